@@ -1,0 +1,35 @@
+# Sourced by the set-up scripts: installs the Debian packages a step needs.
+# Usage: ensure_packages PACKAGE...
+
+ensure_packages() {
+  local missing=()
+  local package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+
+  echo "Installing missing Debian packages: ${missing[*]}"
+  local run_as_root=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      run_as_root=(sudo)
+    else
+      echo "error: these packages are missing and installing them needs root or sudo:" >&2
+      echo "       apt-get install ${missing[*]}" >&2
+      return 1
+    fi
+  fi
+  if ! "${run_as_root[@]}" apt-get update -qq ||
+     ! DEBIAN_FRONTEND=noninteractive "${run_as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+    echo "error: could not install: ${missing[*]}" >&2
+    return 1
+  fi
+}
+
+# What building the programs needs.
+BUILD_PACKAGES=(cmake g++ ninja-build)
+# What the tests need on top.
+TEST_PACKAGES=(libgtest-dev)

@@ -1,0 +1,145 @@
+// The network must deliver: for every pair of inputs and every pair of
+// addresses (valid or not), no packet is lost or duplicated, every packet with
+// a valid address is read out at its own output by cycle 5, and a run has at
+// most one conflict.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/messages.h"
+#include "tests/run_helpers.h"
+
+namespace banyan {
+namespace {
+
+using testing_support::RunFixture;
+
+constexpr int kInvalid = 8;  // stands for an address that is no output
+constexpr int kCycleBound = 10;
+
+std::string Address(int address) {
+  return EncodePacket(address == kInvalid ? "?" : std::to_string(address), "0").substr(0, 3);
+}
+
+// Every packet where it now sits: each element input, and each network output.
+std::multiset<std::string> PacketsInNetwork(const Scheme& scheme) {
+  std::multiset<std::string> packets;
+  for (int row = 1; row <= Scheme::kRows; ++row) {
+    for (int stage = 1; stage <= Scheme::kStages; ++stage) {
+      for (const KNt* in : {&scheme(row, stage).In0, &scheme(row, stage).In1}) {
+        if (!in->Packet.empty()) packets.insert(in->Packet);
+      }
+    }
+  }
+  for (int n = 0; n < Scheme::kPorts; ++n) {
+    if (!scheme.Output(n).Packet.empty()) packets.insert(scheme.Output(n).Packet);
+  }
+  return packets;
+}
+
+std::set<std::string> BlockingLines() {
+  std::set<std::string> lines;
+  for (int row = 1; row <= 4; ++row) {
+    for (int stage = 1; stage <= 3; ++stage) {
+      lines.insert(BlockedMessage(row, stage, 0));
+      lines.insert(BlockedMessage(row, stage, 1));
+    }
+  }
+  return lines;
+}
+
+struct Outcome {
+  std::map<std::string, std::vector<int>> readOutAt;  // packet -> outputs
+  int lastReadOutCycle = 0;
+  int conflicts = 0;
+  bool emptied = false;
+};
+
+Outcome RunToEnd(const Placement& a, const Placement& b) {
+  static const std::set<std::string> kBlocking = BlockingLines();
+  RunFixture run(a, b);
+  std::multiset<std::string> expected;
+  for (const Placement* placed : {&a, &b}) {
+    if (placed->Input != kNoInput) expected.insert(placed->Packet);
+  }
+  Outcome outcome;
+  for (int cycle = 1; cycle <= kCycleBound && !outcome.emptied; ++cycle) {
+    // What sits at a network output now is read out in this cycle.
+    std::vector<std::pair<int, std::string>> atOutputs;
+    for (int n = 0; n < Scheme::kPorts; ++n) {
+      if (!run.scheme.Output(n).Packet.empty())
+        atOutputs.emplace_back(n, run.scheme.Output(n).Packet);
+    }
+    const std::size_t before = run.Lines().size();
+    run.Cycle();
+    const std::vector<std::string> lines(run.Lines().begin() + static_cast<long>(before),
+                                         run.Lines().end());
+    for (const auto& [n, packet] : atOutputs) {
+      const int row = n / 2 + 1;
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), ReadOutMessage(row, 3, packet, n)), 1);
+      outcome.readOutAt[packet].push_back(n);
+      expected.erase(expected.find(packet));
+      outcome.lastReadOutCycle = cycle;
+    }
+    for (const std::string& line : lines) outcome.conflicts += kBlocking.count(line) ? 1 : 0;
+    EXPECT_EQ(PacketsInNetwork(run.scheme), expected) << "a packet was lost or duplicated";
+    outcome.emptied = !HoldsPacket(run.scheme);
+  }
+  return outcome;
+}
+
+TEST(RoutingInvariantTest, EveryValidAddressIsDeliveredToItsOwnOutput) {
+  for (int inputA = 0; inputA < 8; ++inputA) {
+    for (int inputB = 0; inputB < 8; ++inputB) {
+      if (inputA == inputB) continue;
+      for (int addressA = 0; addressA <= kInvalid; ++addressA) {
+        for (int addressB = 0; addressB <= kInvalid; ++addressB) {
+          SCOPED_TRACE("A at " + std::to_string(inputA) + " to " + Address(addressA) + ", B at " +
+                       std::to_string(inputB) + " to " + Address(addressB));
+          const Placement a{inputA, Address(addressA) + "00000001"};
+          const Placement b{inputB, Address(addressB) + "00000010"};
+          const Outcome outcome = RunToEnd(a, b);
+          ASSERT_TRUE(outcome.emptied);
+          EXPECT_LE(outcome.lastReadOutCycle, 5);
+          EXPECT_LE(outcome.conflicts, 1);
+          for (const auto& [placement, address] :
+               {std::pair{a, addressA}, std::pair{b, addressB}}) {
+            const auto& outputs = outcome.readOutAt.at(placement.Packet);
+            ASSERT_EQ(outputs.size(), 1u);
+            if (address != kInvalid) {
+              EXPECT_EQ(outputs[0], address);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(RoutingInvariantTest, TwoIdenticalPacketsAreBothDelivered) {
+  for (int address = 0; address <= kInvalid; ++address) {
+    const std::string packet = Address(address) + "11111111";
+    const Outcome outcome = RunToEnd({0, packet}, {1, packet});
+    ASSERT_TRUE(outcome.emptied);
+    EXPECT_EQ(outcome.conflicts, 1) << "same address at one element";
+    EXPECT_EQ(outcome.readOutAt.at(packet).size(), 2u);
+    EXPECT_EQ(outcome.lastReadOutCycle, 5);
+  }
+}
+
+TEST(RoutingInvariantTest, LoneInvalidPacketIsCrossedAtEveryStage) {
+  const int expectedOutput[8] = {7, 3, 5, 1, 6, 2, 4, 0};
+  for (int input = 0; input < 8; ++input) {
+    const std::string packet = "???00000101";
+    const Outcome outcome = RunToEnd({input, packet}, {kNoInput, ""});
+    ASSERT_EQ(outcome.readOutAt.at(packet).size(), 1u);
+    EXPECT_EQ(outcome.readOutAt.at(packet)[0], expectedOutput[input]) << "input " << input;
+    EXPECT_EQ(outcome.lastReadOutCycle, 4);
+  }
+}
+
+}  // namespace
+}  // namespace banyan
