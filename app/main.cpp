@@ -1,0 +1,44 @@
+// Start-up of the banyan switch simulator window.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ui/application.h"
+#include "ui/unit1.h"
+
+namespace {
+
+// Qt ends a program that cannot reach its window server with an abort; say
+// so plainly and exit instead.
+void ReportFatal(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message) {
+  std::fprintf(stderr, "banyan: %s\n", message.toLocal8Bit().constData());
+  if (type == QtFatalMsg) std::_Exit(1);
+}
+
+bool HasDisplay() {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland")) {
+    return true;  // offscreen, vnc and the like need no display
+  }
+  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!HasDisplay()) {
+    std::fputs(
+        "banyan: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+        "Start it from a desktop session; banyan-trace prints the same log without a window.\n",
+        stderr);
+    return 1;
+  }
+  qInstallMessageHandler(ReportFatal);
+  QApplication application(argc, argv);
+  qInstallMessageHandler(nullptr);
+  banyan::ui::ConfigureApplication(application);
+
+  banyan::ui::TForm1 form1;
+  form1.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,22 @@
+#include "ui/application.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include "ui/texts.h"
+
+namespace banyan::ui {
+
+void ConfigureApplication(QApplication& application) {
+  QApplication::setApplicationName(QStringLiteral("banyan"));
+  QApplication::setApplicationDisplayName(QString::fromUtf8(texts::kTitle));
+  QGuiApplication::setDesktopFileName(QStringLiteral("banyan"));
+  if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
+    QApplication::setStyle(style);
+    QApplication::setPalette(style->standardPalette());
+  }
+  (void)application;
+}
+
+}  // namespace banyan::ui

@@ -1,0 +1,69 @@
+#include "ui/input_combo_box.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QValidator>
+
+namespace banyan::ui {
+namespace {
+
+// Accepts the empty text and the start of any item, so pasting cannot leave
+// text that names no item.
+class ItemPrefixValidator : public QValidator {
+ public:
+  ItemPrefixValidator(const QComboBox* box) : QValidator(const_cast<QComboBox*>(box)), box_(box) {}
+  State validate(QString& input, int& /*pos*/) const override {
+    if (input.isEmpty()) return Acceptable;
+    for (int i = 0; i < box_->count(); ++i) {
+      if (box_->itemText(i) == input) return Acceptable;
+      if (box_->itemText(i).startsWith(input)) return Intermediate;
+    }
+    return Invalid;
+  }
+
+ private:
+  const QComboBox* box_;
+};
+
+}  // namespace
+
+InputComboBox::InputComboBox(const QStringList& items, QWidget* parent) : QComboBox(parent) {
+  setEditable(true);
+  addItems(items);
+  setInsertPolicy(QComboBox::NoInsert);  // Enter must never add an item
+  setMaxVisibleItems(8);
+  lineEdit()->setValidator(new ItemPrefixValidator(this));
+  connect(lineEdit(), &QLineEdit::textEdited, this, &InputComboBox::FollowText);
+}
+
+void InputComboBox::FollowText(const QString& text) {
+  const int index = text.isEmpty() ? -1 : findText(text, Qt::MatchStartsWith);
+  if (index != currentIndex()) setCurrentIndex(index);
+  // setCurrentIndex writes the whole item text; keep the rest of a completed
+  // item selected, as autocomplete does.
+  if (index >= 0 && lineEdit()->text() != text) {
+    lineEdit()->setSelection(static_cast<int>(text.size()),
+                             static_cast<int>(lineEdit()->text().size() - text.size()));
+  }
+}
+
+void InputComboBox::keyPressEvent(QKeyEvent* event) {
+  const bool plain = (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0;
+  if (plain && (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)) {
+    setCurrentIndex(-1);
+    return;
+  }
+  const QString typed = event->text();
+  if (plain && typed.size() == 1 && typed.at(0).isPrint()) {
+    // A character that begins an item selects it, whatever was shown before.
+    const int index = findText(typed, Qt::MatchStartsWith);
+    if (index >= 0) {
+      setCurrentIndex(index);
+      lineEdit()->selectAll();
+    }
+    return;
+  }
+  QComboBox::keyPressEvent(event);
+}
+
+}  // namespace banyan::ui

@@ -1,0 +1,178 @@
+#include "ui/scheme_painter.h"
+
+#include <QFontMetrics>
+#include <utility>
+
+#include "model/evaluation.h"
+#include "model/messages.h"
+#include "ui/texts.h"
+
+namespace banyan::ui {
+
+const QColor SchemePainter::kWhite(255, 255, 255);
+const QColor SchemePainter::kBlack(0, 0, 0);
+const QColor SchemePainter::kGreen(0, 128, 0);
+const QColor SchemePainter::kBlue(0, 0, 255);
+
+namespace {
+
+// Inner points of the contacts, where the dotted connections start and end.
+QPoint InnerPointOfInput(const KNt& c) {
+  return {c.X2 + 1, c.Y2};
+}
+QPoint InnerPointOfOutput(const KNt& c) {
+  return {c.X2 - 1, c.Y2};
+}
+
+}  // namespace
+
+SchemePainter::SchemePainter(QPainter& painter, const QFont& windowFont, std::string packetA,
+                             std::string packetB)
+    : painter_(painter),
+      normalFont_(windowFont),
+      boldFont_(windowFont),
+      packetA_(std::move(packetA)),
+      packetB_(std::move(packetB)),
+      penColor_(kBlack) {
+  normalFont_.setBold(false);
+  boldFont_.setBold(true);
+  painter_.setRenderHint(QPainter::Antialiasing, false);
+  painter_.setRenderHint(QPainter::TextAntialiasing, true);
+  painter_.setFont(normalFont_);
+  SetPen(kBlack, 1, Qt::SolidLine);
+}
+
+void SchemePainter::SetPen(const QColor& color, int width, Qt::PenStyle style) {
+  penColor_ = color;
+  penWidth_ = width;
+  penStyle_ = style;
+  // Flat caps leave out the end point, as the line convention of the design does.
+  QPen pen(color, width, style, Qt::FlatCap, Qt::MiterJoin);
+  pen.setCosmetic(width == 1);
+  painter_.setPen(pen);
+}
+
+void SchemePainter::ClearArea(const Rect& area) {
+  painter_.fillRect(QRect(area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top),
+                    kWhite);
+  SetPen(kBlack, penWidth_, penStyle_);
+}
+
+void SchemePainter::SelectWirePen(const std::string& packet) {
+  QColor color = kBlack;
+  if (packet == packetA_) {
+    color = kGreen;
+  } else if (packet == packetB_) {
+    color = kBlue;
+  }
+  SetPen(color, color == kBlack ? 1 : 2, penStyle_);
+}
+
+void SchemePainter::DrawWire(int x1, int y1, int x2, int y2) {
+  // A 2-px line leaves the corner above its start open; fill it.
+  if (penWidth_ == 2) painter_.fillRect(x1, y1 - 1, 1, 1, penColor_);
+  painter_.drawLine(x1, y1, x2, y2);
+}
+
+void SchemePainter::TextOut(int x, int y, const QString& text) {
+  const QFontMetrics metrics(painter_.font());
+  painter_.fillRect(x, y, metrics.horizontalAdvance(text), metrics.height(), kWhite);
+  const QPen pen = painter_.pen();
+  painter_.setPen(kBlack);
+  painter_.drawText(x, y + metrics.ascent(), text);
+  painter_.setPen(pen);
+}
+
+void SchemePainter::DrawScheme(Scheme& scheme, int panelHeight) {
+  ClearArea(SchemeArea(panelHeight));
+  for (int row = 1; row <= Scheme::kRows; ++row) {
+    for (int stage = 1; stage <= Scheme::kStages; ++stage) {
+      DrawElement(scheme(row, stage), row, stage);
+    }
+  }
+  SetPen(kBlack, 1, Qt::SolidLine);
+  for (int row = 1; row <= Scheme::kRows; ++row) {
+    for (int stage = 1; stage < Scheme::kStages; ++stage) {
+      for (const KNt* out : {&scheme(row, stage).Out0, &scheme(row, stage).Out1}) {
+        SelectWirePen(out->Packet);
+        DrawWire(out->X1, out->Y1, out->Link->X1, out->Link->Y1);
+      }
+      SetPen(kBlack, 1, Qt::SolidLine);
+    }
+  }
+  DrawCaptions(scheme);
+}
+
+void SchemePainter::DrawElement(Kel& e, int row, int stage) {
+  SetPen(kBlack, 1, Qt::SolidLine);
+  // The box covers e.X .. e.X + W - 1: a stroked rectangle is one pixel larger
+  // than its size.
+  painter_.setBrush(kWhite);
+  painter_.drawRect(e.X, e.Y, e.W - 1, e.H - 1);
+  painter_.setBrush(Qt::NoBrush);
+
+  // Every label is centred as if it were as wide as the widest one.
+  const QFontMetrics metrics(painter_.font());
+  const QString widest = QString::fromUtf8(texts::kElementLabelTemplate);
+  const int w = metrics.horizontalAdvance(widest);
+  const int h = metrics.height();
+  TextOut(e.X + e.W / 2 - w / 2, e.Y - h - 2, QString::fromStdString(ElementLabel(row, stage)));
+
+  EvaluateElement(e, stage);
+  SetPen(kBlack, 1, Qt::DotLine);
+  DrawConnections(e);
+
+  SetPen(kBlack, 1, Qt::SolidLine);
+  for (const KNt* in : {&e.In0, &e.In1}) {
+    SelectWirePen(in->Packet);
+    DrawWire(in->X1, in->Y1, in->X2 + 1, in->Y2);
+  }
+  for (const KNt* out : {&e.Out0, &e.Out1}) {
+    SelectWirePen(out->Packet);
+    DrawWire(out->X1, out->Y1, out->X2 - 1, out->Y2);
+  }
+  SetPen(kBlack, 1, Qt::SolidLine);
+
+  const int w0 = metrics.horizontalAdvance(QStringLiteral("0"));
+  const int h0 = metrics.height();
+  TextOut(e.Out0.X1 - w0 - 1, e.Out0.Y1 - h0 - 2, QStringLiteral("0"));
+  const int w1 = metrics.horizontalAdvance(QStringLiteral("1"));
+  TextOut(e.Out1.X1 - w1 - 1, e.Out1.Y1 + 2, QStringLiteral("1"));
+}
+
+// A waiting input shows no connection.
+void SchemePainter::DrawConnections(const Kel& e) {
+  const auto connect = [this](const KNt& in, const KNt& out) {
+    const QPoint from = InnerPointOfInput(in);
+    const QPoint to = InnerPointOfOutput(out);
+    DrawWire(from.x(), from.y(), to.x(), to.y());
+  };
+  if (e.State == Straight) {
+    if (e.Blocked != 0) connect(e.In0, e.Out0);
+    if (e.Blocked != 1) connect(e.In1, e.Out1);
+  } else if (e.State == Cross) {
+    if (e.Blocked != 0) connect(e.In0, e.Out1);
+    if (e.Blocked != 1) connect(e.In1, e.Out0);
+  }
+}
+
+void SchemePainter::DrawCaptions(const Scheme& scheme) {
+  painter_.setFont(boldFont_);
+  const QFontMetrics metrics(boldFont_);
+  const int w0 = metrics.horizontalAdvance(QStringLiteral("0"));
+  const int h0 = metrics.height();
+  const Kel& first = scheme(1, 1);
+  const QString inputs = QString::fromUtf8(texts::kInputs);
+  TextOut(first.In0.X1 - metrics.horizontalAdvance(inputs), first.Y - 30, inputs);
+  TextOut(scheme(1, Scheme::kStages).Out0.X1, first.Y - 30, QString::fromUtf8(texts::kOutputs));
+  for (int n = 0; n < Scheme::kPorts; ++n) {
+    const KNt& input = scheme.Input(n);
+    TextOut(input.X1 - 3 * w0, input.Y1 - h0 / 2, QString::number(n));
+    const KNt& output = scheme.Output(n);
+    const QString binary = QString::number(n, 2).rightJustified(3, QLatin1Char('0'));
+    TextOut(output.X1 + 2 * w0, output.Y1 - h0 / 2, binary);
+  }
+  painter_.setFont(normalFont_);
+}
+
+}  // namespace banyan::ui

@@ -1,0 +1,301 @@
+#include "ui/unit1.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStringList>
+
+#include "model/packet.h"
+#include "model/run.h"
+#include "ui/fonts.h"
+#include "ui/input_combo_box.h"
+#include "ui/log_memo.h"
+#include "ui/scheme_painter.h"
+#include "ui/texts.h"
+#include "ui/up_down.h"
+
+namespace banyan::ui {
+namespace {
+
+// Design sizes, in pixels of the 120-pixels-per-inch design.
+constexpr int kClientWidth = 1323;
+constexpr int kClientHeight = 655;
+constexpr int kWindowLeft = 168;
+constexpr int kWindowTop = 156;
+constexpr int kPanel1Height = 145;
+constexpr int kPanel2Width = 505;
+constexpr int kStatusBarHeight = 19;
+constexpr int kControlFontSize = 17;
+constexpr int kWindowFontSize = 13;
+
+const QColor kMoneyGreen(192, 220, 192);
+
+QStringList InputItems() {
+  QStringList items;
+  for (int n = 0; n < Scheme::kPorts; ++n) items << QString::number(n);
+  return items;
+}
+
+template <typename Widget>
+Widget* Place(Widget* widget, const char* name, int x, int y, int width, int height) {
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(x, y, width, height);
+  return widget;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry,
+                  const QFont& font) {
+  auto* label = Place(new QLabel(text, parent), name, geometry.x(), geometry.y(), geometry.width(),
+                      geometry.height());
+  label->setFont(font);
+  // Labels size themselves to their text; a stand-in font may be a little
+  // wider than the design's, and a label must never cut its text.
+  label->resize(std::max(geometry.width(), label->sizeHint().width()), geometry.height());
+  return label;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, QRect geometry,
+                    const QFont& font) {
+  auto* edit = Place(new QLineEdit(text, parent), name, geometry.x(), geometry.y(),
+                     geometry.width(), geometry.height());
+  edit->setFont(font);
+  return edit;
+}
+
+QLineEdit* MakePacketField(QWidget* parent, const char* name, QRect geometry) {
+  QLineEdit* field =
+      MakeEdit(parent, name, QStringLiteral("00011111111"), geometry, MonoFont(kControlFontSize));
+  field->setReadOnly(true);
+  QPalette palette = field->palette();
+  palette.setColor(QPalette::Base, kMoneyGreen);
+  field->setPalette(palette);
+  return field;
+}
+
+QFrame* MakePanel(QWidget* parent, const char* name) {
+  auto* panel = new QFrame(parent);
+  panel->setObjectName(QString::fromLatin1(name));
+  panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  panel->setLineWidth(1);
+  QPalette palette = panel->palette();
+  palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+  panel->setPalette(palette);
+  panel->setAutoFillBackground(true);
+  return panel;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QString::fromUtf8(texts::kTitle));
+  setFont(SansFont(kWindowFontSize));
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  setPalette(palette);
+  setAutoFillBackground(true);
+  move(kWindowLeft, kWindowTop);
+  resize(kClientWidth, kClientHeight);
+
+  CreateComponents();
+  SetTabOrder();
+  FormCreate();
+  ConnectHandlers();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateComponents() {
+  Panel1 = MakePanel(this, "Panel1");
+  Panel1->setGeometry(16, 8, 1305, kPanel1Height);
+  Panel2 = MakePanel(this, "Panel2");
+  Panel2->setGeometry(808, 160, kPanel2Width, 449);
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  StatusBar1->setSizeGripEnabled(true);
+
+  const QFont regular = SansFont(kControlFontSize);
+  const QFont bold = SansFont(kControlFontSize, true);
+
+  Label10 = MakeLabel(Panel1, "Label10", QString::fromUtf8(texts::kPacketStructure),
+                      {448, 8, 249, 32}, SansFont(kWindowFontSize, true));
+  Label10->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+  // Packet A's row, then packet B's, 32 px lower.
+  struct Row {
+    const char* letter;
+    const char* letterName;
+    QColor colour;
+    const char* inputLabel;
+    const char* comboName;
+    int inputIndex;
+    const char* infoLabel;
+    const char* infoName;
+    const char* info;
+    const char* packetName;
+    const char* outputLabel;
+    const char* outputName;
+    int output;
+    const char* upDownName;
+  };
+  const Row rows[] = {
+      {"A", "Label4", QColor(0, 128, 0), "Label11", "ComboBoxA", 1, "Label6", "EditInfA", "11",
+       "EditPA", "Label2", "EditOutA", 1, "UpDown1"},
+      {"B", "Label5", QColor(0, 0, 255), "Label12", "ComboBoxB", 2, "Label7", "EditInfB", "8",
+       "EditPB", "Label3", "EditOutB", 5, "UpDown2"},
+  };
+  for (int i = 0; i < 2; ++i) {
+    const Row& row = rows[i];
+    const int labelY = 48 + 32 * i;
+    const int fieldY = 44 + 32 * i;
+    QLabel* letter = MakeLabel(Panel1, row.letterName, QString::fromLatin1(row.letter),
+                               {13, labelY, 13, 20}, bold);
+    QPalette letterPalette = letter->palette();
+    letterPalette.setColor(QPalette::WindowText, row.colour);
+    letter->setPalette(letterPalette);
+    MakeLabel(Panel1, row.inputLabel, QString::fromUtf8(texts::kInputNumber), {40, labelY, 99, 20},
+              regular);
+    auto* combo =
+        Place(new InputComboBox(InputItems(), Panel1), row.comboName, 152, fieldY, 65, 28);
+    combo->setFont(bold);
+    combo->setCurrentIndex(row.inputIndex);
+    MakeLabel(Panel1, row.infoLabel, QString::fromUtf8(texts::kInformation), {240, labelY, 148, 20},
+              regular);
+    QLineEdit* info =
+        MakeEdit(Panel1, row.infoName, QString::fromLatin1(row.info), {400, fieldY, 41, 28}, bold);
+    QLineEdit* packet = MakePacketField(Panel1, row.packetName, {496, fieldY, 137, 28});
+    MakeLabel(Panel1, row.outputLabel, QString::fromUtf8(texts::kOutputNumber),
+              {688, labelY, 110, 20}, regular);
+    QLineEdit* output =
+        MakeEdit(Panel1, row.outputName, QString::number(row.output), {816, fieldY, 41, 28}, bold);
+    auto* upDown = Place(new UpDown(output, 0, Scheme::kPorts - 1, row.output, Panel1),
+                         row.upDownName, 857, fieldY, 40, 28);
+    (i == 0 ? ComboBoxA : ComboBoxB) = combo;
+    (i == 0 ? EditInfA : EditInfB) = info;
+    (i == 0 ? EditPA : EditPB) = packet;
+    (i == 0 ? EditOutA : EditOutB) = output;
+    (i == 0 ? UpDown1 : UpDown2) = upDown;
+  }
+
+  Button1 = Place(new QPushButton(QString::fromUtf8(texts::kFormScheme), Panel1), "Button1", 928,
+                  34, 209, 29);
+  Button3 = Place(new QPushButton(QString::fromUtf8(texts::kPacketCycle), Panel1), "Button3", 928,
+                  82, 209, 29);
+  for (QPushButton* button : {Button1, Button3}) {
+    button->setFont(bold);
+    button->setAutoDefault(false);
+  }
+
+  MakeLabel(Panel2, "Label8", QString::fromUtf8(texts::kLogTitle), {8, 8, 74, 16},
+            SansFont(kWindowFontSize));
+  MemoLog = Place(new LogMemo(Panel2), "MemoLog", 8, 24, 489, 417);
+  MemoLog->setFont(SansFont(kControlFontSize));
+}
+
+void TForm1::SetTabOrder() {
+  QWidget* const order[] = {EditOutA,  EditOutB,  EditInfA, EditInfB, EditPA, EditPB,
+                            ComboBoxA, ComboBoxB, Button1,  Button3,  MemoLog};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  setTabOrder(MemoLog, EditOutA);
+}
+
+void TForm1::ConnectHandlers() {
+  connect(EditOutA, &QLineEdit::textChanged, this, &TForm1::EditOutAChange);
+  connect(EditInfA, &QLineEdit::textChanged, this, &TForm1::EditOutAChange);
+  connect(EditOutB, &QLineEdit::textChanged, this, &TForm1::EditOutBChange);
+  connect(EditInfB, &QLineEdit::textChanged, this, &TForm1::EditOutBChange);
+  connect(ComboBoxA, &QComboBox::currentIndexChanged, this, &TForm1::ComboBoxAChange);
+  connect(ComboBoxB, &QComboBox::currentIndexChanged, this, &TForm1::ComboBoxBChange);
+  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+  connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+  // A packet field's text decides its wires' colour.
+  connect(EditPA, &QLineEdit::textChanged, this, qOverload<>(&QWidget::update));
+  connect(EditPB, &QLineEdit::textChanged, this, qOverload<>(&QWidget::update));
+}
+
+void TForm1::FormCreate() {
+  DockPanels();
+}
+
+void TForm1::DockPanels() {
+  // Panel1 on top across the width, the status bar at the bottom, Panel2 at
+  // the right between them; the memo is anchored to all sides of Panel2.
+  Panel1->setGeometry(0, 0, width(), kPanel1Height);
+  StatusBar1->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+  const int panel2Height = std::max(0, height() - kPanel1Height - kStatusBarHeight);
+  Panel2->setGeometry(width() - kPanel2Width, kPanel1Height, kPanel2Width, panel2Height);
+  MemoLog->setGeometry(8, 24, kPanel2Width - 16, std::max(0, panel2Height - 32));
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!shown_) {
+    shown_ = true;
+    FormShow();
+  }
+}
+
+void TForm1::FormShow() {
+  EditOutAChange();
+  EditOutBChange();
+  BuildScheme(scheme_, Panel1->height(), [this](const Rect& area) { RequestClear(area); });
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  DockPanels();
+}
+
+void TForm1::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  SchemePainter schemePainter(painter, font(), EditPA->text().toStdString(),
+                              EditPB->text().toStdString());
+  schemePainter.DrawScheme(scheme_, Panel1->height());
+}
+
+void TForm1::RequestClear(const Rect& area) {
+  update(QRect(area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top));
+}
+
+void TForm1::EditOutAChange() {
+  EditPA->setText(QString::fromStdString(
+      EncodePacket(EditOutA->text().toStdString(), EditInfA->text().toStdString())));
+}
+
+void TForm1::EditOutBChange() {
+  EditPB->setText(QString::fromStdString(
+      EncodePacket(EditOutB->text().toStdString(), EditInfB->text().toStdString())));
+}
+
+// The two inputs exclude each other; emptying the other box does not run its
+// own handler.
+void TForm1::ComboBoxAChange() {
+  if (ComboBoxA->currentIndex() == ComboBoxB->currentIndex()) {
+    const QSignalBlocker blocker(ComboBoxB);
+    ComboBoxB->setCurrentIndex(-1);
+  }
+}
+
+void TForm1::ComboBoxBChange() {
+  if (ComboBoxA->currentIndex() == ComboBoxB->currentIndex()) {
+    const QSignalBlocker blocker(ComboBoxA);
+    ComboBoxA->setCurrentIndex(-1);
+  }
+}
+
+void TForm1::Button1Click() {
+  StartRun(scheme_, Panel1->height(), {ComboBoxA->currentIndex(), EditPA->text().toStdString()},
+           {ComboBoxB->currentIndex(), EditPB->text().toStdString()}, *MemoLog,
+           [this](const Rect& area) { RequestClear(area); });
+  update();
+}
+
+void TForm1::Button3Click() {
+  StepRun(scheme_, *MemoLog);
+  update();
+}
+
+}  // namespace banyan::ui
