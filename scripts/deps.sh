@@ -29,7 +29,9 @@ ensure_packages() {
   fi
 }
 
-# What building the programs needs.
-BUILD_PACKAGES=(cmake g++ ninja-build)
-# What the tests need on top.
-TEST_PACKAGES=(libgtest-dev)
+# What building and running the programs needs: the compiler and CMake, Qt 6
+# Widgets, and fonts that carry Cyrillic for the window's texts.
+BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev fonts-liberation fonts-dejavu-core)
+# What the tests need on top: GoogleTest, and a real X server with a hand to
+# click and an eye to take screenshots for the end-to-end test.
+TEST_PACKAGES=(libgtest-dev xvfb xauth xdotool imagemagick)

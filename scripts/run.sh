@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the simulator and runs it. Installs missing Debian packages first.
+# Builds the simulator and starts its window. Installs missing Debian packages
+# first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -7,4 +8,4 @@ ensure_packages "${BUILD_PACKAGES[@]}"
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBANYAN_BUILD_TESTS=OFF >/dev/null
 cmake --build build/release
-exec build/release/tools/trace/banyan-trace "$@"
+exec build/release/app/banyan "$@"

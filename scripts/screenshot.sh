@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Makes docs/screenshot.png: the real window under Xvfb after "build the
+# scheme" and two packet cycles.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/deps.sh
+ensure_packages "${BUILD_PACKAGES[@]}" xvfb xauth xdotool imagemagick
+
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBANYAN_BUILD_TESTS=OFF >/dev/null
+cmake --build build/release
+shots=$(mktemp -d)
+trap 'rm -rf "$shots"' EXIT
+xvfb-run -a -s '-screen 0 1600x1000x24' \
+  bash tests/e2e/drive_window.sh "$PWD/build/release/app/banyan" "$shots" 2
+mkdir -p docs
+cp "$shots/cycle2.png" docs/screenshot.png
+echo "wrote docs/screenshot.png"

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# End-to-end: installs the built project into a scratch prefix, starts the
+# installed window under Xvfb, presses its buttons and checks the wires'
+# colours in screenshots.
+# Usage: window_e2e.sh BUILD_DIR
+set -euo pipefail
+build=$1
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+for file in bin/banyan bin/banyan-trace share/applications/banyan.desktop \
+            share/icons/hicolor/scalable/apps/banyan.svg; do
+  [ -e "$work/prefix/$file" ] || { echo "not installed: $file" >&2; exit 1; }
+done
+
+mkdir "$work/shots"
+xvfb-run -a -s '-screen 0 1600x1000x24' \
+  bash "$here/drive_window.sh" "$work/prefix/bin/banyan" "$work/shots" 1
+
+failures=0
+expect_pixel() {  # SHOT X Y HEX WHAT
+  local got
+  got=$(convert "$work/shots/$1.png" -crop "1x1+$2+$3" +repage -depth 8 txt:- |
+        grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1)
+  if [ "${got^^}" != "${4^^}" ]; then
+    echo "FAIL $1 ($2,$3) $5: got $got, expected $4" >&2
+    failures=$((failures + 1))
+  else
+    echo "ok   $1 ($2,$3) $5"
+  fi
+}
+
+green='#008000' blue='#0000FF' black='#000000' white='#FFFFFF'
+expect_pixel start 70 225 "$black" "input 1 empty before the build"
+expect_pixel build 70 225 "$green" "input 1 carries A"
+expect_pixel build 70 224 "$green" "A's stub is 2 px"
+expect_pixel build 70 226 "$white" "and no more"
+expect_pixel build 70 325 "$blue" "input 2 carries B"
+expect_pixel build 70 205 "$black" "input 0 empty"
+expect_pixel build 70 204 "$white" "empty stub is 1 px"
+expect_pixel cycle1 230 205 "$green" "wire [1,1] Out0 - [1,2] In0 carries A"
+expect_pixel cycle1 230 345 "$blue" "wire [2,1] Out1 - [2,2] In1 carries B"
+expect_pixel cycle1 70 225 "$black" "input 1 empty after cycle 1"
+expect_pixel cycle1 80 185 "$black" "box [1,1] top-left corner"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures pixel checks failed" >&2
+  exit 1
+fi
+echo "all pixel checks passed"

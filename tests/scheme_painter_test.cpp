@@ -1,0 +1,239 @@
+// The drawing checked pixel by pixel at the coordinates the design fixes.
+#include "ui/scheme_painter.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "model/messages.h"
+#include "model/run.h"
+#include "tests/run_helpers.h"
+#include "ui/fonts.h"
+#include "ui/texts.h"
+
+namespace banyan::ui {
+namespace {
+
+using testing_support::kDesignPanelHeight;
+using testing_support::RunFixture;
+
+const QColor kUntouched(255, 0, 255);  // what the image held before drawing
+const std::string kPacketA = "00100001011";
+const std::string kPacketB = "10100001000";
+
+QImage Draw(Scheme& scheme, const std::string& fieldA = kPacketA,
+            const std::string& fieldB = kPacketB) {
+  QImage image(1323, 800, QImage::Format_RGB32);
+  image.fill(kUntouched);
+  QPainter painter(&image);
+  SchemePainter(painter, SansFont(13), fieldA, fieldB).DrawScheme(scheme, kDesignPanelHeight);
+  return image;
+}
+
+QColor At(const QImage& image, int x, int y) {
+  return image.pixelColor(x, y);
+}
+
+}  // namespace
+}  // namespace banyan::ui
+
+// Failures name colours, not bytes.
+QT_BEGIN_NAMESPACE
+void PrintTo(const QColor& colour, std::ostream* out) {
+  *out << "rgb(" << colour.red() << ", " << colour.green() << ", " << colour.blue() << ")";
+}
+QT_END_NAMESPACE
+
+namespace banyan::ui {
+namespace {
+
+// A horizontal wire at y: its pen colour on rows covered, white around them.
+void ExpectHorizontalWire(const QImage& image, int x, int y, const QColor& colour, int width) {
+  SCOPED_TRACE("wire at " + std::to_string(x) + "," + std::to_string(y));
+  EXPECT_EQ(At(image, x, y), colour);
+  if (width == 2) {
+    EXPECT_EQ(At(image, x, y - 1), colour);
+    EXPECT_EQ(At(image, x, y - 2), SchemePainter::kWhite);
+  } else {
+    EXPECT_EQ(At(image, x, y - 1), SchemePainter::kWhite);
+  }
+  EXPECT_EQ(At(image, x, y + 1), SchemePainter::kWhite);
+}
+
+int CountColour(const QImage& image, QRect area, const QColor& colour) {
+  int count = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) count += At(image, x, y) == colour ? 1 : 0;
+  }
+  return count;
+}
+
+// Text is antialiased: its ink is every dark pixel.
+int CountInk(const QImage& image, QRect area) {
+  int count = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x)
+      count += At(image, x, y).lightness() < 128 ? 1 : 0;
+  }
+  return count;
+}
+
+// The pixels strictly inside an element's box, between its outline.
+QRect Interior(const Kel& e) {
+  return QRect(e.X + 1, e.Y + 1, e.W - 2, e.H - 2);
+}
+
+// The row of a straight connection, inside the box.
+QRect Row(const Kel& e, int y) {
+  return QRect(e.X + 1, y, e.W - 2, 1);
+}
+
+class SchemePainterTest : public testing::Test {
+ protected:
+  RunFixture initial{{1, kPacketA}, {2, kPacketB}};
+};
+
+TEST_F(SchemePainterTest, StubsAreColouredByThePacketTheyCarry) {
+  const QImage image = Draw(initial.scheme);
+  ExpectHorizontalWire(image, 70, 225, SchemePainter::kGreen, 2);   // input 1: packet A
+  ExpectHorizontalWire(image, 70, 325, SchemePainter::kBlue, 2);    // input 2: packet B
+  ExpectHorizontalWire(image, 70, 205, SchemePainter::kBlack, 1);   // input 0: empty
+  ExpectHorizontalWire(image, 147, 205, SchemePainter::kBlack, 1);  // [1,1] Out0
+}
+
+TEST_F(SchemePainterTest, StubsSpanTheirContactsExactly) {
+  const QImage image = Draw(initial.scheme);
+  // Input stubs run from X - 15 to X - 1, output stubs from X + 60 to X + 74.
+  EXPECT_EQ(At(image, 65, 205), SchemePainter::kBlack);
+  EXPECT_EQ(At(image, 64, 205), SchemePainter::kWhite);
+  EXPECT_EQ(At(image, 79, 205), SchemePainter::kBlack);
+  EXPECT_EQ(At(image, 140, 205), SchemePainter::kBlack);
+  EXPECT_EQ(At(image, 154, 205), SchemePainter::kBlack);
+  EXPECT_EQ(At(image, 627, 585), SchemePainter::kBlack) << "[4,3] Out1";
+}
+
+TEST_F(SchemePainterTest, BoxesCoverSixtyPixelsWithAnOutline) {
+  const QImage image = Draw(initial.scheme);
+  const Kel& e = initial.scheme(4, 3);  // box at (560, 545)
+  for (const QPoint corner :
+       {QPoint(560, 545), QPoint(619, 545), QPoint(560, 604), QPoint(619, 604)}) {
+    EXPECT_EQ(At(image, corner.x(), corner.y()), SchemePainter::kBlack)
+        << corner.x() << "," << corner.y();
+  }
+  EXPECT_EQ(At(image, 620, 550), SchemePainter::kWhite);
+  EXPECT_EQ(At(image, 590, 605), SchemePainter::kWhite);
+  EXPECT_EQ(CountColour(image, Interior(e), SchemePainter::kBlack), 0) << "idle: no connections";
+}
+
+TEST_F(SchemePainterTest, SchemeAreaIsClearedAndCaptionsLieOutsideIt) {
+  const QImage image = Draw(initial.scheme);
+  EXPECT_EQ(At(image, 60, 180), SchemePainter::kWhite);
+  EXPECT_EQ(At(image, 859, 764), SchemePainter::kWhite);
+  EXPECT_EQ(At(image, 860, 500), kUntouched);
+  EXPECT_EQ(At(image, 500, 765), kUntouched);
+  EXPECT_EQ(At(image, 59, 400), kUntouched);
+  // "входы" is written opaquely ending at x = 65, "выходы" starts at x = 634,
+  // both at y = 155, above the scheme area.
+  EXPECT_NE(At(image, 64, 156), kUntouched);
+  EXPECT_EQ(At(image, 65, 156), kUntouched);
+  EXPECT_NE(At(image, 634, 156), kUntouched);
+  EXPECT_EQ(At(image, 633, 156), kUntouched);
+  EXPECT_EQ(At(image, 634, 154), kUntouched);
+}
+
+TEST_F(SchemePainterTest, ElementLabelsAreCentredAboveTheirBoxes) {
+  const QImage image = Draw(initial.scheme);
+  const QFontMetrics metrics(SansFont(13));
+  const int w = metrics.horizontalAdvance(QString::fromUtf8(texts::kElementLabelTemplate));
+  const int h = metrics.height();
+  // The label's cell is white on the white area; its glyphs are black.
+  const QRect cell(110 - w / 2, 183 - h,
+                   metrics.horizontalAdvance(QString::fromStdString(ElementLabel(1, 1))), h);
+  EXPECT_GT(CountInk(image, cell), 10);
+  EXPECT_EQ(CountInk(image, QRect(80, 183, 60, 2)), 0) << "2 px gap";
+}
+
+TEST_F(SchemePainterTest, ConnectionsFollowStateAndBlocked) {
+  RunFixture conflict({0, "00011111111"}, {1, "00111111111"});
+  const QImage image = Draw(conflict.scheme, "00011111111", "00111111111");
+  const Kel& e = conflict.scheme(1, 1);
+  ASSERT_EQ(e.State, Straight);
+  ASSERT_EQ(e.Blocked, 1);
+  const int upper = CountColour(image, Row(e, e.In0.Y1), SchemePainter::kBlack);
+  EXPECT_GT(upper, 10) << "In0 -> Out0 is drawn";
+  EXPECT_LT(upper, e.W - 2) << "and dotted";
+  EXPECT_EQ(CountColour(image, Row(e, e.In1.Y1), SchemePainter::kBlack), 0) << "In1 waits";
+
+  // Both crossed lines when nothing waits, even with one packet.
+  const QImage initialImage = Draw(initial.scheme);
+  const Kel& first = initial.scheme(1, 1);
+  ASSERT_EQ(first.State, Cross);
+  const QRect between(first.X + 1, first.In0.Y1 + 1, first.W - 2, first.In1.Y1 - first.In0.Y1 - 1);
+  EXPECT_GT(CountColour(initialImage, between, SchemePainter::kBlack), 10);
+  EXPECT_EQ(CountColour(initialImage, Row(first, first.In0.Y1).adjusted(10, 0, -10, 0),
+                        SchemePainter::kBlack),
+            0)
+      << "no straight line when crossed";
+}
+
+TEST_F(SchemePainterTest, OnlyTheTwoFirstStageElementsShowConnectionsAfterBuild) {
+  const QImage image = Draw(initial.scheme);
+  for (int row = 1; row <= 4; ++row) {
+    for (int stage = 1; stage <= 3; ++stage) {
+      const int dots =
+          CountColour(image, Interior(initial.scheme(row, stage)), SchemePainter::kBlack);
+      if (stage == 1 && row <= 2) {
+        EXPECT_GT(dots, 10) << row << stage;
+      } else {
+        EXPECT_EQ(dots, 0) << row << stage;
+      }
+    }
+  }
+}
+
+TEST_F(SchemePainterTest, WiresBetweenStagesFollowTheirPackets) {
+  initial.Cycle();
+  const QImage image = Draw(initial.scheme);
+  ExpectHorizontalWire(image, 230, 205, SchemePainter::kGreen, 2);  // [1,1] Out0 -> [1,2] In0
+  ExpectHorizontalWire(image, 230, 345, SchemePainter::kBlue, 2);   // [2,1] Out1 -> [2,2] In1
+  ExpectHorizontalWire(image, 147, 205, SchemePainter::kGreen, 2);  // both stubs too
+  ExpectHorizontalWire(image, 312, 205, SchemePainter::kGreen, 2);
+  ExpectHorizontalWire(image, 70, 225, SchemePainter::kBlack, 1);  // input 1 is empty now
+}
+
+TEST_F(SchemePainterTest, ColourFollowsTheCurrentFieldTexts) {
+  // Equal fields: A is compared first, so nothing is blue.
+  QImage image = Draw(initial.scheme, kPacketB, kPacketB);
+  ExpectHorizontalWire(image, 70, 325, SchemePainter::kGreen, 2);
+  // A field edited after the build no longer matches its packet.
+  image = Draw(initial.scheme, "00100001111", kPacketB);
+  ExpectHorizontalWire(image, 70, 225, SchemePainter::kBlack, 1);
+  ExpectHorizontalWire(image, 70, 325, SchemePainter::kBlue, 2);
+}
+
+TEST_F(SchemePainterTest, DrawingEvaluatesEveryElement) {
+  Kel& e = initial.scheme(1, 1);
+  e.State = Idle;
+  e.Blocked = 0;
+  Draw(initial.scheme);
+  EXPECT_EQ(e.State, Cross);
+  EXPECT_EQ(e.Blocked, kNoInput);
+}
+
+TEST(SchemePainterEmptyTest, EmptyNetworkShowsBoxesAndBlackWiresOnly) {
+  Scheme scheme;
+  BuildScheme(scheme, kDesignPanelHeight);
+  const QImage image = Draw(scheme);
+  const QRect area(60, 165, 800, 600);
+  EXPECT_EQ(CountColour(image, area, SchemePainter::kGreen), 0);
+  EXPECT_EQ(CountColour(image, area, SchemePainter::kBlue), 0);
+  for (int row = 1; row <= 4; ++row) {
+    for (int stage = 1; stage <= 3; ++stage) {
+      EXPECT_EQ(CountColour(image, Interior(scheme(row, stage)), SchemePainter::kBlack), 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace banyan::ui

@@ -1,0 +1,234 @@
+// The main window driven as a person would: keys and clicks on its controls.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+
+#include "model/messages.h"
+#include "model/packet.h"
+#include "ui/log_memo.h"
+#include "ui/texts.h"
+#include "ui/unit1.h"
+#include "ui/up_down.h"
+
+namespace banyan::ui {
+namespace {
+
+class WindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QApplication::setActiveWindow(&form);
+  }
+
+  template <typename Widget>
+  Widget* Find(const char* name) {
+    auto* widget = form.findChild<Widget*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+
+  QString Text(const char* editName) { return Find<QLineEdit>(editName)->text(); }
+  QComboBox* Combo(const char* name) { return Find<QComboBox>(name); }
+  QStringList Log() { return Find<LogMemo>("MemoLog")->Lines(); }
+
+  // Replaces an edit's whole text by typing, as a person does.
+  void TypeInto(const char* editName, const QString& text) {
+    QLineEdit* edit = Find<QLineEdit>(editName);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+  }
+
+  void Click(const char* buttonName) {
+    QTest::mouseClick(Find<QPushButton>(buttonName), Qt::LeftButton);
+  }
+
+  void ClickArrow(const char* upDownName, Qt::ArrowType arrow) {
+    for (QToolButton* button : Find<UpDown>(upDownName)->findChildren<QToolButton*>()) {
+      if (button->arrowType() == arrow) QTest::mouseClick(button, Qt::LeftButton);
+    }
+  }
+
+  static QString Qs(const std::string& text) { return QString::fromStdString(text); }
+
+  TForm1 form;
+};
+
+TEST_F(WindowTest, StartsWithTheDesignValues) {
+  EXPECT_EQ(form.windowTitle(), QString::fromUtf8(texts::kTitle));
+  EXPECT_EQ(form.size(), QSize(1323, 655));
+  EXPECT_EQ(Text("EditPA"), "00100001011");
+  EXPECT_EQ(Text("EditPB"), "10100001000");
+  EXPECT_EQ(Combo("ComboBoxA")->currentIndex(), 1);
+  EXPECT_EQ(Combo("ComboBoxA")->currentText(), "1");
+  EXPECT_EQ(Combo("ComboBoxB")->currentIndex(), 2);
+  EXPECT_EQ(Combo("ComboBoxB")->currentText(), "2");
+  EXPECT_TRUE(Log().isEmpty());
+  EXPECT_TRUE(Find<QLineEdit>("EditPA")->isReadOnly());
+  EXPECT_TRUE(Find<QLineEdit>("EditPB")->isReadOnly());
+  EXPECT_FALSE(HoldsPacket(form.Network()));
+  EXPECT_EQ(form.Network()(1, 1).Y, 185) << "built below the 145 px top panel";
+}
+
+TEST_F(WindowTest, PanelsAreDockedAndFollowResizing) {
+  EXPECT_EQ(Find<QFrame>("Panel1")->geometry(), QRect(0, 0, 1323, 145));
+  EXPECT_EQ(Find<QStatusBar>("StatusBar1")->geometry(), QRect(0, 636, 1323, 19));
+  EXPECT_EQ(Find<QFrame>("Panel2")->geometry(), QRect(818, 145, 505, 491));
+  EXPECT_EQ(Find<LogMemo>("MemoLog")->geometry(), QRect(8, 24, 489, 459));
+  form.resize(1600, 900);
+  EXPECT_EQ(Find<QFrame>("Panel1")->geometry(), QRect(0, 0, 1600, 145));
+  EXPECT_EQ(Find<QStatusBar>("StatusBar1")->geometry(), QRect(0, 881, 1600, 19));
+  EXPECT_EQ(Find<QFrame>("Panel2")->geometry(), QRect(1095, 145, 505, 736));
+  EXPECT_EQ(Find<LogMemo>("MemoLog")->geometry(), QRect(8, 24, 489, 704));
+}
+
+TEST_F(WindowTest, TypingReEncodesThePacket) {
+  TypeInto("EditOutA", "9");
+  EXPECT_EQ(Text("EditPA"), "???00001011");
+  TypeInto("EditOutA", "6");
+  TypeInto("EditInfA", "$FF");
+  EXPECT_EQ(Text("EditPA"), "11011111111");
+  TypeInto("EditInfB", "abc");
+  EXPECT_EQ(Text("EditPB"), "101????????");
+  EXPECT_EQ(Text("EditPA"), "11011111111") << "B's fields leave A alone";
+}
+
+TEST_F(WindowTest, ChoosingTheOtherPacketsInputEmptiesTheOtherBox) {
+  QComboBox* a = Combo("ComboBoxA");
+  QComboBox* b = Combo("ComboBoxB");
+  a->setFocus();
+  QTest::keyClick(a, Qt::Key_2);
+  EXPECT_EQ(a->currentIndex(), 2);
+  EXPECT_EQ(a->currentText(), "2");
+  EXPECT_EQ(b->currentIndex(), -1);
+  EXPECT_EQ(b->currentText(), "");
+
+  Click("Button1");
+  EXPECT_EQ(form.Network().Input(2).Packet, "00100001011");
+  for (int n : {0, 1, 3, 4, 5, 6, 7}) EXPECT_TRUE(form.Network().Input(n).Packet.empty()) << n;
+}
+
+TEST_F(WindowTest, TypingSelectsItemsAndIgnoresOtherCharacters) {
+  QComboBox* a = Combo("ComboBoxA");
+  a->setFocus();
+  QTest::keyClick(a, Qt::Key_7);
+  EXPECT_EQ(a->currentIndex(), 7);
+  QTest::keyClicks(a, "9x");
+  EXPECT_EQ(a->currentIndex(), 7);
+  EXPECT_EQ(a->currentText(), "7");
+  QTest::keyClick(a, Qt::Key_Return);
+  EXPECT_EQ(a->count(), 8) << "Enter adds no item";
+}
+
+TEST_F(WindowTest, BackspaceLeavesBothBoxesEmptyAndBuildPlacesNothing) {
+  for (const char* name : {"ComboBoxA", "ComboBoxB"}) {
+    QComboBox* box = Combo(name);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(box->currentIndex(), -1) << name;
+    EXPECT_EQ(box->currentText(), "") << name;
+  }
+  Click("Button1");
+  EXPECT_EQ(Log(), (QStringList{Qs(std::string(kStartLine)), Qs(std::string(kPacketsPlacedLine))}));
+  EXPECT_FALSE(HoldsPacket(form.Network()));
+  Click("Button3");
+  EXPECT_EQ(Log().size(), 3);
+  EXPECT_EQ(Log().last(), "");
+}
+
+TEST_F(WindowTest, SpinnersStepWithinZeroToSevenWithoutWrapping) {
+  TypeInto("EditOutA", "7");
+  ClickArrow("UpDown1", Qt::RightArrow);
+  EXPECT_EQ(Text("EditOutA"), "7");
+  ClickArrow("UpDown1", Qt::LeftArrow);
+  EXPECT_EQ(Text("EditOutA"), "6");
+  EXPECT_EQ(Text("EditPA"), "11000001011") << "a step re-encodes";
+
+  TypeInto("EditOutB", "0");
+  ClickArrow("UpDown2", Qt::LeftArrow);
+  EXPECT_EQ(Text("EditOutB"), "0");
+  QTest::keyClick(Find<QLineEdit>("EditOutB"), Qt::Key_Up);
+  QTest::keyClick(Find<QLineEdit>("EditOutB"), Qt::Key_Up);
+  EXPECT_EQ(Text("EditOutB"), "2");
+  QTest::keyClick(Find<QLineEdit>("EditOutB"), Qt::Key_Down);
+  EXPECT_EQ(Text("EditOutB"), "1");
+  EXPECT_EQ(Text("EditPB"), "00100001000");
+}
+
+TEST_F(WindowTest, SpinnerStepsFromTheNearestSensibleValue) {
+  TypeInto("EditOutA", "9");
+  ClickArrow("UpDown1", Qt::LeftArrow);
+  EXPECT_EQ(Text("EditOutA"), "6") << "9 counts as 7";
+  TypeInto("EditOutA", "abc");
+  ClickArrow("UpDown1", Qt::RightArrow);
+  EXPECT_EQ(Text("EditOutA"), "7") << "no number: step from the last position, 6";
+}
+
+TEST_F(WindowTest, BuildAndCyclesFillTheLog) {
+  Click("Button1");
+  for (int i = 0; i < 4; ++i) Click("Button3");
+  const QStringList expected = {Qs(std::string(kStartLine)),
+                                Qs(std::string(kPacketsPlacedLine)),
+                                "",
+                                Qs(TransferMessage(1, 1, 1, 0)),
+                                Qs(TransferMessage(2, 1, 0, 1)),
+                                "",
+                                Qs(TransferMessage(1, 2, 0, 0)),
+                                Qs(TransferMessage(2, 2, 1, 0)),
+                                "",
+                                Qs(TransferMessage(1, 3, 0, 1)),
+                                Qs(TransferMessage(3, 3, 0, 1)),
+                                "",
+                                Qs(ReadOutMessage(1, 3, "00100001011", 1)),
+                                Qs(ReadOutMessage(3, 3, "10100001000", 5))};
+  EXPECT_EQ(Log(), expected);
+  EXPECT_FALSE(HoldsPacket(form.Network()));
+}
+
+TEST_F(WindowTest, SecondBuildMidRunDiscardsPacketsAndRestartsTheLog) {
+  Click("Button1");
+  Click("Button3");
+  Click("Button3");
+  TypeInto("EditOutA", "0");  // fields edited mid-run change only the next build
+  EXPECT_EQ(form.Network()(1, 2).Out0.Packet, "00100001011");
+  Click("Button1");
+  EXPECT_EQ(Log().size(), 2);
+  EXPECT_EQ(form.Network().Input(1).Packet, "00000001011");
+  EXPECT_TRUE(form.Network()(1, 3).In0.Packet.empty());
+  Click("Button3");
+  EXPECT_EQ(Log().at(3), Qs(TransferMessage(1, 1, 1, 0)));
+}
+
+TEST_F(WindowTest, CycleBeforeAnyBuildOnlyAddsEmptyLines) {
+  Click("Button3");
+  Click("Button3");
+  EXPECT_EQ(Log(), (QStringList{"", ""}));
+}
+
+TEST_F(WindowTest, TabVisitsTheControlsInDesignOrder) {
+  Find<QLineEdit>("EditOutA")->setFocus();
+  const char* order[] = {"EditOutB",  "EditInfA", "EditInfB", "EditPA",  "EditPB",  "ComboBoxA",
+                         "ComboBoxB", "Button1",  "Button3",  "MemoLog", "EditOutA"};
+  for (const char* name : order) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QWidget* focused = QApplication::focusWidget();
+    // A combo box's line edit stands in for the box itself.
+    if (focused->parentWidget() && qobject_cast<QComboBox*>(focused->parentWidget())) {
+      focused = focused->parentWidget();
+    }
+    EXPECT_EQ(focused->objectName(), name);
+  }
+}
+
+}  // namespace
+}  // namespace banyan::ui
