@@ -1,5 +1,6 @@
 // Start-up of the banyan switch simulator window.
 #include <QApplication>
+#include <QIcon>
 #include <cstdio>
 #include <cstdlib>
 
@@ -36,7 +37,12 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(ReportFatal);
   QApplication application(argc, argv);
   qInstallMessageHandler(nullptr);
-  banyan::ui::ConfigureApplication(application);
+  banyan::ui::ConfigureApplication();
+  QIcon icon;
+  for (const char* size : {"32", "64", "256"}) {
+    icon.addFile(QStringLiteral(":/icons/banyan-%1.png").arg(QLatin1String(size)));
+  }
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("banyan"), icon));
 
   banyan::ui::TForm1 form1;
   form1.show();

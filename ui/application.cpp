@@ -8,7 +8,7 @@
 
 namespace banyan::ui {
 
-void ConfigureApplication(QApplication& application) {
+void ConfigureApplication() {
   QApplication::setApplicationName(QStringLiteral("banyan"));
   QApplication::setApplicationDisplayName(QString::fromUtf8(texts::kTitle));
   QGuiApplication::setDesktopFileName(QStringLiteral("banyan"));
@@ -16,7 +16,6 @@ void ConfigureApplication(QApplication& application) {
     QApplication::setStyle(style);
     QApplication::setPalette(style->standardPalette());
   }
-  (void)application;
 }
 
 }  // namespace banyan::ui

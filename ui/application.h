@@ -1,11 +1,10 @@
 #pragma once
 
-class QApplication;
 
 namespace banyan::ui {
 
 // The application-wide look: the classic, unthemed style and palette, and the
 // title that names the program.
-void ConfigureApplication(QApplication& application);
+void ConfigureApplication();
 
 }  // namespace banyan::ui
