@@ -1,6 +1,5 @@
 #pragma once
 
-
 namespace banyan::ui {
 
 // The application-wide look: the classic, unthemed style and palette, and the
