@@ -75,15 +75,20 @@ QLineEdit* MakePacketField(QWidget* parent, const char* name, QRect geometry) {
   return field;
 }
 
+// Panels and the status bar show the button face, not the window's white.
+void UseButtonFace(QWidget* widget) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
 QFrame* MakePanel(QWidget* parent, const char* name) {
   auto* panel = new QFrame(parent);
   panel->setObjectName(QString::fromLatin1(name));
   panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
   panel->setLineWidth(1);
-  QPalette palette = panel->palette();
-  palette.setColor(QPalette::Window, palette.color(QPalette::Button));
-  panel->setPalette(palette);
-  panel->setAutoFillBackground(true);
+  UseButtonFace(panel);
   return panel;
 }
 
@@ -116,6 +121,7 @@ void TForm1::CreateComponents() {
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setSizeGripEnabled(true);
+  UseButtonFace(StatusBar1);
 
   const QFont regular = SansFont(kControlFontSize);
   const QFont bold = SansFont(kControlFontSize, true);
