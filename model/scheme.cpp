@@ -65,7 +65,7 @@ void JoinWires(Scheme& scheme) {
 
 std::size_t Scheme::Index(int row, int stage) {
   assert(row >= 1 && row <= kRows && stage >= 1 && stage <= kStages);
-  return static_cast<std::size_t>((row - 1) * kStages + (stage - 1));
+  return static_cast<std::size_t>(row - 1) * kStages + static_cast<std::size_t>(stage - 1);
 }
 
 KNt& Scheme::Input(int n) {

@@ -76,7 +76,7 @@ class Scheme {
 
  private:
   static std::size_t Index(int row, int stage);
-  std::array<Kel, kRows * kStages> elements_{};
+  std::array<Kel, static_cast<std::size_t>(kRows) * kStages> elements_{};
 };
 
 // Called with the scheme area to paint it white; empty when there is no window.

@@ -15,6 +15,7 @@
 namespace banyan {
 namespace {
 
+using testing_support::PacketsInNetwork;
 using testing_support::RunFixture;
 
 constexpr int kInvalid = 8;  // stands for an address that is no output
@@ -22,22 +23,6 @@ constexpr int kCycleBound = 10;
 
 std::string Address(int address) {
   return EncodePacket(address == kInvalid ? "?" : std::to_string(address), "0").substr(0, 3);
-}
-
-// Every packet where it now sits: each element input, and each network output.
-std::multiset<std::string> PacketsInNetwork(const Scheme& scheme) {
-  std::multiset<std::string> packets;
-  for (int row = 1; row <= Scheme::kRows; ++row) {
-    for (int stage = 1; stage <= Scheme::kStages; ++stage) {
-      for (const KNt* in : {&scheme(row, stage).In0, &scheme(row, stage).In1}) {
-        if (!in->Packet.empty()) packets.insert(in->Packet);
-      }
-    }
-  }
-  for (int n = 0; n < Scheme::kPorts; ++n) {
-    if (!scheme.Output(n).Packet.empty()) packets.insert(scheme.Output(n).Packet);
-  }
-  return packets;
 }
 
 std::set<std::string> BlockingLines() {

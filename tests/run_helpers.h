@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@ inline constexpr int kDesignPanelHeight = 145;
 // A whole run as the window does it: build with A and B placed, then cycles.
 class RunFixture {
  public:
-  RunFixture(Placement a, Placement b) { StartRun(scheme, kDesignPanelHeight, a, b, log); }
+  RunFixture(const Placement& a, const Placement& b) {
+    StartRun(scheme, kDesignPanelHeight, a, b, log);
+  }
   void Cycle() { StepRun(scheme, log); }
   void Cycles(int count) {
     for (int i = 0; i < count; ++i) Cycle();
@@ -25,5 +28,22 @@ class RunFixture {
   Scheme scheme;
   LineLog log;
 };
+
+// Every packet where it now sits: at an element input (a wire's far end holds
+// the same packet and is not counted again), or at a network output.
+inline std::multiset<std::string> PacketsInNetwork(const Scheme& scheme) {
+  std::multiset<std::string> packets;
+  for (int row = 1; row <= Scheme::kRows; ++row) {
+    for (int stage = 1; stage <= Scheme::kStages; ++stage) {
+      for (const KNt* in : {&scheme(row, stage).In0, &scheme(row, stage).In1}) {
+        if (!in->Packet.empty()) packets.insert(in->Packet);
+      }
+    }
+  }
+  for (int n = 0; n < Scheme::kPorts; ++n) {
+    if (!scheme.Output(n).Packet.empty()) packets.insert(scheme.Output(n).Packet);
+  }
+  return packets;
+}
 
 }  // namespace banyan::testing_support

@@ -81,12 +81,12 @@ int CountInk(const QImage& image, QRect area) {
 
 // The pixels strictly inside an element's box, between its outline.
 QRect Interior(const Kel& e) {
-  return QRect(e.X + 1, e.Y + 1, e.W - 2, e.H - 2);
+  return {e.X + 1, e.Y + 1, e.W - 2, e.H - 2};
 }
 
 // The row of a straight connection, inside the box.
 QRect Row(const Kel& e, int y) {
-  return QRect(e.X + 1, y, e.W - 2, 1);
+  return {e.X + 1, y, e.W - 2, 1};
 }
 
 class SchemePainterTest : public testing::Test {

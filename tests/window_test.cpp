@@ -41,7 +41,7 @@ class WindowTest : public testing::Test {
 
   // Replaces an edit's whole text by typing, as a person does.
   void TypeInto(const char* editName, const QString& text) {
-    QLineEdit* edit = Find<QLineEdit>(editName);
+    auto* edit = Find<QLineEdit>(editName);
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);

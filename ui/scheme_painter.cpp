@@ -31,11 +31,15 @@ SchemePainter::SchemePainter(QPainter& painter, const QFont& windowFont, std::st
     : painter_(painter),
       normalFont_(windowFont),
       boldFont_(windowFont),
+      normalMetrics_(windowFont),
+      boldMetrics_(windowFont),
       packetA_(std::move(packetA)),
       packetB_(std::move(packetB)),
       penColor_(kBlack) {
   normalFont_.setBold(false);
   boldFont_.setBold(true);
+  normalMetrics_ = QFontMetrics(normalFont_);
+  boldMetrics_ = QFontMetrics(boldFont_);
   painter_.setRenderHint(QPainter::Antialiasing, false);
   painter_.setRenderHint(QPainter::TextAntialiasing, true);
   painter_.setFont(normalFont_);
@@ -74,8 +78,9 @@ void SchemePainter::DrawWire(int x1, int y1, int x2, int y2) {
   painter_.drawLine(x1, y1, x2, y2);
 }
 
-void SchemePainter::TextOut(int x, int y, const QString& text) {
-  const QFontMetrics metrics(painter_.font());
+void SchemePainter::TextOut(int x, int y, const QString& text, bool bold) {
+  const QFontMetrics& metrics = bold ? boldMetrics_ : normalMetrics_;
+  painter_.setFont(bold ? boldFont_ : normalFont_);
   painter_.fillRect(x, y, metrics.horizontalAdvance(text), metrics.height(), kWhite);
   const QPen pen = painter_.pen();
   painter_.setPen(kBlack);
@@ -112,7 +117,7 @@ void SchemePainter::DrawElement(Kel& e, int row, int stage) {
   painter_.setBrush(Qt::NoBrush);
 
   // Every label is centred as if it were as wide as the widest one.
-  const QFontMetrics metrics(painter_.font());
+  const QFontMetrics& metrics = normalMetrics_;
   const QString widest = QString::fromUtf8(texts::kElementLabelTemplate);
   const int w = metrics.horizontalAdvance(widest);
   const int h = metrics.height();
@@ -157,20 +162,20 @@ void SchemePainter::DrawConnections(const Kel& e) {
 }
 
 void SchemePainter::DrawCaptions(const Scheme& scheme) {
-  painter_.setFont(boldFont_);
-  const QFontMetrics metrics(boldFont_);
+  const QFontMetrics& metrics = boldMetrics_;
   const int w0 = metrics.horizontalAdvance(QStringLiteral("0"));
   const int h0 = metrics.height();
   const Kel& first = scheme(1, 1);
   const QString inputs = QString::fromUtf8(texts::kInputs);
-  TextOut(first.In0.X1 - metrics.horizontalAdvance(inputs), first.Y - 30, inputs);
-  TextOut(scheme(1, Scheme::kStages).Out0.X1, first.Y - 30, QString::fromUtf8(texts::kOutputs));
+  TextOut(first.In0.X1 - metrics.horizontalAdvance(inputs), first.Y - 30, inputs, true);
+  TextOut(scheme(1, Scheme::kStages).Out0.X1, first.Y - 30, QString::fromUtf8(texts::kOutputs),
+          true);
   for (int n = 0; n < Scheme::kPorts; ++n) {
     const KNt& input = scheme.Input(n);
-    TextOut(input.X1 - 3 * w0, input.Y1 - h0 / 2, QString::number(n));
+    TextOut(input.X1 - 3 * w0, input.Y1 - h0 / 2, QString::number(n), true);
     const KNt& output = scheme.Output(n);
     const QString binary = QString::number(n, 2).rightJustified(3, QLatin1Char('0'));
-    TextOut(output.X1 + 2 * w0, output.Y1 - h0 / 2, binary);
+    TextOut(output.X1 + 2 * w0, output.Y1 - h0 / 2, binary, true);
   }
   painter_.setFont(normalFont_);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <string>
 
@@ -37,13 +38,16 @@ class SchemePainter {
   void DrawElement(Kel& e, int row, int stage);
   void DrawConnections(const Kel& e);
   void DrawCaptions(const Scheme& scheme);
-  // Opaque text: the cell is painted white first; (x, y) is its top-left.
-  void TextOut(int x, int y, const QString& text);
+  // Opaque text in the normal or bold font: the cell is painted white first;
+  // (x, y) is its top-left.
+  void TextOut(int x, int y, const QString& text, bool bold = false);
   void SetPen(const QColor& color, int width, Qt::PenStyle style);
 
   QPainter& painter_;
   QFont normalFont_;
   QFont boldFont_;
+  QFontMetrics normalMetrics_;
+  QFontMetrics boldMetrics_;
   std::string packetA_;
   std::string packetB_;
   QColor penColor_;

@@ -28,6 +28,10 @@ constexpr int kWindowTop = 156;
 constexpr int kPanel1Height = 145;
 constexpr int kPanel2Width = 505;
 constexpr int kStatusBarHeight = 19;
+// Small enough for any screen, large enough that the docked panels never
+// overlap and the log keeps a few lines.
+constexpr int kMinimumClientWidth = kPanel2Width + 135;
+constexpr int kMinimumClientHeight = kPanel1Height + kStatusBarHeight + 136;
 constexpr int kControlFontSize = 17;
 constexpr int kWindowFontSize = 13;
 
@@ -104,6 +108,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
   move(kWindowLeft, kWindowTop);
   resize(kClientWidth, kClientHeight);
+  setMinimumSize(kMinimumClientWidth, kMinimumClientHeight);
 
   CreateComponents();
   SetTabOrder();
