@@ -38,7 +38,8 @@ void BM_DrawScheme(benchmark::State& state) {
   Scene scene;
   QImage image(1323, 800, QImage::Format_RGB32);
   const QFont font = banyan::ui::SansFont(13);
-  for (auto _ : state) {
+  // The loop variable only drives the iterations.
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     QPainter painter(&image);
     banyan::ui::SchemePainter(painter, font, kPacketA, kPacketB)
         .DrawScheme(scene.scheme, kPanelHeight);
@@ -107,7 +108,8 @@ void BM_DrawFloor(benchmark::State& state) {
   const QPen solid(Qt::black, 1, Qt::SolidLine, Qt::FlatCap);
   const QPen dotted(Qt::black, 1, Qt::DotLine, Qt::FlatCap);
   const QPen wide(QColor(0, 128, 0), 2, Qt::SolidLine, Qt::FlatCap);
-  for (auto _ : state) {
+  // The loop variable only drives the iterations.
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     QPainter painter(&image);
     painter.fillRect(60, 165, 800, 600, Qt::white);
     painter.setPen(solid);

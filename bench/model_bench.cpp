@@ -13,14 +13,20 @@ namespace {
 void BM_EncodePacket(benchmark::State& state) {
   const std::string output = "5";
   const std::string info = " 200 ";
-  for (auto _ : state) benchmark::DoNotOptimize(banyan::EncodePacket(output, info));
+  // The loop variable only drives the iterations.
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+    benchmark::DoNotOptimize(banyan::EncodePacket(output, info));
+  }
 }
 BENCHMARK(BM_EncodePacket);
 
 void BM_EncodePacketLongField(benchmark::State& state) {
   // A pasted field: the encoding must stay linear in its length.
   const std::string info = std::string(static_cast<std::size_t>(state.range(0)), '0') + "7";
-  for (auto _ : state) benchmark::DoNotOptimize(banyan::EncodePacket("3", info));
+  // The loop variable only drives the iterations.
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+    benchmark::DoNotOptimize(banyan::EncodePacket("3", info));
+  }
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_EncodePacketLongField)->Range(1 << 10, 1 << 20)->Complexity(benchmark::oN);
@@ -39,7 +45,8 @@ void BM_EvaluateAndCycle(benchmark::State& state) {
   const banyan::Placement b{4, "01100000010"};
   int cycle = 0;
   banyan::StartRun(scheme, 145, a, b, log);
-  for (auto _ : state) {
+  // The loop variable only drives the iterations.
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     banyan::EvaluateScheme(scheme);
     banyan::RunCycle(scheme, log);
     if (++cycle == 5) {  // a whole run with a conflict, then again

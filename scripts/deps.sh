@@ -35,3 +35,8 @@ BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev fonts-liberation fonts-dejavu
 # What the tests need on top: GoogleTest, and a real X server with a hand to
 # click and an eye to take screenshots for the end-to-end test.
 TEST_PACKAGES=(libgtest-dev xvfb xauth xdotool imagemagick)
+# What the static checks and the fuzzers need: clang with its libFuzzer and
+# sanitizer runtimes, clang-tidy and clang-format.
+CHECK_PACKAGES=(clang clang-tidy clang-format libclang-rt-14-dev)
+# What the benchmarks need.
+BENCH_PACKAGES=(libbenchmark-dev time xvfb xauth)

@@ -41,7 +41,9 @@ class StressTest : public testing::Test {
   }
 
   void ExpectFieldsEncoded() {
-    const auto text = [this](const char* name) { return Find<QLineEdit>(name)->text().toStdString(); };
+    const auto text = [this](const char* name) {
+      return Find<QLineEdit>(name)->text().toStdString();
+    };
     EXPECT_EQ(text("EditPA"), EncodePacket(text("EditOutA"), text("EditInfA")));
     EXPECT_EQ(text("EditPB"), EncodePacket(text("EditOutB"), text("EditInfB")));
     EXPECT_EQ(text("EditPA").size(), kPacketLength);
@@ -67,9 +69,9 @@ TEST_F(StressTest, PastingAMegabyteIntoEveryEditKeepsThePacketsEncoded) {
 TEST_F(StressTest, StrangeCharactersNeverBreakTheEncoding) {
   const QString samples[] = {
       QStringLiteral("\t3\t"),
-      QString::fromUtf8("\xF0\x9F\x98\x80"),                // an emoji
+      QString::fromUtf8("\xF0\x9F\x98\x80"),               // an emoji
       QString::fromUtf8("5\xD0\x96\xE4\xB8\xAD\xD8\xB9"),  // digit, Cyrillic, Han, Arabic
-      QString::fromUtf8("\xEF\xBC\x93"),                    // a fullwidth digit
+      QString::fromUtf8("\xEF\xBC\x93"),                   // a fullwidth digit
       QStringLiteral("1\u00002"),
       QStringLiteral("\u0007\u001b[31m4"),
       QStringLiteral("$FF\r\n"),
@@ -125,7 +127,7 @@ TEST_F(StressTest, RebuildingMidRunAgainAndAgainAlwaysRestarts) {
 }
 
 TEST_F(StressTest, ResizingNeverOverlapsTheDockedControls) {
-  const QSize sizes[] = {{1, 1},     {640, 300},  {641, 301}, {800, 200},  {200, 800},
+  const QSize sizes[] = {{1, 1},      {640, 300},   {641, 301},   {800, 200}, {200, 800},
                          {1323, 655}, {1920, 1080}, {3840, 2160}, {5000, 400}};
   for (const QSize& size : sizes) {
     SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
