@@ -43,7 +43,9 @@ SchemePainter::SchemePainter(QPainter& painter, const QFont& windowFont, std::st
   painter_.setRenderHint(QPainter::Antialiasing, false);
   painter_.setRenderHint(QPainter::TextAntialiasing, true);
   painter_.setFont(normalFont_);
+  painter_.setBackground(kWhite);
   SetPen(kBlack, 1, Qt::SolidLine);
+  labelWidth_ = normalMetrics_.horizontalAdvance(QString::fromUtf8(texts::kElementLabelTemplate));
 }
 
 void SchemePainter::SetPen(const QColor& color, int width, Qt::PenStyle style) {
@@ -79,12 +81,17 @@ void SchemePainter::DrawWire(int x1, int y1, int x2, int y2) {
 }
 
 void SchemePainter::TextOut(int x, int y, const QString& text, bool bold) {
-  const QFontMetrics& metrics = bold ? boldMetrics_ : normalMetrics_;
-  painter_.setFont(bold ? boldFont_ : normalFont_);
-  painter_.fillRect(x, y, metrics.horizontalAdvance(text), metrics.height(), kWhite);
+  if (bold != boldText_) {
+    painter_.setFont(bold ? boldFont_ : normalFont_);
+    boldText_ = bold;
+  }
+  // Opaque mode paints the text's cell, its advance by the font's height, with
+  // the white background before the glyphs, in the same pass as the layout.
   const QPen pen = painter_.pen();
   painter_.setPen(kBlack);
-  painter_.drawText(x, y + metrics.ascent(), text);
+  painter_.setBackgroundMode(Qt::OpaqueMode);
+  painter_.drawText(x, y + (bold ? boldMetrics_ : normalMetrics_).ascent(), text);
+  painter_.setBackgroundMode(Qt::TransparentMode);
   painter_.setPen(pen);
 }
 
@@ -118,10 +125,9 @@ void SchemePainter::DrawElement(Kel& e, int row, int stage) {
 
   // Every label is centred as if it were as wide as the widest one.
   const QFontMetrics& metrics = normalMetrics_;
-  const QString widest = QString::fromUtf8(texts::kElementLabelTemplate);
-  const int w = metrics.horizontalAdvance(widest);
   const int h = metrics.height();
-  TextOut(e.X + e.W / 2 - w / 2, e.Y - h - 2, QString::fromStdString(ElementLabel(row, stage)));
+  TextOut(e.X + e.W / 2 - labelWidth_ / 2, e.Y - h - 2,
+          QString::fromStdString(ElementLabel(row, stage)));
 
   EvaluateElement(e, stage);
   SetPen(kBlack, 1, Qt::DotLine);
@@ -177,7 +183,6 @@ void SchemePainter::DrawCaptions(const Scheme& scheme) {
     const QString binary = QString::number(n, 2).rightJustified(3, QLatin1Char('0'));
     TextOut(output.X1 + 2 * w0, output.Y1 - h0 / 2, binary, true);
   }
-  painter_.setFont(normalFont_);
 }
 
 }  // namespace banyan::ui

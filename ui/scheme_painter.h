@@ -48,6 +48,8 @@ class SchemePainter {
   QFont boldFont_;
   QFontMetrics normalMetrics_;
   QFontMetrics boldMetrics_;
+  int labelWidth_ = 0;     // of the widest element label
+  bool boldText_ = false;  // the font now set on the painter
   std::string packetA_;
   std::string packetB_;
   QColor penColor_;
