@@ -40,3 +40,5 @@ TEST_PACKAGES=(libgtest-dev xvfb xauth xdotool imagemagick)
 CHECK_PACKAGES=(clang clang-tidy clang-format libclang-rt-14-dev)
 # What the benchmarks need.
 BENCH_PACKAGES=(libbenchmark-dev time xvfb xauth)
+# What building and validating the Debian package needs.
+PACKAGE_PACKAGES=(dpkg-dev desktop-file-utils appstream file)

@@ -11,7 +11,7 @@ namespace banyan::ui {
 void ConfigureApplication() {
   QApplication::setApplicationName(QStringLiteral("banyan"));
   QApplication::setApplicationDisplayName(QString::fromUtf8(texts::kTitle));
-  QGuiApplication::setDesktopFileName(QStringLiteral("banyan"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.banyansim.banyan"));
   if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
     QApplication::setStyle(style);
     QApplication::setPalette(style->standardPalette());

@@ -10,7 +10,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-for file in bin/banyan bin/banyan-trace share/applications/banyan.desktop \
+for file in bin/banyan bin/banyan-trace share/applications/io.github.banyansim.banyan.desktop \
+            share/metainfo/io.github.banyansim.banyan.metainfo.xml \
             share/icons/hicolor/scalable/apps/banyan.svg; do
   [ -e "$work/prefix/$file" ] || { echo "not installed: $file" >&2; exit 1; }
 done

@@ -1,0 +1,20 @@
+# The Debian package, built from the build tree with `cpack -G DEB`.
+set(CPACK_PACKAGE_NAME banyan)
+set(CPACK_PACKAGE_VENDOR "The banyan switch simulator developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "simulator of an 8x8 banyan packet switch")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${BANYAN_HOMEPAGE_URL}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The banyan switch simulator developers <banyan@banyansim.invalid>")
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+       "For students and teachers of switching networks: set two packets, build\n"
+       "the scheme and step it cycle by cycle, watching the wires change colour\n"
+       "and reading every transfer, blocking and read-out in the log.\n"
+       "banyan-trace prints the same log without a window.")
+# Library dependencies come from the binaries; the fonts that carry the
+# window's Cyrillic texts are no library, so they are named here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation | fonts-dejavu-core")
+include(CPack)

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the Debian package with CPack and validates its desktop entry and
+# AppStream metadata. With --install it then installs the package with apt-get,
+# runs the installed banyan-trace, starts the installed window under Xvfb, and
+# removes the package again. Installs missing Debian packages first.
+# Usage: package.sh [--install]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/deps.sh
+ensure_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+
+cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DBANYAN_BUILD_TESTS=OFF >/dev/null
+cmake --build build/package
+(cd build/package && rm -f ./*.deb && cpack -G DEB)
+deb=$(ls "$PWD"/build/package/banyan_*.deb)
+
+desktop-file-validate data/io.github.banyansim.banyan.desktop
+appstreamcli validate --no-net --pedantic build/package/data/io.github.banyansim.banyan.metainfo.xml
+dpkg-deb --field "$deb" Package Version Depends
+echo "built $deb"
+
+[ "${1:-}" = "--install" ] || exit 0
+
+ensure_packages "${TEST_PACKAGES[@]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "$deb"
+trap 'DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove -y -qq banyan >/dev/null || true' EXIT
+
+lines=$(/usr/bin/banyan-trace | wc -l)
+[ "$lines" -eq 14 ] || { echo "installed banyan-trace printed $lines lines, expected 14" >&2; exit 1; }
+echo "installed banyan-trace: the initial example's 14 lines"
+
+shots=$(mktemp -d)
+xvfb-run -a -s '-screen 0 1600x1000x24' bash tests/e2e/drive_window.sh /usr/bin/banyan "$shots" 0
+[ -s "$shots/build.png" ] || { echo "no screenshot of the installed window" >&2; exit 1; }
+rm -rf "$shots"
+echo "installed banyan: the window opened with its title and took a click"
