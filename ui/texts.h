@@ -16,3 +16,24 @@ inline constexpr char kInputs[] = "входы";
 inline constexpr char kOutputs[] = "выходы";
 
 }  // namespace banyan::ui::texts
+
+// Accessible names and descriptions, read out by screen readers.
+namespace banyan::ui::texts {
+
+inline constexpr char kOfPacket[] = ", пакет ";  // "<label>, пакет A"
+inline constexpr char kPacket[] = "Пакет ";
+inline constexpr char kStepDown[] = ": меньше";
+inline constexpr char kStepUp[] = ": больше";
+inline constexpr char kDescribeInput[] = "Вход сети от 0 до 7, на который подаётся пакет ";
+inline constexpr char kDescribeInfo[] =
+    "Информационный байт пакета, десятичное или шестнадцатеричное число: пакет ";
+inline constexpr char kDescribeOutput[] =
+    "Выход сети от 0 до 7, которому адресован пакет; стрелки вверх и вниз меняют номер: пакет ";
+inline constexpr char kDescribeFormScheme[] =
+    "Строит сеть заново и подаёт пакеты A и B на их входы";
+inline constexpr char kDescribePacketCycle[] = "Продвигает каждый пакет на одну ступень сети";
+inline constexpr char kDescribeLog[] = "Каждая передача, блокировка и считывание пакетов";
+inline constexpr char kDescribeScheme[] =
+    "Схема коммутатора: двенадцать коммутационных элементов в трёх ступенях";
+
+}  // namespace banyan::ui::texts

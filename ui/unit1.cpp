@@ -111,6 +111,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setMinimumSize(kMinimumClientWidth, kMinimumClientHeight);
 
   CreateComponents();
+  DescribeForScreenReaders();
   SetTabOrder();
   FormCreate();
   ConnectHandlers();
@@ -204,6 +205,56 @@ void TForm1::CreateComponents() {
             SansFont(kWindowFontSize));
   MemoLog = Place(new LogMemo(Panel2), "MemoLog", 8, 24, 489, 417);
   MemoLog->setFont(SansFont(kControlFontSize));
+}
+
+void TForm1::DescribeForScreenReaders() {
+  const auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
+  struct PacketControls {
+    QString letter;
+    QComboBox* input;
+    QLineEdit* info;
+    QLineEdit* packet;
+    QLineEdit* output;
+    UpDown* upDown;
+    const char* inputLabel;
+    const char* infoLabel;
+    const char* outputLabel;
+  };
+  const PacketControls packets[] = {
+      {QStringLiteral("A"), ComboBoxA, EditInfA, EditPA, EditOutA, UpDown1, "Label11", "Label6",
+       "Label2"},
+      {QStringLiteral("B"), ComboBoxB, EditInfB, EditPB, EditOutB, UpDown2, "Label12", "Label7",
+       "Label3"},
+  };
+  for (const PacketControls& p : packets) {
+    const QString ofPacket = text(texts::kOfPacket) + p.letter;
+    p.input->setAccessibleName(text(texts::kInputNumber) + ofPacket);
+    p.input->setAccessibleDescription(text(texts::kDescribeInput) + p.letter);
+    p.info->setAccessibleName(text(texts::kInformation) + ofPacket);
+    p.info->setAccessibleDescription(text(texts::kDescribeInfo) + p.letter);
+    const QString outputName = text(texts::kOutputNumber) + ofPacket;
+    p.output->setAccessibleName(outputName);
+    p.output->setAccessibleDescription(text(texts::kDescribeOutput) + p.letter);
+    p.upDown->NameButtons(outputName + text(texts::kStepDown), outputName + text(texts::kStepUp));
+    p.packet->setAccessibleName(text(texts::kPacket) + p.letter);
+    p.packet->setAccessibleDescription(
+        Label10->text().replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    // A label names the control it stands beside; on Linux an editable combo
+    // box is known only by its label, so the labels carry the full names too.
+    const std::pair<const char*, QWidget*> labelled[] = {
+        {p.inputLabel, p.input}, {p.infoLabel, p.info}, {p.outputLabel, p.output}};
+    for (const auto& [labelName, control] : labelled) {
+      auto* label = findChild<QLabel*>(QString::fromLatin1(labelName));
+      label->setBuddy(control);
+      label->setAccessibleName(control->accessibleName());
+    }
+  }
+  Button1->setAccessibleDescription(text(texts::kDescribeFormScheme));
+  Button3->setAccessibleDescription(text(texts::kDescribePacketCycle));
+  MemoLog->setAccessibleName(text(texts::kLogTitle));
+  MemoLog->setAccessibleDescription(text(texts::kDescribeLog));
+  findChild<QLabel*>(QStringLiteral("Label8"))->setBuddy(MemoLog);
+  setAccessibleDescription(text(texts::kDescribeScheme));
 }
 
 void TForm1::SetTabOrder() {

@@ -36,6 +36,7 @@ class TForm1 : public QWidget {
 
  private:
   void CreateComponents();
+  void DescribeForScreenReaders();
   void ConnectHandlers();
   void SetTabOrder();
 

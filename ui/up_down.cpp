@@ -27,6 +27,11 @@ UpDown::UpDown(QLineEdit* buddy, int minimum, int maximum, int position, QWidget
   buddy_->installEventFilter(this);
 }
 
+void UpDown::NameButtons(const QString& down, const QString& up) {
+  down_->setAccessibleName(down);
+  up_->setAccessibleName(up);
+}
+
 int UpDown::StartValue() const {
   bool isNumber = false;
   const int typed = buddy_->text().trimmed().toInt(&isNumber);

@@ -17,6 +17,8 @@ class UpDown : public QWidget {
   UpDown(QLineEdit* buddy, int minimum, int maximum, int position, QWidget* parent = nullptr);
 
   int Position() const { return position_; }
+  // Accessible names of the two arrow buttons.
+  void NameButtons(const QString& down, const QString& up);
   void Step(int delta);
 
  protected:

@@ -1,0 +1,137 @@
+// What a screen reader hears: every control's name and description, and the
+// texts of the read-only packet fields and the log, read back through Qt's
+// accessibility interface.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "ui/log_memo.h"
+#include "ui/texts.h"
+#include "ui/unit1.h"
+
+namespace banyan::ui {
+namespace {
+
+QAccessibleInterface* Accessible(QWidget* widget) {
+  QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(widget);
+  EXPECT_NE(interface, nullptr);
+  return interface;
+}
+
+QString Name(QWidget* widget) {
+  return Accessible(widget)->text(QAccessible::Name);
+}
+
+// What names a control: its own name or, as for an editable combo box on
+// Linux, the label that labels it.
+QStringList Names(QWidget* widget) {
+  QStringList names{Name(widget)};
+  for (const auto& [label, relation] : Accessible(widget)->relations(QAccessible::Label)) {
+    names << label->text(QAccessible::Name);
+  }
+  return names;
+}
+
+QString Description(QWidget* widget) {
+  return Accessible(widget)->text(QAccessible::Description);
+}
+
+QString WholeText(QWidget* widget) {
+  QAccessibleTextInterface* text = Accessible(widget)->textInterface();
+  EXPECT_NE(text, nullptr);
+  return text == nullptr ? QString() : text->text(0, text->characterCount());
+}
+
+class AccessibilityTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  }
+
+  QWidget* Find(const char* name) {
+    auto* widget = form.findChild<QWidget*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+
+  TForm1 form;
+};
+
+TEST_F(AccessibilityTest, EveryControlHasANameThatSaysWhatItHolds) {
+  struct Expected {
+    const char* control;
+    QString name;
+  };
+  const QString ofA = QString::fromUtf8(texts::kOfPacket) + "A";
+  const QString ofB = QString::fromUtf8(texts::kOfPacket) + "B";
+  const Expected expected[] = {
+      {"ComboBoxA", QString::fromUtf8(texts::kInputNumber) + ofA},
+      {"ComboBoxB", QString::fromUtf8(texts::kInputNumber) + ofB},
+      {"EditInfA", QString::fromUtf8(texts::kInformation) + ofA},
+      {"EditInfB", QString::fromUtf8(texts::kInformation) + ofB},
+      {"EditOutA", QString::fromUtf8(texts::kOutputNumber) + ofA},
+      {"EditOutB", QString::fromUtf8(texts::kOutputNumber) + ofB},
+      {"EditPA", QString::fromUtf8(texts::kPacket) + "A"},
+      {"EditPB", QString::fromUtf8(texts::kPacket) + "B"},
+      {"Button1", QString::fromUtf8(texts::kFormScheme)},
+      {"Button3", QString::fromUtf8(texts::kPacketCycle)},
+      {"MemoLog", QString::fromUtf8(texts::kLogTitle)},
+  };
+  for (const Expected& e : expected) {
+    QWidget* widget = Find(e.control);
+    EXPECT_TRUE(Names(widget).contains(e.name))
+        << e.control << ": " << Names(widget).join(" | ").toStdString();
+    EXPECT_FALSE(Description(widget).isEmpty()) << e.control;
+  }
+  EXPECT_TRUE(Description(Find("EditPB"))
+                  .startsWith(QString::fromUtf8(texts::kPacketStructure).section('\n', 0, 0)));
+}
+
+TEST_F(AccessibilityTest, SpinnerArrowsAreNamedForTheirField) {
+  for (const char* upDown : {"UpDown1", "UpDown2"}) {
+    const QList<QToolButton*> arrows = Find(upDown)->findChildren<QToolButton*>();
+    ASSERT_EQ(arrows.size(), 2);
+    for (QToolButton* arrow : arrows) {
+      const QString name = Name(arrow);
+      EXPECT_TRUE(name.startsWith(QString::fromUtf8(texts::kOutputNumber))) << upDown;
+      EXPECT_TRUE(name.endsWith(QString::fromUtf8(
+          arrow->arrowType() == Qt::LeftArrow ? texts::kStepDown : texts::kStepUp)));
+    }
+  }
+}
+
+TEST_F(AccessibilityTest, LabelsAreLinkedToTheirControls) {
+  const auto labelled = [this](const char* label) {
+    return form.findChild<QLabel*>(QString::fromLatin1(label))->buddy();
+  };
+  EXPECT_EQ(labelled("Label11"), Find("ComboBoxA"));
+  EXPECT_EQ(labelled("Label7"), Find("EditInfB"));
+  EXPECT_EQ(labelled("Label2"), Find("EditOutA"));
+  EXPECT_EQ(labelled("Label8"), Find("MemoLog"));
+}
+
+TEST_F(AccessibilityTest, PacketFieldsAndLogAreReadable) {
+  EXPECT_EQ(WholeText(Find("EditPA")), "00100001011");
+  EXPECT_EQ(WholeText(Find("EditPB")), "10100001000");
+  QTest::mouseClick(static_cast<QPushButton*>(Find("Button1")), Qt::LeftButton);
+  QTest::mouseClick(static_cast<QPushButton*>(Find("Button3")), Qt::LeftButton);
+  const QString log = WholeText(Find("MemoLog"));
+  const QStringList lines = static_cast<LogMemo*>(Find("MemoLog"))->Lines();
+  ASSERT_EQ(lines.size(), 5);
+  for (const QString& line : lines) EXPECT_TRUE(log.contains(line)) << line.toStdString();
+}
+
+TEST_F(AccessibilityTest, TheWindowDescribesItsDrawing) {
+  EXPECT_EQ(Name(&form), QString::fromUtf8(texts::kTitle));
+  EXPECT_EQ(Description(&form), QString::fromUtf8(texts::kDescribeScheme));
+}
+
+}  // namespace
+}  // namespace banyan::ui
