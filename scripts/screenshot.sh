@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes docs/screenshot.png: the real window under Xvfb after "build the
-# scheme" and two packet cycles.
+# Makes docs/screenshot.png and docs/screenshot-hidpi.png: the real window
+# under Xvfb after "build the scheme" and two packet cycles, at the design's
+# scale and at a device-pixel ratio of 2.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -14,4 +15,7 @@ xvfb-run -a -s '-screen 0 1600x1000x24' \
   bash tests/e2e/drive_window.sh "$PWD/build/release/app/banyan" "$shots" 2
 mkdir -p docs
 cp "$shots/cycle2.png" docs/screenshot.png
-echo "wrote docs/screenshot.png"
+QT_SCALE_FACTOR=2 xvfb-run -a -s '-screen 0 3400x1800x24' \
+  bash tests/e2e/drive_window.sh "$PWD/build/release/app/banyan" "$shots" 2
+cp "$shots/cycle2.png" docs/screenshot-hidpi.png
+echo "wrote docs/screenshot.png and docs/screenshot-hidpi.png"

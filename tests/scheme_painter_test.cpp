@@ -23,8 +23,9 @@ const std::string kPacketA = "00100001011";
 const std::string kPacketB = "10100001000";
 
 QImage Draw(Scheme& scheme, const std::string& fieldA = kPacketA,
-            const std::string& fieldB = kPacketB) {
-  QImage image(1323, 800, QImage::Format_RGB32);
+            const std::string& fieldB = kPacketB, int devicePixelRatio = 1) {
+  QImage image(1323 * devicePixelRatio, 800 * devicePixelRatio, QImage::Format_RGB32);
+  image.setDevicePixelRatio(devicePixelRatio);
   image.fill(kUntouched);
   QPainter painter(&image);
   SchemePainter(painter, SansFont(13), fieldA, fieldB).DrawScheme(scheme, kDesignPanelHeight);
@@ -111,6 +112,11 @@ TEST_F(SchemePainterTest, StubsSpanTheirContactsExactly) {
   EXPECT_EQ(At(image, 140, 205), SchemePainter::kBlack);
   EXPECT_EQ(At(image, 154, 205), SchemePainter::kBlack);
   EXPECT_EQ(At(image, 627, 585), SchemePainter::kBlack) << "[4,3] Out1";
+  // A stub drawn towards the box ends one pixel short of it; its outer end is
+  // drawn, even with no wire beyond it.
+  EXPECT_EQ(At(image, 634, 585), SchemePainter::kBlack);
+  EXPECT_EQ(At(image, 635, 585), SchemePainter::kWhite);
+  EXPECT_EQ(At(image, 620, 585), SchemePainter::kBlack);
 }
 
 TEST_F(SchemePainterTest, BoxesCoverSixtyPixelsWithAnOutline) {
@@ -219,6 +225,30 @@ TEST_F(SchemePainterTest, DrawingEvaluatesEveryElement) {
   Draw(initial.scheme);
   EXPECT_EQ(e.State, Cross);
   EXPECT_EQ(e.Blocked, kNoInput);
+}
+
+TEST_F(SchemePainterTest, HighResolutionScalesEveryWidthWithTheDesign) {
+  // At a device-pixel ratio of 2 each design pixel is 2 x 2 device pixels.
+  initial.Cycle();
+  const QImage image = Draw(initial.scheme, kPacketA, kPacketB, 2);
+  const auto column = [&image](int x, int fromY, int toY) {
+    std::vector<QColor> colours;
+    for (int y = fromY; y <= toY; ++y) colours.push_back(At(image, x, y));
+    return colours;
+  };
+  const QColor w = SchemePainter::kWhite;
+  const QColor k = SchemePainter::kBlack;
+  const QColor g = SchemePainter::kGreen;
+  const QColor b = SchemePainter::kBlue;
+  // A 1-px empty stub at design y 205 covers device rows 410 and 411.
+  EXPECT_EQ(column(142, 409, 412), (std::vector<QColor>{w, k, k, w}));
+  // A 2-px wire carrying A at design y 205 covers design rows 204 and 205.
+  EXPECT_EQ(column(460, 407, 412), (std::vector<QColor>{w, g, g, g, g, w}));
+  EXPECT_EQ(column(460, 687, 692), (std::vector<QColor>{w, b, b, b, b, w}));
+  // Box outlines are one design pixel wide.
+  EXPECT_EQ(At(image, 160, 380), k);
+  EXPECT_EQ(At(image, 161, 380), k);
+  EXPECT_EQ(At(image, 162, 380), w);
 }
 
 TEST(SchemePainterEmptyTest, EmptyNetworkShowsBoxesAndBlackWiresOnly) {

@@ -1,6 +1,8 @@
 #include "ui/scheme_painter.h"
 
 #include <QFontMetrics>
+#include <QLineF>
+#include <cmath>
 #include <utility>
 
 #include "model/evaluation.h"
@@ -52,9 +54,12 @@ void SchemePainter::SetPen(const QColor& color, int width, Qt::PenStyle style) {
   penColor_ = color;
   penWidth_ = width;
   penStyle_ = style;
-  // Flat caps leave out the end point, as the line convention of the design does.
+  // Flat caps leave out the end point, as the line convention of the design
+  // does. Widths are in the design's pixels, so on a high-resolution screen a
+  // 1-px wire scales with everything else instead of thinning to one device
+  // pixel.
   QPen pen(color, width, style, Qt::FlatCap, Qt::MiterJoin);
-  pen.setCosmetic(width == 1);
+  pen.setCosmetic(false);
   painter_.setPen(pen);
 }
 
@@ -74,10 +79,31 @@ void SchemePainter::SelectWirePen(const std::string& packet) {
   SetPen(color, color == kBlack ? 1 : 2, penStyle_);
 }
 
+namespace {
+
+// Where a line's geometry lies for it to cover the pixels the design's line
+// convention names, at any scale: pixels from the start up to, not including,
+// the end, and, across the line, the row (or column) itself for a 1-px pen and
+// the one before it too for a 2-px pen. The pen's stroke covers the pixels whose
+// centres it contains, so the line is moved by half a pixel against its
+// direction, and a 1-px line by half a pixel across it.
+QLineF PixelLine(int x1, int y1, int x2, int y2, int width) {
+  const double dx = x2 - x1;
+  const double dy = y2 - y1;
+  const double length = std::hypot(dx, dy);
+  const double ux = length > 0 ? dx / length : 0;
+  const double uy = length > 0 ? dy / length : 0;
+  const double shiftX = width == 1 ? 0.5 - 0.5 * ux : (0.5 - 0.5 * ux) * std::abs(ux);
+  const double shiftY = width == 1 ? 0.5 - 0.5 * uy : (0.5 - 0.5 * uy) * std::abs(uy);
+  return {x1 + shiftX, y1 + shiftY, x2 + shiftX, y2 + shiftY};
+}
+
+}  // namespace
+
 void SchemePainter::DrawWire(int x1, int y1, int x2, int y2) {
   // A 2-px line leaves the corner above its start open; fill it.
   if (penWidth_ == 2) painter_.fillRect(x1, y1 - 1, 1, 1, penColor_);
-  painter_.drawLine(x1, y1, x2, y2);
+  painter_.drawLine(PixelLine(x1, y1, x2, y2, penWidth_));
 }
 
 void SchemePainter::TextOut(int x, int y, const QString& text, bool bold) {
@@ -120,7 +146,8 @@ void SchemePainter::DrawElement(Kel& e, int row, int stage) {
   // The box covers e.X .. e.X + W - 1: a stroked rectangle is one pixel larger
   // than its size.
   painter_.setBrush(kWhite);
-  painter_.drawRect(e.X, e.Y, e.W - 1, e.H - 1);
+  // Its outline runs through the middle of the edge pixels, as a 1-px line does.
+  painter_.drawRect(QRectF(e.X + 0.5, e.Y + 0.5, e.W - 1, e.H - 1));
   painter_.setBrush(Qt::NoBrush);
 
   // Every label is centred as if it were as wide as the widest one.

@@ -3,6 +3,7 @@
 # title, presses "build the scheme" and then "packet cycle" a number of times,
 # and takes a screenshot after each press.
 # Usage: drive_window.sh BANYAN OUTDIR CYCLES   (DISPLAY must be set)
+# With QT_SCALE_FACTOR set, the clicks land on the scaled buttons.
 set -euo pipefail
 banyan=$1 outdir=$2 cycles=$3
 title='Моделирование пакетного коммутатора типа "баньян"'
@@ -34,9 +35,11 @@ shot() {
 # Button centres in window coordinates: "build the scheme" at 928,34 and
 # "packet cycle" at 928,82, both 209 x 29, inside the top panel at 0,0.
 shot start
-xdotool mousemove --window "$window" 1032 48 click 1
+scale=${QT_SCALE_FACTOR:-1}
+at() { awk -v s="$scale" -v v="$1" 'BEGIN { printf "%d", v * s }'; }
+xdotool mousemove --window "$window" "$(at 1032)" "$(at 48)" click 1
 shot build
 for cycle in $(seq "$cycles"); do
-  xdotool mousemove --window "$window" 1032 96 click 1
+  xdotool mousemove --window "$window" "$(at 1032)" "$(at 96)" click 1
   shot "cycle$cycle"
 done
