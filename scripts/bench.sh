@@ -61,6 +61,17 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 field() { awk -v n="$2" '{ print $n }' "$out/$1"; }
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
 
+startup_table() {  # FLOOR_FILE_PREFIX FLOOR_NAME
+  echo "| platform | window wall (ms) | $2 wall (ms) | ratio | window peak (KiB) | $2 peak (KiB) | ratio |"
+  echo "|---|---|---|---|---|---|---|"
+  local platform ww fw wm fm
+  for platform in offscreen xcb; do
+    ww=$(field "window-$platform.txt" 1) fw=$(field "$1-$platform.txt" 1)
+    wm=$(field "window-$platform.txt" 2) fm=$(field "$1-$platform.txt" 2)
+    echo "| $platform | $(ms "$ww") | $(ms "$fw") | $(ratio "$ww" "$fw")× | $wm | $fm | $(ratio "$wm" "$fm")× |"
+  done
+}
+
 draw=$(value draw.txt BM_DrawScheme) floor=$(value draw.txt BM_DrawFloor)
 {
   echo "# Benchmarks"
@@ -85,25 +96,13 @@ draw=$(value draw.txt BM_DrawScheme) floor=$(value draw.txt BM_DrawFloor)
   echo "quit (\`startup_window\`); the floor is an empty Qt window of the same size that"
   echo "quits after its first paint (\`startup_floor\`). Goal: at most 1.25× the floor."
   echo
-  echo "| platform | window wall (ms) | floor wall (ms) | ratio | window peak (KiB) | floor peak (KiB) | ratio |"
-  echo "|---|---|---|---|---|---|---|"
-  for platform in offscreen xcb; do
-    ww=$(field "window-$platform.txt" 1) fw=$(field "floor-$platform.txt" 1)
-    wm=$(field "window-$platform.txt" 2) fm=$(field "floor-$platform.txt" 2)
-    echo "| $platform | $(ms "$ww") | $(ms "$fw") | $(ratio "$ww" "$fw")× | $wm | $fm | $(ratio "$wm" "$fm")× |"
-  done
+  startup_table floor "floor"
   echo
   echo "The empty window loads no font at all. \`startup_text_floor\` is the same empty"
   echo "window writing one word in the design's font, so it pays for starting the font"
   echo "system (fontconfig and Qt's font database), which any window with text pays:"
   echo
-  echo "| platform | window wall (ms) | text floor wall (ms) | ratio | window peak (KiB) | text floor peak (KiB) | ratio |"
-  echo "|---|---|---|---|---|---|---|"
-  for platform in offscreen xcb; do
-    ww=$(field "window-$platform.txt" 1) fw=$(field "textfloor-$platform.txt" 1)
-    wm=$(field "window-$platform.txt" 2) fm=$(field "textfloor-$platform.txt" 2)
-    echo "| $platform | $(ms "$ww") | $(ms "$fw") | $(ratio "$ww" "$fw")× | $wm | $fm | $(ratio "$wm" "$fm")× |"
-  done
+  startup_table textfloor "text floor"
   echo
   echo "What holds start-up back is the font system, not the window's own work: under"
   echo "callgrind, start-up of the window runs about 115 million instructions against"
