@@ -1,6 +1,5 @@
 #include "ui/log_memo.h"
 
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -22,7 +21,9 @@ void LogMemo::Append(std::string_view line) {
   if (lineCount_ > 0) cursor.insertBlock();
   cursor.insertText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
   ++lineCount_;
-  verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+  // The caret follows the newest line, and the view follows the caret, so the
+  // newest line shows at the bottom.
+  moveCursor(QTextCursor::End);
 }
 
 void LogMemo::Clear() {
