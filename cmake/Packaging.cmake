@@ -17,4 +17,6 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
 # window's Cyrillic texts are no library, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation | fonts-dejavu-core")
+# Qt's own texts in Russian; without them they show in English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 include(CPack)

@@ -30,8 +30,10 @@ ensure_packages() {
 }
 
 # What building and running the programs needs: the compiler and CMake, Qt 6
-# Widgets, and fonts that carry Cyrillic for the window's texts.
-BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev fonts-liberation fonts-dejavu-core)
+# Widgets with its Russian translation, and fonts that carry Cyrillic for the
+# window's texts.
+BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev qt6-translations-l10n fonts-liberation
+                fonts-dejavu-core)
 # What the tests need on top: GoogleTest, and a real X server with a hand to
 # click and an eye to take screenshots for the end-to-end test.
 TEST_PACKAGES=(libgtest-dev xvfb xauth xdotool imagemagick)

@@ -1,10 +1,13 @@
 // The main window driven as a person would: keys and clicks on its controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -212,6 +215,19 @@ TEST_F(WindowTest, CycleBeforeAnyBuildOnlyAddsEmptyLines) {
   Click("Button3");
   Click("Button3");
   EXPECT_EQ(Log(), (QStringList{"", ""}));
+}
+
+TEST_F(WindowTest, QtsOwnTextsAreInRussianToo) {
+  QMenu* menu = Find<QLineEdit>("EditInfA")->createStandardContextMenu();
+  ASSERT_FALSE(menu->actions().isEmpty());
+  for (QAction* action : menu->actions()) {
+    if (action->isSeparator()) continue;
+    const QString text = action->text();
+    EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](QChar c) {
+      return c.script() == QChar::Script_Cyrillic;
+    })) << text.toStdString();
+  }
+  delete menu;
 }
 
 TEST_F(WindowTest, TabVisitsTheControlsInDesignOrder) {
