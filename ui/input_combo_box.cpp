@@ -11,7 +11,7 @@ namespace {
 // text that names no item.
 class ItemPrefixValidator : public QValidator {
  public:
-  ItemPrefixValidator(const QComboBox* box) : QValidator(const_cast<QComboBox*>(box)), box_(box) {}
+  explicit ItemPrefixValidator(QComboBox* box) : QValidator(box), box_(box) {}
   State validate(QString& input, int& /*pos*/) const override {
     if (input.isEmpty()) return Acceptable;
     for (int i = 0; i < box_->count(); ++i) {
