@@ -16,14 +16,17 @@ for file in bin/banyan bin/banyan-trace share/applications/io.github.banyansim.b
   [ -e "$work/prefix/$file" ] || { echo "not installed: $file" >&2; exit 1; }
 done
 
-mkdir "$work/shots"
+mkdir "$work/shots" "$work/typed"
 xvfb-run -a -s '-screen 0 1600x1000x24' \
   bash "$here/drive_window.sh" "$work/prefix/bin/banyan" "$work/shots" 1
+# A person types 7 over packet A's output number before building.
+xvfb-run -a -s '-screen 0 1600x1000x24' \
+  bash "$here/drive_window.sh" "$work/prefix/bin/banyan" "$work/typed" 1 7
 
 failures=0
-expect_pixel() {  # SHOT X Y HEX WHAT
+expect_pixel() {  # SHOT X Y HEX WHAT   (SHOT is shots/NAME or typed/NAME)
   local got
-  got=$(convert "$work/shots/$1.png" -crop "1x1+$2+$3" +repage -depth 8 txt:- |
+  got=$(convert "$work/$1.png" -crop "1x1+$2+$3" +repage -depth 8 txt:- |
         grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1)
   if [ "${got^^}" != "${4^^}" ]; then
     echo "FAIL $1 ($2,$3) $5: got $got, expected $4" >&2
@@ -34,17 +37,20 @@ expect_pixel() {  # SHOT X Y HEX WHAT
 }
 
 green='#008000' blue='#0000FF' black='#000000' white='#FFFFFF'
-expect_pixel start 70 225 "$black" "input 1 empty before the build"
-expect_pixel build 70 225 "$green" "input 1 carries A"
-expect_pixel build 70 224 "$green" "A's stub is 2 px"
-expect_pixel build 70 226 "$white" "and no more"
-expect_pixel build 70 325 "$blue" "input 2 carries B"
-expect_pixel build 70 205 "$black" "input 0 empty"
-expect_pixel build 70 204 "$white" "empty stub is 1 px"
-expect_pixel cycle1 230 205 "$green" "wire [1,1] Out0 - [1,2] In0 carries A"
-expect_pixel cycle1 230 345 "$blue" "wire [2,1] Out1 - [2,2] In1 carries B"
-expect_pixel cycle1 70 225 "$black" "input 1 empty after cycle 1"
-expect_pixel cycle1 80 185 "$black" "box [1,1] top-left corner"
+expect_pixel shots/start 70 225 "$black" "input 1 empty before the build"
+expect_pixel shots/build 70 225 "$green" "input 1 carries A"
+expect_pixel shots/build 70 224 "$green" "A's stub is 2 px"
+expect_pixel shots/build 70 226 "$white" "and no more"
+expect_pixel shots/build 70 325 "$blue" "input 2 carries B"
+expect_pixel shots/build 70 205 "$black" "input 0 empty"
+expect_pixel shots/build 70 204 "$white" "empty stub is 1 px"
+expect_pixel shots/cycle1 230 205 "$green" "wire [1,1] Out0 - [1,2] In0 carries A"
+expect_pixel shots/cycle1 230 345 "$blue" "wire [2,1] Out1 - [2,2] In1 carries B"
+expect_pixel shots/cycle1 70 225 "$black" "input 1 empty after cycle 1"
+expect_pixel shots/cycle1 80 185 "$black" "box [1,1] top-left corner"
+# Address 111 from input 1: [1,1] goes straight, so A leaves by Out1 for [2,2] In0.
+expect_pixel typed/cycle1 312 325 "$green" "typed address: A at [2,2] In0"
+expect_pixel typed/cycle1 312 205 "$black" "typed address: not at [1,2] In0"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures pixel checks failed" >&2
