@@ -38,8 +38,9 @@ BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev qt6-translations-l10n fonts-l
 # click and an eye to take screenshots for the end-to-end test.
 TEST_PACKAGES=(libgtest-dev xvfb xauth xdotool imagemagick)
 # What the static checks and the fuzzers need: clang with its libFuzzer and
-# sanitizer runtimes, clang-tidy and clang-format.
-CHECK_PACKAGES=(clang clang-tidy clang-format libclang-rt-14-dev)
+# sanitizer runtimes, clang-tidy and clang-format, and Google Benchmark, whose
+# sources the static checks read too.
+CHECK_PACKAGES=(clang clang-tidy clang-format libclang-rt-14-dev libbenchmark-dev)
 # What the benchmarks need.
 BENCH_PACKAGES=(libbenchmark-dev time xvfb xauth)
 # What building and validating the Debian package needs.

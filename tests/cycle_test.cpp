@@ -25,6 +25,10 @@ struct WholeRunCase {
   Lines expected;
 };
 
+void PrintTo(const WholeRunCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class WholeRunTest : public testing::TestWithParam<WholeRunCase> {};
 
 TEST_P(WholeRunTest, LogsEveryCycleLineByLine) {

@@ -17,6 +17,10 @@ struct EvaluationCase {
   int blocked;
 };
 
+void PrintTo(const EvaluationCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class EvaluationTest : public testing::TestWithParam<EvaluationCase> {};
 
 TEST_P(EvaluationTest, SetsStateAndBlocked) {

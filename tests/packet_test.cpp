@@ -12,6 +12,11 @@ struct AddressCase {
   std::string address;
 };
 
+// Test names show the case, not its bytes.
+void PrintTo(const AddressCase& c, std::ostream* out) {
+  *out << testing::PrintToString(c.output) << " -> " << c.address;
+}
+
 class AddressTest : public testing::TestWithParam<AddressCase> {};
 
 TEST_P(AddressTest, EncodesOutputNumberAsText) {
@@ -36,6 +41,11 @@ struct InfoCase {
   std::string info;
   std::string bits;
 };
+
+void PrintTo(const InfoCase& c, std::ostream* out) {
+  *out << testing::PrintToString(c.info.size() > 40 ? c.info.substr(0, 40) + "..." : c.info)
+       << " -> " << c.bits;
+}
 
 class InfoTest : public testing::TestWithParam<InfoCase> {};
 

@@ -113,6 +113,10 @@ struct BadInputCase {
   std::string message;  // a part of the one-line message
 };
 
+void PrintTo(const BadInputCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class TraceBadInputTest : public testing::TestWithParam<BadInputCase> {};
 
 TEST_P(TraceBadInputTest, ExitsTwoWithAMessageAndNoOutput) {
