@@ -1,6 +1,7 @@
 #include "model/cycle.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <string>
 #include <vector>
@@ -175,6 +176,32 @@ TEST(StartRunTest, RebuildDiscardsPacketsInFlightAndRestartsTheLog) {
   EXPECT_TRUE(run.scheme(1, 2).In0.Packet.empty());
   EXPECT_TRUE(run.scheme(2, 2).In1.Packet.empty());
   EXPECT_EQ(run.scheme(1, 1).Priority, 0);
+}
+
+// Heap in use, as glibc counts it; zero under a sanitizer's allocator.
+std::size_t HeapInUse() {
+  return mallinfo2().uordblks;
+}
+
+// A log that keeps nothing, so only the network's own memory is measured.
+class DiscardingLog final : public Log {
+ public:
+  void Append(std::string_view /*line*/) override {}
+  void Clear() override {}
+};
+
+TEST(RunCycleTest, ThousandsOfCyclesUseNoMoreMemory) {
+  Scheme scheme;
+  DiscardingLog log;
+  StartRun(scheme, 145, {0, "01100000001"}, {4, "01100000010"}, log);
+  for (int i = 0; i < 10; ++i) StepRun(scheme, log);
+  const std::size_t before = HeapInUse();
+  if (before == 0) GTEST_SKIP() << "the allocator keeps no count";
+  for (int run = 0; run < 2000; ++run) {
+    StartRun(scheme, 145, {0, "01100000001"}, {4, "01100000010"}, log);
+    for (int i = 0; i < 6; ++i) StepRun(scheme, log);
+  }
+  EXPECT_EQ(HeapInUse(), before);
 }
 
 }  // namespace
