@@ -12,12 +12,12 @@ void ReadOut(KNt& output, int row, int number, Log& log) {
   PutPacket(output, "");
 }
 
-// Moves the packet at one input through the element's setting.
+// Moves the packet at one input through the element's setting: straight keeps
+// the port number, cross swaps it.
 void Transfer(Kel& e, int row, int stage, int input, Log& log) {
   KNt& from = input == 0 ? e.In0 : e.In1;
-  const bool straight = e.State == Straight;
   if (e.State == Straight || e.State == Cross) {
-    const int output = straight ? input : 1 - input;
+    const int output = e.State == Straight ? input : 1 - input;
     PutPacket(output == 0 ? e.Out0 : e.Out1, from.Packet);
     log.Append(TransferMessage(row, stage, input, output));
   }
