@@ -15,10 +15,7 @@ inline constexpr char kElementLabelTemplate[] = "КЭ44";  // widest label, for 
 inline constexpr char kInputs[] = "входы";
 inline constexpr char kOutputs[] = "выходы";
 
-}  // namespace banyan::ui::texts
-
 // Accessible names and descriptions, read out by screen readers.
-namespace banyan::ui::texts {
 
 inline constexpr char kOfPacket[] = ", пакет ";  // "<label>, пакет A"
 inline constexpr char kPacket[] = "Пакет ";
