@@ -9,6 +9,12 @@ set -euo pipefail
 banyan=$1 outdir=$2 cycles=$3 output_a=${4:-}
 title='Моделирование пакетного коммутатора типа "баньян"'
 
+# The server may still be coming up: wait until a client can connect.
+for _ in $(seq 100); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
 QT_QPA_PLATFORM=xcb "$banyan" >"$outdir/banyan.log" 2>&1 &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true' EXIT

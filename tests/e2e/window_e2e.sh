@@ -16,12 +16,27 @@ for file in bin/banyan bin/banyan-trace share/applications/io.github.banyansim.b
   [ -e "$work/prefix/$file" ] || { echo "not installed: $file" >&2; exit 1; }
 done
 
-mkdir "$work/shots" "$work/typed"
-xvfb-run -a -s '-screen 0 1600x1000x24' \
-  bash "$here/drive_window.sh" "$work/prefix/bin/banyan" "$work/shots" 1
+# One drive on a fresh X server. A server that no client can reach is the
+# machine's trouble, not the program's: that alone is tried once more.
+drive() {  # OUTDIR DRIVE_ARGS...
+  local outdir=$1
+  shift
+  mkdir -p "$outdir"
+  local attempt
+  for attempt in 1 2; do
+    if xvfb-run -a -s '-screen 0 1600x1000x24' \
+         bash "$here/drive_window.sh" "$work/prefix/bin/banyan" "$outdir" "$@"; then
+      return 0
+    fi
+    grep -q 'could not connect to display' "$outdir/banyan.log" 2>/dev/null || return 1
+    echo "X server unreachable (attempt $attempt)" >&2
+  done
+  return 1
+}
+
+drive "$work/shots" 1
 # A person types 7 over packet A's output number before building.
-xvfb-run -a -s '-screen 0 1600x1000x24' \
-  bash "$here/drive_window.sh" "$work/prefix/bin/banyan" "$work/typed" 1 7
+drive "$work/typed" 1 7
 
 failures=0
 expect_pixel() {  # SHOT X Y HEX WHAT   (SHOT is shots/NAME or typed/NAME)
