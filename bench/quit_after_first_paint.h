@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
+#include <QWidget>
 
 // Ends the event loop right after the watched window's first paint.
 class QuitAfterFirstPaint : public QObject {
@@ -15,3 +16,12 @@ class QuitAfterFirstPaint : public QObject {
     return QObject::eventFilter(watched, event);
   }
 };
+
+// Shows the window, runs the event loop until its first paint, and returns the
+// loop's exit code: the whole of a start-up harness's life.
+inline int ShowUntilFirstPaint(QWidget& window) {
+  QuitAfterFirstPaint quit;
+  window.installEventFilter(&quit);
+  window.show();
+  return QApplication::exec();
+}

@@ -25,8 +25,5 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   OneWordWindow window;
   window.resize(1323, 655);
-  QuitAfterFirstPaint quit;
-  window.installEventFilter(&quit);
-  window.show();
-  return QApplication::exec();
+  return ShowUntilFirstPaint(window);
 }

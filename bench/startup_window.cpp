@@ -11,8 +11,5 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   banyan::ui::ConfigureApplication();
   banyan::ui::TForm1 form1;
-  QuitAfterFirstPaint quit;
-  form1.installEventFilter(&quit);
-  form1.show();
-  return QApplication::exec();
+  return ShowUntilFirstPaint(form1);
 }
