@@ -1,8 +1,12 @@
 // Start-up of the banyan switch simulator window.
 #include <QApplication>
 #include <QIcon>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <langinfo.h>
 
 #include "ui/application.h"
 #include "ui/unit1.h"
@@ -14,6 +18,16 @@ namespace {
 void ReportFatal(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message) {
   std::fprintf(stderr, "banyan: %s\n", message.toLocal8Bit().constData());
   if (type == QtFatalMsg) std::_Exit(1);
+}
+
+// The window's texts are Cyrillic, and Xlib writes the title for older window
+// managers (WM_NAME) in the locale's encoding. A locale that cannot hold them
+// (a minimal system's "C", or a legacy 8-bit one) gets the UTF-8 form of C
+// for its character type, so the title stays whole; messages, numbers and
+// collation keep the user's locale. QApplication has set the user's locale
+// by then, and Xlib looks the locale up afresh whenever it converts text.
+void UseUtf8CharacterType() {
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 bool HasDisplay() {
@@ -37,6 +51,7 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(ReportFatal);
   QApplication application(argc, argv);
   qInstallMessageHandler(nullptr);
+  UseUtf8CharacterType();
   banyan::ui::ConfigureApplication();
   QIcon icon;
   for (const char* size : {"32", "64", "256"}) {

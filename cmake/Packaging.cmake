@@ -17,6 +17,10 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
 # window's Cyrillic texts are no library, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation | fonts-dejavu-core")
-# Qt's own texts in Russian; without them they show in English.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+# Qt's own texts in Russian (without them they show in English), and Qt's
+# Wayland platform: every common Wayland desktop also runs X clients, so the
+# window opens without it there, but on a Wayland-only session it is needed.
+# Both are plugins Qt loads at run time, not linked libraries, and apt installs
+# recommendations by default.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland")
 include(CPack)

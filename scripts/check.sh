@@ -15,11 +15,21 @@ clang-format --dry-run --Werror "${sources[@]}"
 cmake -S . -B build/check -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
   -DBANYAN_FUZZ=ON -DBANYAN_BUILD_BENCHMARKS=ON -DBANYAN_BUILD_TESTS=ON >/dev/null
 mapfile -t units < <(git ls-files '*.cpp')
-echo "clang-tidy: ${#units[@]} files"
-log=build/check/clang-tidy.log
-if ! run-clang-tidy-14 -p build/check -quiet "${units[@]}" >"$log" 2>&1 ||
-   grep -q -E '(warning|error): ' "$log"; then
-  grep -E -A3 '(warning|error): ' "$log" >&2 || tail -n 40 "$log" >&2
+echo "clang-tidy: ${#units[@]} files on $(nproc) cores"
+logs=build/check/clang-tidy
+rm -rf "$logs"
+mkdir -p "$logs"
+# One file a job; a line as each one is done, since the whole takes minutes.
+done_count=0
+while read -r unit; do
+  done_count=$((done_count + 1))
+  echo "clang-tidy [$done_count/${#units[@]}] $unit"
+done < <(printf '%s\n' "${units[@]}" |
+         xargs -P "$(nproc)" -I{} sh -c \
+           'clang-tidy -p build/check --quiet "$1" >"$2/$(echo "$1" | tr / _).log" 2>&1
+            echo "$1"' _ {} "$logs")
+if grep -l -E '(warning|error): ' "$logs"/*.log >/dev/null; then
+  grep -h -E -A3 '(warning|error): ' "$logs"/*.log >&2
   echo "clang-tidy found problems" >&2
   exit 1
 fi

@@ -22,21 +22,27 @@ ensure_packages() {
       return 1
     fi
   fi
-  if ! "${run_as_root[@]}" apt-get update -qq ||
-     ! DEBIAN_FRONTEND=noninteractive "${run_as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+  # Another package manager at work (an unattended upgrade) is waited for.
+  local wait_for_lock=(-o DPkg::Lock::Timeout=600)
+  if ! "${run_as_root[@]}" apt-get "${wait_for_lock[@]}" update -qq ||
+     ! DEBIAN_FRONTEND=noninteractive "${run_as_root[@]}" apt-get "${wait_for_lock[@]}" install \
+         -y -qq --no-install-recommends "${missing[@]}"; then
     echo "error: could not install: ${missing[*]}" >&2
     return 1
   fi
 }
 
 # What building and running the programs needs: the compiler and CMake, Qt 6
-# Widgets with its Russian translation, and fonts that carry Cyrillic for the
-# window's texts.
-BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev qt6-translations-l10n fonts-liberation
-                fonts-dejavu-core)
-# What the tests need on top: GoogleTest, and a real X server with a hand to
-# click and an eye to take screenshots for the end-to-end test.
-TEST_PACKAGES=(libgtest-dev xvfb xauth xdotool imagemagick)
+# Widgets with its Russian translation and its Wayland platform, and fonts
+# that carry Cyrillic for the window's texts.
+BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev qt6-translations-l10n qt6-wayland
+                fonts-liberation fonts-dejavu-core)
+# What the tests need on top: GoogleTest; a real X server with a hand to click,
+# an eye to take screenshots and a reader of window properties; and a headless
+# Wayland compositor with a session bus and the accessibility bus, read by a
+# small AT-SPI client in Python.
+TEST_PACKAGES=(libgtest-dev xvfb xauth xdotool x11-utils imagemagick weston dbus at-spi2-core
+               python3-gi gir1.2-atspi-2.0)
 # What the static checks and the fuzzers need: clang with its libFuzzer and
 # sanitizer runtimes, clang-tidy and clang-format, and Google Benchmark, whose
 # sources the static checks read too.

@@ -24,15 +24,25 @@ echo "built $deb"
 ensure_packages "${TEST_PACKAGES[@]}"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "$deb"
-trap 'DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove -y -qq banyan >/dev/null || true' EXIT
+shots=$(mktemp -d)
+cleanup() {
+  rm -rf "$shots"
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove -y -qq banyan >/dev/null || true
+}
+trap cleanup EXIT
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq "$deb"
 
 lines=$(/usr/bin/banyan-trace | wc -l)
 [ "$lines" -eq 14 ] || { echo "installed banyan-trace printed $lines lines, expected 14" >&2; exit 1; }
 echo "installed banyan-trace: the initial example's 14 lines"
 
-shots=$(mktemp -d)
-xvfb-run -a -s '-screen 0 1600x1000x24' bash tests/e2e/drive_window.sh /usr/bin/banyan "$shots" 0
-[ -s "$shots/build.png" ] || { echo "no screenshot of the installed window" >&2; exit 1; }
-rm -rf "$shots"
-echo "installed banyan: the window opened with its title and took a click"
+# With no locale at all, as on a minimal system, and with a UTF-8 one.
+for locale in unset C.UTF-8; do
+  environment=(env -u LC_ALL -u LANG -u LANGUAGE -u LC_CTYPE)
+  [ "$locale" = unset ] || environment+=("LANG=$locale")
+  mkdir -p "$shots/$locale"
+  "${environment[@]}" xvfb-run -a -s '-screen 0 1600x1000x24' \
+    bash tests/e2e/drive_window.sh /usr/bin/banyan "$shots/$locale" 0
+  [ -s "$shots/$locale/build.png" ] || { echo "no screenshot of the installed window" >&2; exit 1; }
+  echo "installed banyan, locale $locale: the window opened with its title, took a click and closed on Ctrl+Q"
+done

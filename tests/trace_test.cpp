@@ -1,48 +1,18 @@
 // banyan-trace run as a separate process, as a script would run it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/process_runner.h"
+
 namespace {
 
-struct ProcessResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& arg) {
-  std::string quoted = "'";
-  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+using banyan::testing_support::ProcessResult;
 
 ProcessResult RunTrace(const std::vector<std::string>& args) {
-  // ctest runs cases in parallel: one stderr file per test process.
-  const std::string errFile =
-      testing::TempDir() + "banyan_trace_stderr_" + std::to_string(getpid()) + ".txt";
-  std::string command = Quote(BANYAN_TRACE_PATH);
-  for (const std::string& arg : args) command += " " + Quote(arg);
-  command += " 2>" + Quote(errFile);
-  ProcessResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> buffer{};
-  std::size_t n = 0;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    result.out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(errFile);
-  result.err.assign(std::istreambuf_iterator<char>(err), {});
-  return result;
+  return banyan::testing_support::RunProcess(BANYAN_TRACE_PATH, args);
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

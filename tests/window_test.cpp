@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "model/messages.h"
@@ -243,6 +244,30 @@ TEST_F(WindowTest, TabVisitsTheControlsInDesignOrder) {
       focused = focused->parentWidget();
     }
     EXPECT_EQ(focused->objectName(), name);
+  }
+}
+
+// Ctrl+Q leaves from wherever the focus is, and the last window closed ends
+// the program's event loop.
+TEST_F(WindowTest, CtrlQClosesTheWindowAndEndsTheProgram) {
+  for (const char* focused : {"EditOutA", "ComboBoxB", "Button1", "MemoLog"}) {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QApplication::setActiveWindow(&form);
+    QWidget* widget = Find<QWidget>(focused);
+    widget->setFocus();
+    bool quit = false;
+    const QMetaObject::Connection connection =
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&quit] { quit = true; });
+    QTimer::singleShot(0, widget,
+                       [widget] { QTest::keyClick(widget, Qt::Key_Q, Qt::ControlModifier); });
+    QTimer missed;  // a shortcut that does nothing fails the test instead of hanging it
+    QObject::connect(&missed, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    missed.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0) << focused;
+    QObject::disconnect(connection);
+    EXPECT_TRUE(quit) << focused;
+    EXPECT_FALSE(form.isVisible()) << focused;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStringList>
 
@@ -276,6 +277,10 @@ void TForm1::ConnectHandlers() {
   // A packet field's text decides its wires' colour.
   connect(EditPA, &QLineEdit::textChanged, this, qOverload<>(&QWidget::update));
   connect(EditPB, &QLineEdit::textChanged, this, qOverload<>(&QWidget::update));
+  // The window has no menu; leaving is a shortcut only, as in every desktop
+  // program. Closing the last window ends the program.
+  auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+  connect(quit, &QShortcut::activated, this, &QWidget::close);
 }
 
 void TForm1::FormCreate() {
