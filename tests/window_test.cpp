@@ -254,13 +254,16 @@ TEST_F(WindowTest, CtrlQClosesTheWindowAndEndsTheProgram) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QApplication::setActiveWindow(&form);
-    QWidget* widget = Find<QWidget>(focused);
+    auto* widget = Find<QWidget>(focused);
     widget->setFocus();
     bool quit = false;
     const QMetaObject::Connection connection =
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&quit] { quit = true; });
-    QTimer::singleShot(0, widget,
-                       [widget] { QTest::keyClick(widget, Qt::Key_Q, Qt::ControlModifier); });
+    QTimer press;  // the key comes once the event loop runs
+    press.setSingleShot(true);
+    QObject::connect(&press, &QTimer::timeout,
+                     [widget] { QTest::keyClick(widget, Qt::Key_Q, Qt::ControlModifier); });
+    press.start(0);
     QTimer missed;  // a shortcut that does nothing fails the test instead of hanging it
     QObject::connect(&missed, &QTimer::timeout, [] { QCoreApplication::exit(1); });
     missed.start(5000);
