@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "model/element_rule.h"
+
 namespace banyan {
 
 struct Kel;
@@ -20,12 +22,6 @@ struct KNt {
   Kel* Owner = nullptr;  // the element that carries this contact
   KNt* Link = nullptr;   // other end of the inter-stage wire; none at network ports
 };
-
-// Element switch settings.
-enum SwitchState : std::int32_t { Idle = 0, Straight = 1, Cross = 2 };
-
-// The input that waits in a conflict; kNoInput when none does.
-inline constexpr std::int32_t kNoInput = -1;
 
 // A 2x2 switching element, labelled "КЭ" plus its row and stage digits.
 struct Kel {

@@ -34,9 +34,12 @@ ensure_packages() {
 
 # What building and running the programs needs: the compiler and CMake, Qt 6
 # Widgets with its Russian translation and its Wayland platform, and fonts
-# that carry Cyrillic for the window's texts.
+# that carry Cyrillic for the window's texts; for banyan-load, its command
+# line (CLI11), its random numbers (Random123) and its charts (Qt Charts and
+# Qt SVG; Debian 12's Qt Charts needs Qt OpenGL's files without naming them).
 BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev qt6-translations-l10n qt6-wayland
-                fonts-liberation fonts-dejavu-core)
+                fonts-liberation fonts-dejavu-core libcli11-dev librandom123-dev qt6-charts-dev
+                qt6-svg-dev libqt6opengl6-dev)
 # What the tests need on top: GoogleTest; a real X server with a hand to click,
 # an eye to take screenshots and a reader of window properties; and a headless
 # Wayland compositor with a session bus and the accessibility bus, read by a

@@ -1,0 +1,23 @@
+#include "model/load_network.h"
+
+#include <numeric>
+#include <stdexcept>
+
+namespace banyan::load {
+
+BanyanNetwork::BanyanNetwork(int stages, Buffering buffering, Contention contention)
+    : stages_(stages),
+      ports_(1U << stages),
+      buffering_(buffering),
+      contention_(contention),
+      occupied_(static_cast<std::size_t>(stages) + 1, 0) {
+  if (stages < 1 || stages > kMaxStages) throw std::invalid_argument("stages must be 1..20");
+  levels_.assign(static_cast<std::size_t>(stages) + 1, std::vector<Cell>(ports_, 0));
+  priority_.assign(static_cast<std::size_t>(stages), std::vector<std::uint8_t>(ports_ / 2, 0));
+}
+
+std::uint64_t BanyanNetwork::InNetwork() const {
+  return std::accumulate(occupied_.begin(), occupied_.end(), std::uint64_t{0});
+}
+
+}  // namespace banyan::load

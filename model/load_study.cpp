@@ -1,0 +1,280 @@
+#include "model/load_study.h"
+
+#include <Random123/philox.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <thread>
+
+namespace banyan::load {
+namespace {
+
+using Philox = r123::Philox4x32;
+
+// Independent streams of draws, one per use.
+enum Stream : std::uint32_t { kArrivals = 0, kHotspot = 1, kShuffle = 2, kCoins = 3 };
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+std::uint64_t Threshold(double probability) {
+  return static_cast<std::uint64_t>(std::llround(probability * 4294967296.0));
+}
+
+// Two-sided 95% quantiles of Student's t for 1..9 degrees of freedom: the
+// batch means of at most ten batches.
+double StudentT95(std::size_t degrees) {
+  constexpr std::array<double, 9> kQuantiles = {12.706, 4.303, 3.182, 2.776, 2.571,
+                                                2.447,  2.365, 2.306, 2.262};
+  return kQuantiles.at(degrees - 1);
+}
+
+struct MeanAndHalfWidth {
+  double Mean = kNaN;
+  double HalfWidth = kNaN;
+};
+
+MeanAndHalfWidth BatchMeans(const std::vector<double>& values) {
+  MeanAndHalfWidth result;
+  if (values.empty()) return result;
+  const auto n = static_cast<double>(values.size());
+  result.Mean = std::accumulate(values.begin(), values.end(), 0.0) / n;
+  if (values.size() < 2) return result;
+  double squares = 0;
+  for (double v : values) squares += (v - result.Mean) * (v - result.Mean);
+  result.HalfWidth = StudentT95(values.size() - 1) * std::sqrt(squares / (n - 1) / n);
+  return result;
+}
+
+void Merge(Counters& into, const Counters& from) {
+  into.Cycles += from.Cycles;
+  into.Offered += from.Offered;
+  into.Refused += from.Refused;
+  into.Accepted += from.Accepted;
+  into.Dropped += from.Dropped;
+  into.ReadOut += from.ReadOut;
+  into.DelaySum += from.DelaySum;
+  if (into.Delays.size() < from.Delays.size()) into.Delays.resize(from.Delays.size(), 0);
+  for (std::size_t d = 0; d < from.Delays.size(); ++d) into.Delays[d] += from.Delays[d];
+  if (into.Occupancy.size() < from.Occupancy.size()) {
+    into.Occupancy.resize(from.Occupancy.size(), 0);
+  }
+  for (std::size_t s = 0; s < from.Occupancy.size(); ++s) into.Occupancy[s] += from.Occupancy[s];
+}
+
+double Percentile99(const std::vector<std::uint64_t>& delays, std::uint64_t total) {
+  if (total == 0) return kNaN;
+  const auto needed = static_cast<std::uint64_t>(std::ceil(0.99 * static_cast<double>(total)));
+  std::uint64_t seen = 0;
+  for (std::size_t d = 0; d < delays.size(); ++d) {
+    seen += delays[d];
+    if (seen >= needed) return static_cast<double>(d);
+  }
+  return static_cast<double>(delays.size() - 1);
+}
+
+std::uint64_t BatchCycles(std::uint64_t cycles, std::uint32_t batch) {
+  const std::uint32_t batches = BatchCount(cycles);
+  return cycles / batches + (batch < cycles % batches ? 1 : 0);
+}
+
+Counters RunBatch(const StudySettings& settings, double load, std::uint32_t loadIndex,
+                  std::uint32_t batch, std::atomic<std::uint64_t>* progress) {
+  LoadRun run(settings, load, loadIndex, batch);
+  constexpr std::uint64_t kReportEvery = 1024;
+  std::uint64_t unreported = 0;
+  const auto step = [&] {
+    run.Step();
+    if (progress != nullptr && ++unreported == kReportEvery) {
+      progress->fetch_add(unreported, std::memory_order_relaxed);
+      unreported = 0;
+    }
+  };
+  for (std::uint64_t c = 0; c < settings.Warmup; ++c) step();
+  run.StartMeasuring();
+  const std::uint64_t cycles = BatchCycles(settings.Cycles, batch);
+  for (std::uint64_t c = 0; c < cycles; ++c) step();
+  if (progress != nullptr) progress->fetch_add(unreported, std::memory_order_relaxed);
+  return run.Count();
+}
+
+LoadPointResult Summarise(const StudySettings& settings, double load,
+                          const std::vector<Counters>& batches) {
+  LoadPointResult result;
+  result.OfferedLoad = load;
+  const double ports = std::ldexp(1.0, settings.Stages);
+  Counters total;
+  std::vector<double> throughputs;
+  std::vector<double> delays;
+  for (const Counters& batch : batches) {
+    Merge(total, batch);
+    throughputs.push_back(static_cast<double>(batch.ReadOut) /
+                          (ports * static_cast<double>(batch.Cycles)));
+    if (batch.ReadOut > 0) {
+      delays.push_back(static_cast<double>(batch.DelaySum) / static_cast<double>(batch.ReadOut));
+    }
+  }
+  const auto cycles = static_cast<double>(total.Cycles);
+  result.Throughput = static_cast<double>(total.ReadOut) / (ports * cycles);
+  result.ThroughputCi95 = BatchMeans(throughputs).HalfWidth;
+  const auto offered = static_cast<double>(total.Offered);
+  result.Refused = total.Offered > 0 ? static_cast<double>(total.Refused) / offered : 0.0;
+  result.Dropped = total.Offered > 0 ? static_cast<double>(total.Dropped) / offered : 0.0;
+  result.DelayMean = total.ReadOut > 0 ? static_cast<double>(total.DelaySum) /
+                                             static_cast<double>(total.ReadOut)
+                                       : kNaN;
+  result.DelayCi95 = BatchMeans(delays).HalfWidth;
+  result.DelayP99 = Percentile99(total.Delays, total.ReadOut);
+  for (std::uint64_t sum : total.Occupancy) {
+    result.Occupancy.push_back(static_cast<double>(sum) / (ports * cycles));
+  }
+  result.Patel = PatelThroughput(settings.Stages, load);
+  result.Crossbar = CrossbarThroughput(settings.Stages, load);
+  return result;
+}
+
+}  // namespace
+
+LoadRun::LoadRun(const StudySettings& settings, double load, std::uint32_t loadIndex,
+                 std::uint32_t batch)
+    : settings_(settings),
+      network_(settings.Stages, settings.Buffer, settings.Priority),
+      arrivalThreshold_(Threshold(load)),
+      hotThreshold_(Threshold(settings.Pattern.HotFraction)),
+      loadIndex_(loadIndex),
+      batch_(batch) {
+  count_.Occupancy.assign(static_cast<std::size_t>(settings.Stages), 0);
+  if (settings.Pattern.Kind == TrafficKind::Permutation) permutation_.resize(network_.Ports());
+}
+
+std::uint32_t LoadRun::UniformDestination(std::uint32_t random) const {
+  return random >> (32 - settings_.Stages);
+}
+
+void LoadRun::Arrive(std::uint32_t input, std::uint32_t destination) {
+  ++count_.Offered;
+  if (network_.Offer(input, MakeCell(destination, cycle_))) {
+    ++count_.Accepted;
+  } else {
+    ++count_.Refused;
+  }
+}
+
+void LoadRun::Step() {
+  const Philox philox;
+  const Philox::key_type key = {{static_cast<std::uint32_t>(settings_.Seed),
+                                 static_cast<std::uint32_t>(settings_.Seed >> 32)}};
+  const auto draw = [&](std::uint32_t place, Stream stream) {
+    return philox(Philox::ctr_type{{place, cycle_, loadIndex_, (batch_ << 4) | stream}}, key);
+  };
+
+  network_.RunCycle(
+      [&](std::uint32_t /*output*/, Cell packet) {
+        const std::uint32_t delay = cycle_ - Stamp(packet);
+        ++count_.ReadOut;
+        count_.DelaySum += delay;
+        if (count_.Delays.size() <= delay) count_.Delays.resize(delay + 1, 0);
+        ++count_.Delays[delay];
+      },
+      [&](Cell /*packet*/) { ++count_.Dropped; },
+      [&](int stage, std::uint32_t row) {
+        const std::uint32_t place = (static_cast<std::uint32_t>(stage) << kMaxStages) | row;
+        return static_cast<std::int32_t>(draw(place, kCoins)[0] & 1U);
+      });
+
+  // A draw per pair of inputs: for each, one word decides the arrival and one
+  // addresses it.
+  const std::uint32_t ports = network_.Ports();
+  if (settings_.Pattern.Kind == TrafficKind::Permutation) {
+    std::iota(permutation_.begin(), permutation_.end(), 0U);
+    for (std::uint32_t i = ports - 1; i > 0; --i) {
+      const std::uint32_t random = draw(i, kShuffle)[0];
+      const auto j = static_cast<std::uint32_t>((std::uint64_t{random} * (i + 1)) >> 32);
+      std::swap(permutation_[i], permutation_[j]);
+    }
+  }
+  for (std::uint32_t input = 0; input < ports; input += 2) {
+    const Philox::ctr_type random = draw(input, kArrivals);
+    const Philox::ctr_type hot = settings_.Pattern.Kind == TrafficKind::Hotspot
+                                     ? draw(input, kHotspot)
+                                     : Philox::ctr_type{};
+    for (std::uint32_t k = 0; k < 2 && input + k < ports; ++k) {
+      if (random[2 * k] >= arrivalThreshold_) continue;
+      std::uint32_t destination = 0;
+      switch (settings_.Pattern.Kind) {
+        case TrafficKind::Uniform:
+          destination = UniformDestination(random[2 * k + 1]);
+          break;
+        case TrafficKind::Permutation:
+          destination = permutation_[input + k];
+          break;
+        case TrafficKind::Hotspot:
+          destination = hot[k] < hotThreshold_ ? 0 : UniformDestination(random[2 * k + 1]);
+          break;
+      }
+      Arrive(input + k, destination);
+    }
+  }
+
+  ++cycle_;
+  ++count_.Cycles;
+  const std::vector<std::uint64_t>& occupied = network_.Occupied();
+  for (std::size_t s = 0; s < count_.Occupancy.size(); ++s) count_.Occupancy[s] += occupied[s];
+}
+
+void LoadRun::StartMeasuring() {
+  count_ = Counters{};
+  count_.Occupancy.assign(static_cast<std::size_t>(settings_.Stages), 0);
+}
+
+double PatelThroughput(int stages, double load) {
+  double q = load;
+  for (int s = 0; s < stages; ++s) q = 1.0 - (1.0 - q / 2.0) * (1.0 - q / 2.0);
+  return q;
+}
+
+double CrossbarThroughput(int stages, double load) {
+  const double ports = std::ldexp(1.0, stages);
+  return 1.0 - std::pow(1.0 - load / ports, ports);
+}
+
+std::uint32_t BatchCount(std::uint64_t cycles) {
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(cycles, 10));
+}
+
+std::uint64_t StudyCycles(const StudySettings& settings, std::size_t loadCount) {
+  return loadCount * (BatchCount(settings.Cycles) * settings.Warmup + settings.Cycles);
+}
+
+std::vector<LoadPointResult> RunStudy(const StudySettings& settings,
+                                      const std::vector<double>& loads, unsigned threads,
+                                      std::atomic<std::uint64_t>* progress) {
+  const std::uint32_t batches = BatchCount(settings.Cycles);
+  const std::size_t tasks = loads.size() * batches;
+  std::vector<Counters> counted(tasks);
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t task = next++; task < tasks; task = next++) {
+      const auto loadIndex = static_cast<std::uint32_t>(task / batches);
+      const auto batch = static_cast<std::uint32_t>(task % batches);
+      counted[task] = RunBatch(settings, loads[loadIndex], loadIndex, batch, progress);
+    }
+  };
+  std::vector<std::thread> pool;
+  const std::size_t workers = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(tasks, 1));
+  for (std::size_t t = 1; t < workers; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& thread : pool) thread.join();
+
+  std::vector<LoadPointResult> results;
+  for (std::size_t i = 0; i < loads.size(); ++i) {
+    const auto first = counted.begin() + static_cast<std::ptrdiff_t>(i * batches);
+    results.push_back(
+        Summarise(settings, loads[i], std::vector<Counters>(first, first + batches)));
+  }
+  return results;
+}
+
+}  // namespace banyan::load

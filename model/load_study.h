@@ -1,0 +1,116 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "model/load_network.h"
+
+namespace banyan::load {
+
+// Where arriving packets are addressed: uniformly at random; as a random
+// partial permutation each cycle (no two arrivals of a cycle share a
+// destination, the traffic a crossbar carries in full); or a fraction of them
+// to output 0 and the rest uniformly.
+enum class TrafficKind { Uniform, Permutation, Hotspot };
+struct Traffic {
+  TrafficKind Kind = TrafficKind::Uniform;
+  double HotFraction = 0.0;
+};
+
+struct StudySettings {
+  int Stages = 3;
+  Buffering Buffer = Buffering::Single;
+  Contention Priority = Contention::Alternate;
+  Traffic Pattern;
+  std::uint64_t Cycles = 100'000;  // measured, over all batches of a load point
+  std::uint64_t Warmup = 1'000;    // before each batch
+  std::uint64_t Seed = 1;
+};
+
+// The limits of one load point's counters: a cycle counter and an arrival
+// stamp are 32 bits.
+inline constexpr std::uint64_t kMaxCycles = 1'000'000'000;
+
+// Counters of a run, from its start or from StartMeasuring.
+struct Counters {
+  std::uint64_t Cycles = 0;
+  std::uint64_t Offered = 0;   // arrivals drawn at the inputs
+  std::uint64_t Refused = 0;   // of those, turned away by a still-full input contact
+  std::uint64_t Accepted = 0;  // of those, placed in the network
+  std::uint64_t Dropped = 0;   // losers of conflicts, unbuffered
+  std::uint64_t ReadOut = 0;
+  std::uint64_t DelaySum = 0;            // cycles from arrival to read-out
+  std::vector<std::uint64_t> Delays;     // read-outs by delay
+  std::vector<std::uint64_t> Occupancy;  // per stage: packets at its inputs, summed over cycles
+};
+
+// One run of the network under traffic at one offered load. Every random draw
+// is a counter-based function of (seed, load point, batch, cycle, place), so a
+// run gives the same result on any thread and in any order.
+class LoadRun {
+ public:
+  LoadRun(const StudySettings& settings, double load, std::uint32_t loadIndex,
+          std::uint32_t batch);
+
+  // One cycle: the packet cycle (read-outs, transfers, blockings, drops),
+  // then the arrivals. Each element is set by the element rule just before
+  // it is carried out.
+  void Step();
+  // Forgets the counters, not the packets in flight: the end of the warm-up.
+  void StartMeasuring();
+
+  const Counters& Count() const { return count_; }
+  const BanyanNetwork& Network() const { return network_; }
+
+ private:
+  void Arrive(std::uint32_t input, std::uint32_t destination);
+  std::uint32_t UniformDestination(std::uint32_t random) const;
+
+  StudySettings settings_;
+  BanyanNetwork network_;
+  std::uint64_t arrivalThreshold_;  // an arrival when a 32-bit draw is below it
+  std::uint64_t hotThreshold_;
+  std::uint32_t loadIndex_;
+  std::uint32_t batch_;
+  std::uint32_t cycle_ = 0;
+  std::vector<std::uint32_t> permutation_;
+  Counters count_;
+};
+
+// What one offered load gives, over its batches.
+struct LoadPointResult {
+  double OfferedLoad = 0;
+  double Throughput = 0;  // read out per output per cycle
+  double ThroughputCi95 = 0;
+  double Refused = 0;  // fraction of the offered arrivals
+  double Dropped = 0;  // fraction of the offered arrivals
+  double DelayMean = 0;
+  double DelayCi95 = 0;
+  double DelayP99 = 0;
+  std::vector<double> Occupancy;  // per stage: fraction of its input contacts holding a packet
+  double Patel = 0;               // unbuffered network, uniform traffic
+  double Crossbar = 0;            // an N x N crossbar, uniform traffic
+};
+
+// The throughput of the unbuffered banyan network under uniform traffic
+// (Patel): q_0 = p, q_s = 1 - (1 - q_{s-1}/2)^2, throughput q_n.
+double PatelThroughput(int stages, double load);
+// An N x N crossbar under uniform traffic: 1 - (1 - p/N)^N.
+double CrossbarThroughput(int stages, double load);
+
+// How many independent batches a load point's measured cycles are split into;
+// each batch is a run of its own with its own warm-up, and the batches' means
+// give the confidence intervals.
+std::uint32_t BatchCount(std::uint64_t cycles);
+
+// Runs every load point on `threads` threads and returns the results in the
+// order of `loads`; they do not depend on the number of threads. `progress`,
+// when given, counts the cycles done (warm-up included).
+std::vector<LoadPointResult> RunStudy(const StudySettings& settings,
+                                      const std::vector<double>& loads, unsigned threads,
+                                      std::atomic<std::uint64_t>* progress = nullptr);
+// The cycles RunStudy will run, warm-up included, for a progress bar.
+std::uint64_t StudyCycles(const StudySettings& settings, std::size_t loadCount);
+
+}  // namespace banyan::load

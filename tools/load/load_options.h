@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/load_study.h"
+
+namespace banyan::loadtool {
+
+struct LoadOptions {
+  load::StudySettings Study;
+  std::vector<double> Loads;
+  unsigned Threads = 1;
+  std::string CsvPath;   // empty: no CSV
+  std::string PlotPath;  // empty: no picture; else ends in .svg or .png
+  bool Quiet = false;
+};
+
+// What the command line asks for, or why it cannot be run. Help and version
+// requests come back as text to print and an exit status of 0.
+struct ParseResult {
+  std::optional<LoadOptions> Options;
+  std::string Error;    // one line, when the command line is wrong
+  std::string Message;  // help or version text
+};
+
+ParseResult ParseLoadOptions(int argc, const char* const* argv);
+
+// FROM:TO:STEP as the loads FROM, FROM+STEP, ... up to TO; empty when the
+// text is malformed or holds no point.
+std::optional<std::vector<double>> ParseSweep(const std::string& text, std::string& error);
+std::optional<load::Traffic> ParseTraffic(const std::string& text, std::string& error);
+
+}  // namespace banyan::loadtool
