@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -81,28 +82,20 @@ class BanyanNetwork {
   // last stage first reads out its network outputs (readOut(output, packet)).
   // A packet moves onto its output wire only when the wire is free (it still
   // holds a packet waiting at the next stage: then it stays, as a blocked one
-  // does); the loser of a conflict waits or, unbuffered, is dropped
-  // (drop(packet)). Every element that held a packet toggles its priority;
+  // does); the loser of a conflict waits or, unbuffered, is dropped. Every element that held a packet toggles its priority;
   // with random contention coin() (0 or 1) stands in for the priority.
   //
   // Evaluating an element when it is visited gives the same setting as
   // evaluating every element after the previous cycle: nothing touches an
   // element's inputs or priority in between.
-  template <typename ReadOut, typename Drop, typename Coin>
-  void RunCycle(ReadOut&& readOut, Drop&& drop, Coin&& coin);
+  template <typename ReadOut, typename Coin>
+  void RunCycle(ReadOut&& readOut, Coin&& coin);
+  // Losers of conflicts dropped so far, unbuffered.
+  std::uint64_t Dropped() const { return dropped_; }
 
  private:
-  // Carries a packet from an input contact to the wire `target` of the next
-  // level, when that wire is free.
-  bool Move(Cell& from, std::size_t level, std::uint32_t target) {
-    Cell& to = levels_[level][target];
-    if (to != 0) return false;
-    to = from;
-    from = 0;
-    --occupied_[level - 1];
-    ++occupied_[level];
-    return true;
-  }
+  template <bool Last, typename ReadOut, typename Coin>
+  void RunStage(int stage, ReadOut& readOut, Coin& coin);
 
   int stages_;
   std::uint32_t ports_;
@@ -114,59 +107,117 @@ class BanyanNetwork {
   std::vector<std::vector<Cell>> levels_;
   std::vector<std::vector<std::uint8_t>> priority_;  // [stage-1][row]
   std::vector<std::uint64_t> occupied_;              // packets per level
+  std::uint64_t dropped_ = 0;
 };
 
-template <typename ReadOut, typename Drop, typename Coin>
-void BanyanNetwork::RunCycle(ReadOut&& readOut, Drop&& drop, Coin&& coin) {
-  const std::uint32_t rows = ports_ / 2;
-  const auto lastLevel = static_cast<std::size_t>(stages_);
+// The element rule for every case a load-study element can meet, indexed by
+// a packet's presence and address bit at In0 (bits 0 and 1), the same at In1
+// (bits 2 and 3) and the priority (bit 4): bit 0 of an entry is set when the
+// element crosses, bit 1 when In0 waits and bit 2 when In1 waits. Drawn from
+// the rule itself, so both networks decide alike, and looked up without a
+// branch, since under heavy traffic the cases come at random.
+inline constexpr std::array<std::uint8_t, 32> kElementMoves = [] {
+  std::array<std::uint8_t, 32> moves{};
+  for (unsigned i = 0; i < moves.size(); ++i) {
+    const ElementSetting setting =
+        DecideElement((i & 1U) != 0, (i & 2U) != 0 ? '1' : '0', (i & 4U) != 0,
+                      (i & 8U) != 0 ? '1' : '0', static_cast<std::int32_t>((i >> 4) & 1U));
+    moves[i] = static_cast<std::uint8_t>((setting.State == Cross ? 1U : 0U) |
+                                         (setting.Blocked == 0 ? 2U : 0U) |
+                                         (setting.Blocked == 1 ? 4U : 0U));
+  }
+  return moves;
+}();
+
+template <typename ReadOut, typename Coin>
+void BanyanNetwork::RunCycle(ReadOut&& readOut, Coin&& coin) {
   for (int stage = stages_; stage >= 1; --stage) {
-    const auto level = static_cast<std::size_t>(stage);  // this stage's outputs
-    Cell* in = levels_[level - 1].data();
-    std::uint8_t* priority = priority_[level - 1].data();
-    const bool last = stage == stages_;
-    const int bitShift = 1 + stages_ - stage;  // this stage's address bit in a Cell
-    for (std::uint32_t row = 0; row < rows; ++row) {
-      const std::uint32_t port0 = 2 * row;
-      if (last) {
-        Cell* out = levels_[lastLevel].data();
-        for (std::uint32_t port : {port0, port0 + 1}) {
-          if (out[port] != 0) {
-            readOut(port, out[port]);
-            out[port] = 0;
-            --occupied_[lastLevel];
-          }
-        }
-      }
-      Cell& a = in[port0];
-      Cell& b = in[port0 + 1];
-      if ((a | b) == 0) continue;
-      const char atIn0 = static_cast<char>('0' + ((a >> bitShift) & 1U));
-      const char atIn1 = static_cast<char>('0' + ((b >> bitShift) & 1U));
-      const bool conflict = a != 0 && b != 0 && atIn0 == atIn1;
-      const std::int32_t rank =
-          contention_ == Contention::Random && conflict ? coin(stage, row) : priority[row];
-      const ElementSetting setting = DecideElement(a != 0, atIn0, b != 0, atIn1, rank);
-      const std::uint32_t outOf0 = port0 + (setting.State == Straight ? 0U : 1U);
-      const std::uint32_t outOf1 = port0 + (setting.State == Straight ? 1U : 0U);
-      const auto target = [&](std::uint32_t port) {
-        return last ? port : NextInput(stage, port);
-      };
-      if (setting.Blocked == 0 && buffering_ == Buffering::None) {
-        drop(a);
-        a = 0;
-        --occupied_[level - 1];
-      }
-      if (setting.Blocked == 1 && buffering_ == Buffering::None) {
-        drop(b);
-        b = 0;
-        --occupied_[level - 1];
-      }
-      if (a != 0 && setting.Blocked != 0) Move(a, level, target(outOf0));
-      if (b != 0 && setting.Blocked != 1) Move(b, level, target(outOf1));
-      priority[row] = priority[row] == 0 ? 1 : 0;
+    if (stage == stages_) {
+      RunStage<true>(stage, readOut, coin);
+    } else {
+      RunStage<false>(stage, readOut, coin);
     }
   }
+}
+
+template <bool Last, typename ReadOut, typename Coin>
+void BanyanNetwork::RunStage(int stage, ReadOut& readOut, Coin& coin) {
+  // Everything the loop reads is held in locals: the priority bytes and the
+  // cells may alias any member, which would otherwise be reloaded after
+  // every store.
+  const std::uint32_t rows = ports_ / 2;
+  const bool coins = contention_ == Contention::Random;
+  const auto level = static_cast<std::size_t>(stage);  // this stage's outputs
+  Cell* const in = levels_[level - 1].data();
+  Cell* const out = levels_[level].data();
+  std::uint8_t* const priority = priority_[level - 1].data();
+  const int bitShift = 1 + stages_ - stage;  // this stage's address bit in a Cell
+  const std::uint32_t mask = (2U << stage) - 1;
+  const unsigned dropMask = buffering_ == Buffering::None ? 6U : 0U;
+  std::uint64_t left = 0;   // packets that left this stage's inputs
+  std::uint64_t moved = 0;  // of those, onto the output wires
+  std::uint64_t dropped = 0;
+  std::uint64_t readOuts = 0;
+  for (std::uint32_t row = 0; row < rows; ++row) {
+    const std::uint32_t port0 = 2 * row;
+    if (Last) {
+      for (std::uint32_t port = port0; port < port0 + 2; ++port) {
+        if (out[port] != 0) {
+          readOut(port, out[port]);
+          out[port] = 0;
+          ++readOuts;
+        }
+      }
+    }
+    const Cell a = in[port0];
+    const Cell b = in[port0 + 1];
+    // Bit 0 of a cell marks a packet.
+    const auto hasA = static_cast<unsigned>(a) & 1U;
+    const auto hasB = static_cast<unsigned>(b) & 1U;
+    const auto bitA = static_cast<unsigned>(a >> bitShift) & 1U;
+    const auto bitB = static_cast<unsigned>(b >> bitShift) & 1U;
+    unsigned rank = priority[row];
+    if (coins && (hasA & hasB) != 0 && bitA == bitB) rank = coin(stage, row) != 0 ? 1U : 0U;
+    const unsigned setting =
+        kElementMoves[hasA | (bitA << 1) | (hasB << 2) | (bitB << 3) | (rank << 4)];
+    const unsigned crossed = setting & 1U;
+    // Output port p leads to rotl(p), the low stage+1 bits rotated left by
+    // one, at the next stage, so Out1 lands two ports after Out0; the last
+    // stage's outputs are the network's.
+    std::uint32_t out0 = port0;
+    std::uint32_t step = 1;
+    if (!Last) {
+      const std::uint32_t low = port0 & mask;
+      out0 = (port0 & ~mask) | ((low << 1) & mask) | (low >> stage);
+      step = 2;
+    }
+    // A packet moves only onto a free wire; one that cannot, or that lost a
+    // conflict, stays at its input, unless unbuffered, where the loser leaves.
+    Cell& toA = out[out0 + step * crossed];
+    Cell& toB = out[out0 + step * (crossed ^ 1U)];
+    const unsigned moveA = hasA & ~(setting >> 1) & static_cast<unsigned>(toA == 0);
+    const unsigned moveB = hasB & ~(setting >> 2) & static_cast<unsigned>(toB == 0);
+    const unsigned drops = setting & dropMask;
+    const unsigned dropA = (drops >> 1) & 1U;
+    const unsigned dropB = drops >> 2;
+    // Masks rather than conditions: the compiler would turn those into
+    // branches, which the random traffic mispredicts half the time. A packet
+    // only moves onto an empty wire, so or-ing it in is storing it.
+    const Cell leavesA = Cell{(moveA | dropA) ^ 1U} - 1U;  // ~0 when it leaves
+    const Cell leavesB = Cell{(moveB | dropB) ^ 1U} - 1U;
+    toA |= a & (Cell{0} - moveA);
+    toB |= b & (Cell{0} - moveB);
+    in[port0] = a & ~leavesA;
+    in[port0 + 1] = b & ~leavesB;
+    priority[row] = static_cast<std::uint8_t>(priority[row] ^ (hasA | hasB));
+    moved += moveA + moveB;
+    dropped += dropA + dropB;
+  }
+  left = moved + dropped;
+  occupied_[level - 1] -= left;
+  occupied_[level] += moved;
+  occupied_[level] -= readOuts;
+  dropped_ += dropped;
 }
 
 }  // namespace banyan::load

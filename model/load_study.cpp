@@ -178,7 +178,6 @@ void LoadRun::Step() {
         if (count_.Delays.size() <= delay) count_.Delays.resize(delay + 1, 0);
         ++count_.Delays[delay];
       },
-      [&](Cell /*packet*/) { ++count_.Dropped; },
       [&](int stage, std::uint32_t row) {
         const std::uint32_t place = (static_cast<std::uint32_t>(stage) << kMaxStages) | row;
         return static_cast<std::int32_t>(draw(place, kCoins)[0] & 1U);
@@ -218,6 +217,7 @@ void LoadRun::Step() {
     }
   }
 
+  count_.Dropped = network_.Dropped() - droppedBefore_;
   ++cycle_;
   ++count_.Cycles;
   const std::vector<std::uint64_t>& occupied = network_.Occupied();
@@ -226,6 +226,7 @@ void LoadRun::Step() {
 
 void LoadRun::StartMeasuring() {
   count_ = Counters{};
+  droppedBefore_ = network_.Dropped();
   count_.Occupancy.assign(static_cast<std::size_t>(settings_.Stages), 0);
 }
 

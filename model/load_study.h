@@ -76,6 +76,7 @@ class LoadRun {
   std::uint32_t cycle_ = 0;
   std::vector<std::uint32_t> permutation_;
   Counters count_;
+  std::uint64_t droppedBefore_ = 0;
 };
 
 // What one offered load gives, over its batches.

@@ -1,0 +1,101 @@
+// The network under traffic: element-cycles per second on one core, against
+// a floor that only moves every packet through the wiring, and a sweep of
+// load points on one core against all of them.
+#include <benchmark/benchmark.h>
+
+#include <thread>
+#include <vector>
+
+#include "model/load_study.h"
+
+namespace {
+
+using banyan::load::Buffering;
+using banyan::load::Cell;
+using banyan::load::Contention;
+using banyan::load::LoadRun;
+using banyan::load::StudySettings;
+
+double ElementsOf(int stages) {
+  return static_cast<double>(stages) * static_cast<double>(1U << (stages - 1));
+}
+
+// Whole cycles of the simulator at offered load 1: the packet cycle with
+// every element's decision, the arrivals and the counting.
+void BM_LoadCycle(benchmark::State& state) {
+  StudySettings settings;
+  settings.Stages = static_cast<int>(state.range(0));
+  LoadRun run(settings, 1.0, 0, 0);
+  for (int c = 0; c < 200; ++c) run.Step();  // a full network, as in a measurement
+  // The loop variable only drives the iterations.
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+    run.Step();
+  }
+  benchmark::DoNotOptimize(run.Count().ReadOut);
+  state.counters["element_cycles_per_s"] = benchmark::Counter(
+      ElementsOf(settings.Stages) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LoadCycle)->Arg(3)->Arg(10)->Arg(16);
+
+// The unavoidable work of a cycle on the same contacts: every contact read
+// and written once, each packet carried straight through the wiring to the
+// next stage, the outputs emptied and the inputs refilled; no decisions.
+void BM_LoadFloor(benchmark::State& state) {
+  const auto stages = static_cast<int>(state.range(0));
+  const std::uint32_t ports = 1U << stages;
+  std::vector<std::vector<Cell>> levels(static_cast<std::size_t>(stages) + 1,
+                                        std::vector<Cell>(ports, 0));
+  const Cell packet = banyan::load::MakeCell(1, 0);
+  // The loop variable only drives the iterations.
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+    std::vector<Cell>& outputs = levels[static_cast<std::size_t>(stages)];
+    for (Cell& cell : outputs) {
+      benchmark::DoNotOptimize(cell);
+      cell = 0;
+    }
+    for (int stage = stages; stage >= 1; --stage) {
+      Cell* in = levels[static_cast<std::size_t>(stage) - 1].data();
+      Cell* out = levels[static_cast<std::size_t>(stage)].data();
+      const std::uint32_t mask = (2U << stage) - 1;
+      for (std::uint32_t port = 0; port < ports; ++port) {
+        std::uint32_t to = port;
+        if (stage < stages) {
+          const std::uint32_t low = port & mask;
+          to = (port & ~mask) | (((low << 1) | (low >> stage)) & mask);
+        }
+        out[to] = in[port];
+        in[port] = 0;
+      }
+    }
+    for (Cell& cell : levels[0]) cell = packet;
+    benchmark::ClobberMemory();
+  }
+  state.counters["element_cycles_per_s"] = benchmark::Counter(
+      ElementsOf(stages) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LoadFloor)->Arg(3)->Arg(10)->Arg(16);
+
+// A sweep of 20 load points of the 64 x 64 network, on one thread and on
+// every core.
+void BM_Sweep(benchmark::State& state) {
+  StudySettings settings;
+  settings.Stages = 6;
+  settings.Cycles = 20'000;
+  settings.Warmup = 200;
+  std::vector<double> loads;
+  for (int i = 1; i <= 20; ++i) loads.push_back(0.05 * i);
+  const auto threads = static_cast<unsigned>(state.range(0));
+  // The loop variable only drives the iterations.
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+    benchmark::DoNotOptimize(banyan::load::RunStudy(settings, loads, threads));
+  }
+  state.counters["threads"] = threads;
+}
+BENCHMARK(BM_Sweep)
+    ->Arg(1)
+    ->Arg(static_cast<int>(std::max(1U, std::thread::hardware_concurrency())))
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
