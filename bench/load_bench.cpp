@@ -25,7 +25,7 @@ double ElementsOf(int stages) {
 void BM_LoadCycle(benchmark::State& state) {
   StudySettings settings;
   settings.Stages = static_cast<int>(state.range(0));
-  LoadRun run(settings, 1.0, 0, 0);
+  LoadRun run(settings, 1.0, 0);
   for (int c = 0; c < 200; ++c) run.Step();  // a full network, as in a measurement
   // The loop variable only drives the iterations.
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)

@@ -80,9 +80,9 @@ std::uint64_t BatchCycles(std::uint64_t cycles, std::uint32_t batch) {
   return cycles / batches + (batch < cycles % batches ? 1 : 0);
 }
 
-Counters RunBatch(const StudySettings& settings, double load, std::uint32_t loadIndex,
-                  std::uint32_t batch, std::atomic<std::uint64_t>* progress) {
-  LoadRun run(settings, load, loadIndex, batch);
+Counters RunBatch(const StudySettings& settings, double load, std::uint32_t batch,
+                  std::atomic<std::uint64_t>* progress) {
+  LoadRun run(settings, load, batch);
   constexpr std::uint64_t kReportEvery = 1024;
   std::uint64_t unreported = 0;
   const auto step = [&] {
@@ -137,13 +137,11 @@ LoadPointResult Summarise(const StudySettings& settings, double load,
 
 }  // namespace
 
-LoadRun::LoadRun(const StudySettings& settings, double load, std::uint32_t loadIndex,
-                 std::uint32_t batch)
+LoadRun::LoadRun(const StudySettings& settings, double load, std::uint32_t batch)
     : settings_(settings),
       network_(settings.Stages, settings.Buffer, settings.Priority),
       arrivalThreshold_(Threshold(load)),
       hotThreshold_(Threshold(settings.Pattern.HotFraction)),
-      loadIndex_(loadIndex),
       batch_(batch) {
   count_.Occupancy.assign(static_cast<std::size_t>(settings.Stages), 0);
   if (settings.Pattern.Kind == TrafficKind::Permutation) permutation_.resize(network_.Ports());
@@ -167,7 +165,9 @@ void LoadRun::Step() {
   const Philox::key_type key = {{static_cast<std::uint32_t>(settings_.Seed),
                                  static_cast<std::uint32_t>(settings_.Seed >> 32)}};
   const auto draw = [&](std::uint32_t place, Stream stream) {
-    return philox(Philox::ctr_type{{place, cycle_, loadIndex_, (batch_ << 4) | stream}}, key);
+    // The load enters as its arrival threshold, 2^32 p, halved to fit a word.
+    const auto load = static_cast<std::uint32_t>(arrivalThreshold_ >> 1);
+    return philox(Philox::ctr_type{{place, cycle_, load, (batch_ << 4) | stream}}, key);
   };
 
   network_.RunCycle(
@@ -260,7 +260,7 @@ std::vector<LoadPointResult> RunStudy(const StudySettings& settings,
     for (std::size_t task = next++; task < tasks; task = next++) {
       const auto loadIndex = static_cast<std::uint32_t>(task / batches);
       const auto batch = static_cast<std::uint32_t>(task % batches);
-      counted[task] = RunBatch(settings, loads[loadIndex], loadIndex, batch, progress);
+      counted[task] = RunBatch(settings, loads[loadIndex], batch, progress);
     }
   };
   std::vector<std::thread> pool;

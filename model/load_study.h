@@ -46,12 +46,12 @@ struct Counters {
 };
 
 // One run of the network under traffic at one offered load. Every random draw
-// is a counter-based function of (seed, load point, batch, cycle, place), so a
-// run gives the same result on any thread and in any order.
+// is a counter-based function of (seed, load, batch, cycle, place), so a run
+// gives the same result on any thread, in any order, and for the same load
+// alone or within a sweep.
 class LoadRun {
  public:
-  LoadRun(const StudySettings& settings, double load, std::uint32_t loadIndex,
-          std::uint32_t batch);
+  LoadRun(const StudySettings& settings, double load, std::uint32_t batch);
 
   // One cycle: the packet cycle (read-outs, transfers, blockings, drops),
   // then the arrivals. Each element is set by the element rule just before
@@ -71,7 +71,6 @@ class LoadRun {
   BanyanNetwork network_;
   std::uint64_t arrivalThreshold_;  // an arrival when a 32-bit draw is below it
   std::uint64_t hotThreshold_;
-  std::uint32_t loadIndex_;
   std::uint32_t batch_;
   std::uint32_t cycle_ = 0;
   std::vector<std::uint32_t> permutation_;

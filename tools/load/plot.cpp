@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgGenerator>
+#include <QTemporaryDir>
 #include <QtCharts/QChart>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
@@ -80,7 +81,7 @@ QChart* ThroughputChart(const load::StudySettings& settings,
   if (settings.Pattern.Kind == load::TrafficKind::Uniform) {
     Attach(chart,
            Curve(QStringLiteral("кроссбар ") + PortsText(settings.Stages) +
-                     QStringLiteral(", теория"),
+                     QStringLiteral(" без буфера, теория"),
                  QColor(128, 128, 128), Qt::DashLine, load::CrossbarThroughput, settings.Stages),
            x, y);
     Attach(chart,
@@ -108,8 +109,10 @@ QChart* DelayChart(const load::StudySettings& settings,
     if (!std::isnan(r.DelayMean)) maxThroughput = std::max(maxThroughput, r.Throughput);
     if (!std::isnan(r.DelayP99)) maxDelay = std::max(maxDelay, r.DelayP99);
   }
+  const double tenths = std::ceil(maxThroughput * 10.0);
   QValueAxis* x = Axis(chart, QStringLiteral("Пропускная способность, пакетов на выход за цикл"),
-                       Qt::AlignBottom, std::ceil(maxThroughput * 10.0) / 10.0);
+                       Qt::AlignBottom, tenths / 10.0);
+  x->setTickCount(static_cast<int>(tenths) + 1);  // a tick every 0.1
   QValueAxis* y = Axis(chart, QStringLiteral("Задержка, циклов"), Qt::AlignLeft,
                        std::ceil(maxDelay * 1.1));
   auto* mean = new QLineSeries;
@@ -157,8 +160,14 @@ bool Render(QGraphicsScene& scene, const QString& file, bool svg) {
 
 bool WritePlot(const std::string& path, const load::StudySettings& settings,
                const std::vector<load::LoadPointResult>& results, std::string& error) {
-  // A file needs no display: the charts are drawn offscreen.
+  // A file needs no display: the charts are drawn offscreen, and Qt's
+  // runtime folder, when the session has none, is made and removed here
+  // rather than left in /tmp.
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  const QTemporaryDir runtime;
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid()) {
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+  }
   static int argc = 1;
   static char name[] = "banyan-load";
   static char* argv[] = {name, nullptr};

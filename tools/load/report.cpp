@@ -72,7 +72,10 @@ std::string FormatCsv(const load::StudySettings& settings,
            Number(r.ThroughputCi95, 8) + "," + Number(r.Refused, 8) + "," +
            Number(r.Dropped, 8) + "," + Number(r.DelayMean, 6) + "," + Number(r.DelayCi95, 6) +
            "," + Number(r.DelayP99, 0) + "," + Number(r.Patel, 8) + "," + Number(r.Crossbar, 8);
-    for (double occupancy : r.Occupancy) csv += "," + Number(occupancy, 8);
+  for (int s = 1; s <= settings.Stages; ++s) {
+    csv += ",occupancy_stage";
+    csv += std::to_string(s);
+  }
     csv += "\n";
   }
   return csv;
