@@ -32,9 +32,9 @@ void BM_LoadCycle(benchmark::State& state) {
     run.Step();
   }
   benchmark::DoNotOptimize(run.Count().ReadOut);
-  state.counters["element_cycles_per_s"] = benchmark::Counter(
-      ElementsOf(settings.Stages) * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate);
+  state.counters["element_cycles_per_s"] =
+      benchmark::Counter(ElementsOf(settings.Stages) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LoadCycle)->Arg(3)->Arg(10)->Arg(16);
 

@@ -82,8 +82,8 @@ class BanyanNetwork {
   // last stage first reads out its network outputs (readOut(output, packet)).
   // A packet moves onto its output wire only when the wire is free (it still
   // holds a packet waiting at the next stage: then it stays, as a blocked one
-  // does); the loser of a conflict waits or, unbuffered, is dropped. Every element that held a packet toggles its priority;
-  // with random contention coin() (0 or 1) stands in for the priority.
+  // does); the loser of a conflict waits or, unbuffered, is dropped. Every element that held a
+  // packet toggles its priority; with random contention coin() (0 or 1) stands in for the priority.
   //
   // Evaluating an element when it is visited gives the same setting as
   // evaluating every element after the previous cycle: nothing touches an

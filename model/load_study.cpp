@@ -122,9 +122,9 @@ LoadPointResult Summarise(const StudySettings& settings, double load,
   const auto offered = static_cast<double>(total.Offered);
   result.Refused = total.Offered > 0 ? static_cast<double>(total.Refused) / offered : 0.0;
   result.Dropped = total.Offered > 0 ? static_cast<double>(total.Dropped) / offered : 0.0;
-  result.DelayMean = total.ReadOut > 0 ? static_cast<double>(total.DelaySum) /
-                                             static_cast<double>(total.ReadOut)
-                                       : kNaN;
+  result.DelayMean = total.ReadOut > 0
+                         ? static_cast<double>(total.DelaySum) / static_cast<double>(total.ReadOut)
+                         : kNaN;
   result.DelayCi95 = BatchMeans(delays).HalfWidth;
   result.DelayP99 = Percentile99(total.Delays, total.ReadOut);
   for (std::uint64_t sum : total.Occupancy) {
@@ -196,9 +196,8 @@ void LoadRun::Step() {
   }
   for (std::uint32_t input = 0; input < ports; input += 2) {
     const Philox::ctr_type random = draw(input, kArrivals);
-    const Philox::ctr_type hot = settings_.Pattern.Kind == TrafficKind::Hotspot
-                                     ? draw(input, kHotspot)
-                                     : Philox::ctr_type{};
+    const Philox::ctr_type hot =
+        settings_.Pattern.Kind == TrafficKind::Hotspot ? draw(input, kHotspot) : Philox::ctr_type{};
     for (std::uint32_t k = 0; k < 2 && input + k < ports; ++k) {
       if (random[2 * k] >= arrivalThreshold_) continue;
       std::uint32_t destination = 0;
@@ -272,8 +271,7 @@ std::vector<LoadPointResult> RunStudy(const StudySettings& settings,
   std::vector<LoadPointResult> results;
   for (std::size_t i = 0; i < loads.size(); ++i) {
     const auto first = counted.begin() + static_cast<std::ptrdiff_t>(i * batches);
-    results.push_back(
-        Summarise(settings, loads[i], std::vector<Counters>(first, first + batches)));
+    results.push_back(Summarise(settings, loads[i], std::vector<Counters>(first, first + batches)));
   }
   return results;
 }

@@ -28,6 +28,18 @@ gbench() {  # BINARY FILTER
 gbench model_bench '.' >"$out/model.txt"
 gbench draw_bench '.' >"$out/draw.txt"
 
+# The network under load: element-cycles per second (the medians' counter),
+# and the sweep's time on one thread and on all.
+"$bin/load_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_format=csv 2>/dev/null | grep -E '^(name|"BM_.*_median")' |
+  awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) if ($i ~ /element_cycles_per_s/) col = i; next }
+           { gsub(/"/, "", $1); sub(/_median$/, "", $1); t = $3;
+             if ($5 == "ns") t /= 1e9; else if ($5 == "us") t /= 1e6; else if ($5 == "ms") t /= 1e3;
+             printf "%s %.3f %s\n", $1, t, (col && $col != "") ? $col : "-" }' >"$out/load.txt"
+# Peak memory of one 2^20 x 2^20 network, on one thread.
+load_peak=$(/usr/bin/time -f '%M' build/bench/tools/load/banyan-load --stages 20 --load 1 \
+  --cycles 10 --warmup 0 --threads 1 --quiet 2>&1 >/dev/null | tail -n 1)
+
 # Start-up: median wall time (s) and median peak memory (KiB) over the runs.
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 startup() {  # PROGRAM PLATFORM
@@ -73,6 +85,8 @@ startup_table() {  # FLOOR_FILE_PREFIX FLOOR_NAME
 }
 
 draw=$(value draw.txt BM_DrawScheme) floor=$(value draw.txt BM_DrawFloor)
+rate() { awk -v key="$1" '$1 == key { printf "%.0f", $3 / 1e6 }' "$out/load.txt"; }
+load_time() { awk -v key="$1" '$1 == key { print $2 }' "$out/load.txt"; }
 {
   echo "# Benchmarks"
   echo
@@ -89,6 +103,33 @@ draw=$(value draw.txt BM_DrawScheme) floor=$(value draw.txt BM_DrawFloor)
   echo "\`BM_DrawScheme\` is one full drawing of the scheme into a 1323 × 800 image;"
   echo "\`BM_DrawFloor\` draws the same primitives, and a few more, with plain \`QPainter\`"
   echo "calls and nothing else. Ratio: **$(ratio "$draw" "$floor")×** (goal: at most 1.5×)."
+  echo
+  echo "## The network under load (median of 5 repetitions, one core)"
+  echo
+  echo "\`BM_LoadCycle/N\` is whole cycles of \`banyan-load\`'s simulator on N stages at"
+  echo "offered load 1 (the packet cycle with every element's decision, the arrivals"
+  echo "from the counter-based generator, the counting); \`BM_LoadFloor/N\` moves every"
+  echo "packet straight through the same wiring, reading and writing each contact once,"
+  echo "with no decisions. Goals: at most 2× the floor, and 200 million element-cycles"
+  echo "per second for N = 10."
+  echo
+  echo "| stages | simulator (M element-cycles/s) | floor (M element-cycles/s) | floor / simulator |"
+  echo "|---|---|---|---|"
+  for n in 3 10 16; do
+    sim=$(rate "BM_LoadCycle/$n") flo=$(rate "BM_LoadFloor/$n")
+    echo "| $n | $sim | $flo | $(ratio "$flo" "$sim")× |"
+  done
+  echo
+  one=$(load_time BM_Sweep/1/real_time)
+  all=$(load_time "BM_Sweep/$(nproc)/real_time")
+  echo "A sweep of 20 loads of the 64 × 64 network (20,000 cycles each): $one s on one"
+  echo "thread, $all s on $(nproc): $(ratio "$one" "$all")× faster (goal: at least"
+  echo "$(awk -v c="$(nproc)" 'BEGIN { printf "%.1f", 0.7 * c }')×, 0.7 × cores)."
+  echo
+  echo "Memory: a contact is one 8-byte word and an element's priority one byte, so"
+  echo "an element of N stages holds 16 (N + 1) / N + 1 bytes (17.8 for N = 20). One"
+  echo "2^20 × 2^20 network peaked at $((load_peak / 1024)) MiB (goal: within 1 GiB);"
+  echo "each thread runs a network of its own."
   echo
   echo "## Start-up (median of $runs runs, whole processes)"
   echo

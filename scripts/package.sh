@@ -36,6 +36,14 @@ lines=$(/usr/bin/banyan-trace | wc -l)
 [ "$lines" -eq 14 ] || { echo "installed banyan-trace printed $lines lines, expected 14" >&2; exit 1; }
 echo "installed banyan-trace: the initial example's 14 lines"
 
+/usr/bin/banyan-load --stages 3 --buffer none --load 1 --cycles 20000 --quiet \
+  --csv "$shots/load.csv" --plot "$shots/load.svg" >"$shots/load.txt"
+throughput=$(awk -F, 'NR == 2 { print $2 }' "$shots/load.csv")
+awk -v t="$throughput" 'BEGIN { exit !(t > 0.50 && t < 0.53) }' ||
+  { echo "installed banyan-load measured $throughput, not about 0.5166" >&2; exit 1; }
+grep -q '</svg>' "$shots/load.svg" || { echo "installed banyan-load drew no chart" >&2; exit 1; }
+echo "installed banyan-load: unbuffered 8x8 at full load carries $throughput, and the chart is drawn"
+
 # With no locale at all, as on a minimal system, and with a UTF-8 one.
 for locale in unset C.UTF-8; do
   environment=(env -u LC_ALL -u LANG -u LANGUAGE -u LC_CTYPE)

@@ -135,13 +135,12 @@ TEST(LoadNetworkTest, TwoPacketsReachTheSameOutputsInTheSameCyclesAsInTheWindow)
             network.RunCycle(
                 [&](std::uint32_t output, Cell packet) {
                   const int row = static_cast<int>(output / 2) + 1;
-                  loadReadOuts.push_back(ReadOutMessage(row, 3, Stamp(packet) == 0 ? packetA : packetB,
-                                                        static_cast<int>(output)));
+                  loadReadOuts.push_back(ReadOutMessage(
+                      row, 3, Stamp(packet) == 0 ? packetA : packetB, static_cast<int>(output)));
                 },
                 [](int, std::uint32_t) { return 0; });
-            ASSERT_EQ(loadReadOuts, windowReadOuts)
-                << "A " << inA << "->" << outA << ", B " << inB << "->" << outB << ", cycle "
-                << cycle;
+            ASSERT_EQ(loadReadOuts, windowReadOuts) << "A " << inA << "->" << outA << ", B " << inB
+                                                    << "->" << outB << ", cycle " << cycle;
           }
           EXPECT_EQ(network.InNetwork(), 0U);
         }

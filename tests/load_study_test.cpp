@@ -59,14 +59,22 @@ TEST_P(ConservationTest, EveryPacketIsAccountedForEveryCycle) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConservationTest,
     testing::Values(
-        ConservationCase{"BufferedUniformFull", 4, 1.0, Buffering::Single, Contention::Alternate,
-                         {}},
-        ConservationCase{"BufferedRandomPriority", 5, 0.7, Buffering::Single, Contention::Random,
-                         {}},
+        ConservationCase{
+            "BufferedUniformFull", 4, 1.0, Buffering::Single, Contention::Alternate, {}},
+        ConservationCase{
+            "BufferedRandomPriority", 5, 0.7, Buffering::Single, Contention::Random, {}},
         ConservationCase{"UnbufferedUniform", 6, 0.9, Buffering::None, Contention::Alternate, {}},
-        ConservationCase{"UnbufferedPermutation", 3, 1.0, Buffering::None, Contention::Random,
+        ConservationCase{"UnbufferedPermutation",
+                         3,
+                         1.0,
+                         Buffering::None,
+                         Contention::Random,
                          {TrafficKind::Permutation, 0}},
-        ConservationCase{"BufferedHotspot", 4, 0.5, Buffering::Single, Contention::Alternate,
+        ConservationCase{"BufferedHotspot",
+                         4,
+                         0.5,
+                         Buffering::Single,
+                         Contention::Alternate,
                          {TrafficKind::Hotspot, 0.3}},
         ConservationCase{"TwoByTwo", 1, 1.0, Buffering::Single, Contention::Alternate, {}}),
     [](const testing::TestParamInfo<ConservationCase>& test) { return test.param.name; });

@@ -35,7 +35,8 @@ class ScratchFolder {
   std::string File(const std::string& name) const { return (path_ / name).string(); }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(path_))
+      names.push_back(entry.path().filename());
     return names;
   }
 
@@ -62,8 +63,8 @@ std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
 
 TEST(LoadToolTest, UnbufferedEightByEightAtFullLoadCarriesPatelsThroughput) {
   ScratchFolder folder;
-  const ProcessResult r = RunLoad(
-      {"--stages", "3", "--buffer", "none", "--load", "1", "--csv", folder.File("r.csv")});
+  const ProcessResult r =
+      RunLoad({"--stages", "3", "--buffer", "none", "--load", "1", "--csv", folder.File("r.csv")});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "") << "no progress bar when standard error is not a terminal";
   EXPECT_NE(r.out.find("8x8 banyan network, no buffer"), std::string::npos) << r.out;
@@ -83,9 +84,9 @@ TEST(LoadToolTest, UnbufferedEightByEightAtFullLoadCarriesPatelsThroughput) {
 
 TEST(LoadToolTest, TheSameSeedGivesTheSameCsvOnOneThreadAndOnEight) {
   ScratchFolder folder;
-  const std::vector<std::string> run = {"--stages", "5",        "--sweep", "0.2:1:0.4",
-                                        "--cycles", "4000",     "--traffic", "hotspot:0.2",
-                                        "--priority", "random", "--seed",  "9"};
+  const std::vector<std::string> run = {"--stages",   "5",      "--sweep",   "0.2:1:0.4",
+                                        "--cycles",   "4000",   "--traffic", "hotspot:0.2",
+                                        "--priority", "random", "--seed",    "9"};
   std::vector<std::string> csv;
   for (const char* threads : {"1", "8"}) {
     std::vector<std::string> args = run;
@@ -106,8 +107,8 @@ TEST(LoadToolTest, TheSameSeedGivesTheSameCsvOnOneThreadAndOnEight) {
 
 TEST(LoadToolTest, DrawsTheChartsAsSvgAndPng) {
   ScratchFolder folder;
-  const ProcessResult r = RunLoad({"--sweep", "0.2:1:0.2", "--cycles", "2000", "--plot",
-                                   folder.File("load.svg")});
+  const ProcessResult r =
+      RunLoad({"--sweep", "0.2:1:0.2", "--cycles", "2000", "--plot", folder.File("load.svg")});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::string svg = ReadFile(folder.File("load.svg"));
   EXPECT_EQ(svg.rfind("<?xml", 0), 0U);
@@ -116,8 +117,8 @@ TEST(LoadToolTest, DrawsTheChartsAsSvgAndPng) {
   EXPECT_NE(svg.find("\xD0\x9F\xD1\x80\xD0\xB5\xD0\xB4\xD0\xBB\xD0\xB0\xD0\xB3\xD0\xB0"
                      "\xD0\xB5\xD0\xBC\xD0\xB0\xD1\x8F"),  // "Предлагаемая"
             std::string::npos);
-  const ProcessResult png = RunLoad({"--load", "0.5", "--cycles", "100", "--plot",
-                                     folder.File("load.png")});
+  const ProcessResult png =
+      RunLoad({"--load", "0.5", "--cycles", "100", "--plot", folder.File("load.png")});
   ASSERT_EQ(png.exitCode, 0) << png.err;
   EXPECT_EQ(ReadFile(folder.File("load.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
   EXPECT_EQ(folder.Names().size(), 2U) << "nothing but the two pictures is left";

@@ -13,6 +13,7 @@
 #include <QtCharts/QValueAxis>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "tools/load/report.h"
 
@@ -74,8 +75,8 @@ QChart* ThroughputChart(const load::StudySettings& settings,
                         const std::vector<load::LoadPointResult>& results) {
   QChart* chart =
       NewChart(QStringLiteral("Пропускная способность баньян-сети ") + PortsText(settings.Stages));
-  QValueAxis* x =
-      Axis(chart, QStringLiteral("Предлагаемая нагрузка, пакетов на вход за цикл"), Qt::AlignBottom, 1);
+  QValueAxis* x = Axis(chart, QStringLiteral("Предлагаемая нагрузка, пакетов на вход за цикл"),
+                       Qt::AlignBottom, 1);
   QValueAxis* y = Axis(chart, QStringLiteral("Пропускная способность, пакетов на выход за цикл"),
                        Qt::AlignLeft, 1);
   if (settings.Pattern.Kind == load::TrafficKind::Uniform) {
@@ -113,8 +114,8 @@ QChart* DelayChart(const load::StudySettings& settings,
   QValueAxis* x = Axis(chart, QStringLiteral("Пропускная способность, пакетов на выход за цикл"),
                        Qt::AlignBottom, tenths / 10.0);
   x->setTickCount(static_cast<int>(tenths) + 1);  // a tick every 0.1
-  QValueAxis* y = Axis(chart, QStringLiteral("Задержка, циклов"), Qt::AlignLeft,
-                       std::ceil(maxDelay * 1.1));
+  QValueAxis* y =
+      Axis(chart, QStringLiteral("Задержка, циклов"), Qt::AlignLeft, std::ceil(maxDelay * 1.1));
   auto* mean = new QLineSeries;
   mean->setName(QStringLiteral("средняя"));
   mean->setPen(QPen(QColor(0, 0, 255), 3));
@@ -168,12 +169,11 @@ bool WritePlot(const std::string& path, const load::StudySettings& settings,
   if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid()) {
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
   }
-  static int argc = 1;
-  static char name[] = "banyan-load";
-  static char* argv[] = {name, nullptr};
-  static QApplication* application =
-      QCoreApplication::instance() != nullptr ? nullptr : new QApplication(argc, argv);
-  (void)application;
+  int argc = 1;
+  char name[] = "banyan-load";
+  char* argv[] = {name, nullptr};
+  std::optional<QApplication> application;
+  if (QCoreApplication::instance() == nullptr) application.emplace(argc, argv);
 
   QGraphicsScene scene;
   QChart* throughput = ThroughputChart(settings, results);

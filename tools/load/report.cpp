@@ -53,9 +53,8 @@ std::string FormatTable(const load::StudySettings& settings,
   row(std::vector<std::string>(std::begin(headers), std::end(headers)));
   for (const load::LoadPointResult& r : results) {
     row({Number(r.OfferedLoad, 3), Number(r.Throughput, 5), Number(r.ThroughputCi95, 5),
-         Number(r.Refused, 4), Number(r.Dropped, 4), Number(r.DelayMean, 3),
-         Number(r.DelayCi95, 3), Number(r.DelayP99, 0), Number(r.Patel, 4),
-         Number(r.Crossbar, 4)});
+         Number(r.Refused, 4), Number(r.Dropped, 4), Number(r.DelayMean, 3), Number(r.DelayCi95, 3),
+         Number(r.DelayP99, 0), Number(r.Patel, 4), Number(r.Crossbar, 4)});
   }
   return table;
 }
@@ -69,13 +68,13 @@ std::string FormatCsv(const load::StudySettings& settings,
   csv += "\n";
   for (const load::LoadPointResult& r : results) {
     csv += Number(r.OfferedLoad, 6) + "," + Number(r.Throughput, 8) + "," +
-           Number(r.ThroughputCi95, 8) + "," + Number(r.Refused, 8) + "," +
-           Number(r.Dropped, 8) + "," + Number(r.DelayMean, 6) + "," + Number(r.DelayCi95, 6) +
-           "," + Number(r.DelayP99, 0) + "," + Number(r.Patel, 8) + "," + Number(r.Crossbar, 8);
-  for (int s = 1; s <= settings.Stages; ++s) {
-    csv += ",occupancy_stage";
-    csv += std::to_string(s);
-  }
+           Number(r.ThroughputCi95, 8) + "," + Number(r.Refused, 8) + "," + Number(r.Dropped, 8) +
+           "," + Number(r.DelayMean, 6) + "," + Number(r.DelayCi95, 6) + "," +
+           Number(r.DelayP99, 0) + "," + Number(r.Patel, 8) + "," + Number(r.Crossbar, 8);
+    for (int s = 1; s <= settings.Stages; ++s) {
+      csv += ",occupancy_stage";
+      csv += std::to_string(s);
+    }
     csv += "\n";
   }
   return csv;
