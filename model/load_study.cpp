@@ -198,7 +198,7 @@ void LoadRun::Step() {
     const Philox::ctr_type random = draw(input, kArrivals);
     const Philox::ctr_type hot =
         settings_.Pattern.Kind == TrafficKind::Hotspot ? draw(input, kHotspot) : Philox::ctr_type{};
-    for (std::uint32_t k = 0; k < 2 && input + k < ports; ++k) {
+    for (std::size_t k = 0; k < 2; ++k) {  // a network has an even number of inputs
       if (random[2 * k] >= arrivalThreshold_) continue;
       std::uint32_t destination = 0;
       switch (settings_.Pattern.Kind) {
@@ -212,7 +212,7 @@ void LoadRun::Step() {
           destination = hot[k] < hotThreshold_ ? 0 : UniformDestination(random[2 * k + 1]);
           break;
       }
-      Arrive(input + k, destination);
+      Arrive(input + static_cast<std::uint32_t>(k), destination);
     }
   }
 

@@ -56,12 +56,13 @@ std::optional<std::vector<double>> ParseSweep(const std::string& text, std::stri
   // Counted, not accumulated, and rounded to the step's own precision, so
   // 0.1:1:0.1 gives exactly ten points ending at 1.
   std::vector<double> loads;
-  const double count = std::floor((*to - *from) / *step + 1e-9);
-  if (count > 10'000) {
+  const double intervals = std::floor((*to - *from) / *step + 1e-9);
+  if (intervals > 10'000) {
     error = "--sweep: '" + text + "' has more than 10001 load points";
     return std::nullopt;
   }
-  for (double k = 0; k <= count; ++k) {
+  const auto count = static_cast<int>(intervals);
+  for (int k = 0; k <= count; ++k) {
     loads.push_back(std::round((*from + k * *step) * 1e9) / 1e9);
   }
   return loads;
