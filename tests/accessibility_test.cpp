@@ -133,5 +133,40 @@ TEST_F(AccessibilityTest, TheWindowDescribesItsDrawing) {
   EXPECT_EQ(Description(&form), QString::fromUtf8(texts::kDescribeScheme));
 }
 
+// A read-only text refuses every write that comes through accessibility,
+// and still offers its text, caret and selection for reading.
+TEST_F(AccessibilityTest, ReadOnlyTextsOfferNoEditingToAccessibilityClients) {
+  QTest::mouseClick(static_cast<QPushButton*>(Find("Button1")), Qt::LeftButton);
+  for (const char* name : {"EditPA", "EditPB", "MemoLog"}) {
+    QWidget* widget = Find(name);
+    QAccessibleInterface* accessible = Accessible(widget);
+    EXPECT_EQ(accessible->editableTextInterface(), nullptr) << name;
+    EXPECT_TRUE(accessible->state().readOnly) << name;
+    EXPECT_FALSE(accessible->state().editable) << name;
+    QAccessibleTextInterface* text = accessible->textInterface();
+    ASSERT_NE(text, nullptr) << name;
+    const QString before = WholeText(widget);
+    ASSERT_GE(before.size(), 4) << name;
+    text->setSelection(0, 1, 4);
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(1, 4)) << name;
+    EXPECT_EQ(text->selectionCount(), 1) << name;
+    text->setCursorPosition(2);
+    EXPECT_EQ(text->cursorPosition(), 2) << name;
+    EXPECT_EQ(text->text(1, 3), before.mid(1, 2)) << name;
+    EXPECT_EQ(WholeText(widget), before) << name << ": reading changes nothing";
+  }
+  // The fields a person types into stay editable.
+  EXPECT_NE(Accessible(Find("EditOutA"))->editableTextInterface(), nullptr);
+  EXPECT_TRUE(Accessible(Find("EditInfB"))->state().editable);
+}
+
+TEST_F(AccessibilityTest, TheWindowIsAnnouncedAsAWindowByItsTitle) {
+  EXPECT_EQ(Accessible(&form)->role(), QAccessible::Window);
+  EXPECT_EQ(Name(&form), QString::fromUtf8(texts::kTitle));
+}
+
 }  // namespace
 }  // namespace banyan::ui

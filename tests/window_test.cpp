@@ -133,6 +133,26 @@ TEST_F(WindowTest, TypingSelectsItemsAndIgnoresOtherCharacters) {
   EXPECT_EQ(a->count(), 8) << "Enter adds no item";
 }
 
+// However the box's text changes (Ctrl+X, or a screen reader or on-screen
+// keyboard setting it), the chosen input follows it, and so does the other
+// box's exclusion.
+TEST_F(WindowTest, TheChosenInputFollowsTheBoxTextHoweverItChanges) {
+  QComboBox* a = Combo("ComboBoxA");
+  QComboBox* b = Combo("ComboBoxB");
+  a->lineEdit()->setText("5");
+  EXPECT_EQ(a->currentIndex(), 5);
+  b->lineEdit()->setText("5");
+  EXPECT_EQ(b->currentIndex(), 5);
+  EXPECT_EQ(a->currentIndex(), -1) << "the inputs still exclude each other";
+  b->setFocus();
+  b->lineEdit()->selectAll();
+  QTest::keyClick(b->lineEdit(), Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(b->currentText(), "");
+  EXPECT_EQ(b->currentIndex(), -1);
+  Click("Button1");
+  EXPECT_FALSE(HoldsPacket(form.Network()));
+}
+
 TEST_F(WindowTest, BackspaceLeavesBothBoxesEmptyAndBuildPlacesNothing) {
   for (const char* name : {"ComboBoxA", "ComboBoxB"}) {
     QComboBox* box = Combo(name);

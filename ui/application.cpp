@@ -7,11 +7,13 @@
 #include <QStyleFactory>
 #include <QTranslator>
 
+#include "ui/read_only_accessible.h"
 #include "ui/texts.h"
 
 namespace banyan::ui {
 
 void ConfigureApplication() {
+  InstallAccessibleInterfaces();
   QApplication::setApplicationName(QStringLiteral("banyan"));
   QApplication::setApplicationDisplayName(QString::fromUtf8(texts::kTitle));
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.banyansim.banyan"));

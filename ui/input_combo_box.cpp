@@ -33,7 +33,9 @@ InputComboBox::InputComboBox(const QStringList& items, QWidget* parent) : QCombo
   setInsertPolicy(QComboBox::NoInsert);  // Enter must never add an item
   setMaxVisibleItems(8);
   lineEdit()->setValidator(new ItemPrefixValidator(this));
-  connect(lineEdit(), &QLineEdit::textEdited, this, &InputComboBox::FollowText);
+  // Every change of the text, typed, pasted, cut or set by an accessibility
+  // client, moves the index with it.
+  connect(lineEdit(), &QLineEdit::textChanged, this, &InputComboBox::FollowText);
 }
 
 void InputComboBox::FollowText(const QString& text) {
