@@ -146,6 +146,11 @@ TEST_F(StressTest, ResizingNeverOverlapsTheDockedControls) {
     }
     EXPECT_TRUE(QRect(QPoint(0, 0), panel2.size()).contains(memo));
     EXPECT_GT(memo.height(), 60) << "the log keeps a few lines";
+    for (const char* button : {"Button1", "Button3"}) {
+      auto* widget = Find<QWidget>(button);
+      EXPECT_TRUE(form.rect().contains(QRect(widget->mapTo(&form, QPoint(0, 0)), widget->size())))
+          << button << " stays in reach";
+    }
   }
 }
 

@@ -267,6 +267,36 @@ TEST_F(WindowTest, TabVisitsTheControlsInDesignOrder) {
   }
 }
 
+// Enter presses a focused button, as Space does; in an edit or an input box
+// it presses nothing.
+TEST_F(WindowTest, EnterPressesTheFocusedButtonOnly) {
+  auto* build = Find<QPushButton>("Button1");
+  build->setFocus();
+  QTest::keyClick(build, Qt::Key_Return);
+  EXPECT_EQ(Log().size(), 2) << "Return built the scheme";
+  auto* cycle = Find<QPushButton>("Button3");
+  cycle->setFocus();
+  QTest::keyClick(cycle, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(Log().size(), 5) << "the keypad's Enter ran a cycle";
+  QTest::keyClick(cycle, Qt::Key_Space);
+  EXPECT_EQ(Log().size(), 8) << "Space still presses it";
+  QTest::keyClick(cycle, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(Log().size(), 8) << "Ctrl+Enter is not Enter";
+  for (const char* name : {"EditOutA", "EditInfB", "EditPA"}) {
+    auto* edit = Find<QLineEdit>(name);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(Log().size(), 8) << name;
+  }
+  QComboBox* box = Combo("ComboBoxB");
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Return);
+  QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(Log().size(), 8);
+  EXPECT_EQ(box->count(), 8) << "and adds no item";
+}
+
 // Ctrl+Q leaves from wherever the focus is, and the last window closed ends
 // the program's event loop.
 TEST_F(WindowTest, CtrlQClosesTheWindowAndEndsTheProgram) {

@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStringList>
@@ -14,6 +15,7 @@
 #include "ui/fonts.h"
 #include "ui/input_combo_box.h"
 #include "ui/log_memo.h"
+#include "ui/push_button.h"
 #include "ui/scheme_painter.h"
 #include "ui/texts.h"
 #include "ui/up_down.h"
@@ -29,9 +31,12 @@ constexpr int kWindowTop = 156;
 constexpr int kPanel1Height = 145;
 constexpr int kPanel2Width = 505;
 constexpr int kStatusBarHeight = 19;
-// Small enough for any screen, large enough that the docked panels never
-// overlap and the log keeps a few lines.
-constexpr int kMinimumClientWidth = kPanel2Width + 135;
+constexpr int kButtonLeft = 928;
+constexpr int kButtonWidth = 209;
+// Narrow enough for a laptop screen, wide enough that every control of the
+// top panel, the two buttons at its right end included, stays in reach; high
+// enough that the docked panels never overlap and the log keeps a few lines.
+constexpr int kMinimumClientWidth = kButtonLeft + kButtonWidth + 8;
 constexpr int kMinimumClientHeight = kPanel1Height + kStatusBarHeight + 136;
 constexpr int kControlFontSize = 17;
 constexpr int kWindowFontSize = 13;
@@ -193,10 +198,10 @@ void TForm1::CreateComponents() {
     (i == 0 ? UpDown1 : UpDown2) = upDown;
   }
 
-  Button1 = Place(new QPushButton(QString::fromUtf8(texts::kFormScheme), Panel1), "Button1", 928,
-                  34, 209, 29);
-  Button3 = Place(new QPushButton(QString::fromUtf8(texts::kPacketCycle), Panel1), "Button3", 928,
-                  82, 209, 29);
+  Button1 = Place(new PushButton(QString::fromUtf8(texts::kFormScheme), Panel1), "Button1",
+                  kButtonLeft, 34, kButtonWidth, 29);
+  Button3 = Place(new PushButton(QString::fromUtf8(texts::kPacketCycle), Panel1), "Button3",
+                  kButtonLeft, 82, kButtonWidth, 29);
   for (QPushButton* button : {Button1, Button3}) {
     button->setFont(bold);
     button->setAutoDefault(false);
@@ -301,8 +306,38 @@ void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!shown_) {
     shown_ = true;
+    FitIntoScreen();
+    // A window manager adds its frame after the window is shown; the fit is
+    // made again once the frame is known.
+    fitFramePending_ = true;
     FormShow();
   }
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (fitFramePending_ && frameGeometry() != geometry()) {
+    fitFramePending_ = false;
+    FitIntoScreen();
+  }
+}
+
+void TForm1::FitIntoScreen() {
+  const QScreen* current = screen();
+  if (current == nullptr) return;
+  const QRect area = current->availableGeometry();
+  const QRect frame = frameGeometry();
+  if (area.contains(frame)) return;  // the design's place, as designed
+  // Shrink only what cannot fit, then move the whole frame inside the area.
+  const QSize margins = frame.size() - size();
+  const QSize client = size().boundedTo(area.size() - margins).expandedTo(minimumSize());
+  if (client != size()) resize(client);
+  const QSize outer = client + margins;
+  const auto place = [](int at, int length, int start, int room) {
+    return length >= room ? start : std::clamp(at, start, start + room - length);
+  };
+  move(place(frame.x(), outer.width(), area.x(), area.width()),
+       place(frame.y(), outer.height(), area.y(), area.height()));
 }
 
 void TForm1::FormShow() {

@@ -33,6 +33,7 @@ class TForm1 : public QWidget {
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void CreateComponents();
@@ -51,11 +52,16 @@ class TForm1 : public QWidget {
 
   // Lays the docked panels out over the client area.
   void DockPanels();
+  // On a screen too small for the design's place, moves the whole frame
+  // inside the screen's available area, and shrinks it only where it is
+  // larger than that area.
+  void FitIntoScreen();
   // Qt paints only inside a paint event: a clear becomes a repaint request.
   void RequestClear(const Rect& area);
 
   Scheme scheme_;
   bool shown_ = false;
+  bool fitFramePending_ = false;
 
   QFrame* Panel1 = nullptr;
   QFrame* Panel2 = nullptr;
