@@ -306,20 +306,31 @@ void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!shown_) {
     shown_ = true;
+    sinceShown_.start();
     FitIntoScreen();
-    // A window manager adds its frame after the window is shown; the fit is
-    // made again once the frame is known.
-    fitFramePending_ = true;
     FormShow();
   }
 }
 
 void TForm1::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
-  if (fitFramePending_ && frameGeometry() != geometry()) {
-    fitFramePending_ = false;
-    FitIntoScreen();
-  }
+  RefitWhenTheFrameChanges();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A window manager activates a window once it has framed it, and may frame
+  // it without moving the client area at all.
+  if (event->type() == QEvent::ActivationChange) RefitWhenTheFrameChanges();
+}
+
+// A window manager adds its frame after the window is shown, and the frame's
+// size and the window's place reach the program in steps, some of them
+// stale. While they settle the fit is made again at every change; after
+// that, moving the window by hand is the person's business.
+void TForm1::RefitWhenTheFrameChanges() {
+  constexpr qint64 kSettleMilliseconds = 2000;
+  if (shown_ && sinceShown_.elapsed() < kSettleMilliseconds) FitIntoScreen();
 }
 
 void TForm1::FitIntoScreen() {
@@ -349,6 +360,7 @@ void TForm1::FormShow() {
 void TForm1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   DockPanels();
+  RefitWhenTheFrameChanges();
 }
 
 void TForm1::paintEvent(QPaintEvent* /*event*/) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include "model/scheme.h"
@@ -34,6 +35,7 @@ class TForm1 : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void CreateComponents();
@@ -56,12 +58,13 @@ class TForm1 : public QWidget {
   // inside the screen's available area, and shrinks it only where it is
   // larger than that area.
   void FitIntoScreen();
+  void RefitWhenTheFrameChanges();
   // Qt paints only inside a paint event: a clear becomes a repaint request.
   void RequestClear(const Rect& area);
 
   Scheme scheme_;
   bool shown_ = false;
-  bool fitFramePending_ = false;
+  QElapsedTimer sinceShown_;
 
   QFrame* Panel1 = nullptr;
   QFrame* Panel2 = nullptr;
