@@ -1,6 +1,5 @@
 // Start-up of the banyan switch simulator window.
 #include <QApplication>
-#include <QIcon>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -53,11 +52,7 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(nullptr);
   UseUtf8CharacterType();
   banyan::ui::ConfigureApplication();
-  QIcon icon;
-  for (const char* size : {"32", "64", "256"}) {
-    icon.addFile(QStringLiteral(":/icons/banyan-%1.png").arg(QLatin1String(size)));
-  }
-  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("banyan"), icon));
+  banyan::ui::SetWindowIcon();
 
   banyan::ui::TForm1 form1;
   form1.show();

@@ -10,6 +10,7 @@
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   banyan::ui::ConfigureApplication();
+  banyan::ui::SetWindowIcon();
   banyan::ui::TForm1 form1;
   return ShowUntilFirstPaint(form1);
 }

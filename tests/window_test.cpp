@@ -16,6 +16,7 @@
 
 #include "model/messages.h"
 #include "model/packet.h"
+#include "ui/application.h"
 #include "ui/log_memo.h"
 #include "ui/texts.h"
 #include "ui/unit1.h"
@@ -295,6 +296,17 @@ TEST_F(WindowTest, EnterPressesTheFocusedButtonOnly) {
   QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
   EXPECT_EQ(Log().size(), 8);
   EXPECT_EQ(box->count(), 8) << "and adds no item";
+}
+
+TEST(WindowIconTest, TheIconComesInTheSizesATitleBarAndATaskBarShow) {
+  SetWindowIcon();
+  const QIcon icon = QApplication::windowIcon();
+  EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}}));
+  for (int size : {16, 32, 48}) {
+    const QImage image = icon.pixmap(size).toImage();
+    EXPECT_EQ(image.size(), QSize(size, size));
+    EXPECT_NE(image.pixel(size / 2, size / 2), image.pixel(0, 0)) << "a picture, not a blank";
+  }
 }
 
 // Ctrl+Q leaves from wherever the focus is, and the last window closed ends

@@ -6,4 +6,7 @@ namespace banyan::ui {
 // title that names the program.
 void ConfigureApplication();
 
+// The icon of the window, for window managers and task bars.
+void SetWindowIcon();
+
 }  // namespace banyan::ui

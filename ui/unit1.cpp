@@ -38,8 +38,6 @@ constexpr int kButtonWidth = 209;
 // enough that the docked panels never overlap and the log keeps a few lines.
 constexpr int kMinimumClientWidth = kButtonLeft + kButtonWidth + 8;
 constexpr int kMinimumClientHeight = kPanel1Height + kStatusBarHeight + 136;
-constexpr int kControlFontSize = 17;
-constexpr int kWindowFontSize = 13;
 
 const QColor kMoneyGreen(192, 220, 192);
 
@@ -77,7 +75,7 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, QRec
 
 QLineEdit* MakePacketField(QWidget* parent, const char* name, QRect geometry) {
   QLineEdit* field =
-      MakeEdit(parent, name, QStringLiteral("00011111111"), geometry, MonoFont(kControlFontSize));
+      MakeEdit(parent, name, QStringLiteral("00011111111"), geometry, MonoFont(kControlFontPixels));
   field->setReadOnly(true);
   QPalette palette = field->palette();
   palette.setColor(QPalette::Base, kMoneyGreen);
@@ -107,7 +105,7 @@ QFrame* MakePanel(QWidget* parent, const char* name) {
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QString::fromUtf8(texts::kTitle));
-  setFont(SansFont(kWindowFontSize));
+  setFont(SansFont(kWindowFontPixels));
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, Qt::white);
   setPalette(palette);
@@ -135,11 +133,11 @@ void TForm1::CreateComponents() {
   StatusBar1->setSizeGripEnabled(true);
   UseButtonFace(StatusBar1);
 
-  const QFont regular = SansFont(kControlFontSize);
-  const QFont bold = SansFont(kControlFontSize, true);
+  const QFont regular = SansFont(kControlFontPixels);
+  const QFont bold = SansFont(kControlFontPixels, true);
 
   Label10 = MakeLabel(Panel1, "Label10", QString::fromUtf8(texts::kPacketStructure),
-                      {448, 8, 249, 32}, SansFont(kWindowFontSize, true));
+                      {448, 8, 249, 32}, SansFont(kWindowFontPixels, true));
   Label10->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
   // Packet A's row, then packet B's, 32 px lower.
@@ -208,9 +206,9 @@ void TForm1::CreateComponents() {
   }
 
   MakeLabel(Panel2, "Label8", QString::fromUtf8(texts::kLogTitle), {8, 8, 74, 16},
-            SansFont(kWindowFontSize));
+            SansFont(kWindowFontPixels));
   MemoLog = Place(new LogMemo(Panel2), "MemoLog", 8, 24, 489, 417);
-  MemoLog->setFont(SansFont(kControlFontSize));
+  MemoLog->setFont(SansFont(kControlFontPixels));
 }
 
 void TForm1::DescribeForScreenReaders() {
