@@ -90,7 +90,6 @@ void BM_Sweep(benchmark::State& state) {
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     benchmark::DoNotOptimize(banyan::load::RunStudy(settings, loads, threads));
   }
-  state.counters["threads"] = threads;
 }
 BENCHMARK(BM_Sweep)
     ->Arg(1)

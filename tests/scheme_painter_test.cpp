@@ -265,5 +265,102 @@ TEST(SchemePainterEmptyTest, EmptyNetworkShowsBoxesAndBlackWiresOnly) {
   }
 }
 
+// Where each text of the scheme is written, from the design's coordinates
+// alone: an element at row r, stage s has its box at (80 + 240 (s - 1),
+// 185 + 120 (r - 1)), 60 px square, with its stubs 15 px long at 20 and 40 px
+// below its top. Each text is drawn again, by itself, at its designed place on
+// a white page, and its cell (its advance by the font's height) must match the
+// drawing pixel for pixel.
+struct PlacedText {
+  QString text;
+  int x;
+  int y;  // the top-left of the text's cell
+  bool bold;
+};
+
+std::vector<PlacedText> DesignedTexts() {
+  const QFont normal = SansFont(13);
+  const QFont bold = SansFont(13, true);
+  const QFontMetrics n(normal);
+  const QFontMetrics b(bold);
+  const QString element = QString::fromUtf8(u8"КЭ");
+  std::vector<PlacedText> texts;
+  const int labelWidth = n.horizontalAdvance(element + "44");
+  for (int row = 1; row <= 4; ++row) {
+    for (int stage = 1; stage <= 3; ++stage) {
+      const int x = 80 + 240 * (stage - 1);
+      const int y = 185 + 120 * (row - 1);
+      texts.push_back({element + QString::number(row) + QString::number(stage),
+                       x + 30 - labelWidth / 2, y - n.height() - 2, false});
+      const int outer = x + 74;  // the output stubs' outer end
+      texts.push_back({"0", outer - n.horizontalAdvance("0") - 1, y + 20 - n.height() - 2, false});
+      texts.push_back({"1", outer - n.horizontalAdvance("1") - 1, y + 40 + 2, false});
+    }
+  }
+  const QString inputs = QString::fromUtf8(u8"входы");
+  texts.push_back({inputs, 65 - b.horizontalAdvance(inputs), 155, true});
+  texts.push_back({QString::fromUtf8(u8"выходы"), 634, 155, true});
+  const int w0 = b.horizontalAdvance("0");
+  const char* binary[] = {"000", "001", "010", "011", "100", "101", "110", "111"};
+  for (int port = 0; port < 8; ++port) {
+    const int y = 185 + 120 * (port / 2) + (port % 2 == 0 ? 20 : 40);  // its stub's height
+    texts.push_back({QString::number(port), 65 - 3 * w0, y - b.height() / 2, true});
+    texts.push_back({QString::fromLatin1(binary[port]), 634 + 2 * w0, y - b.height() / 2, true});
+  }
+  return texts;
+}
+
+TEST_F(SchemePainterTest, EveryTextIsWrittenAtItsDesignedPlace) {
+  const QImage drawn = Draw(initial.scheme);
+  for (const PlacedText& t : DesignedTexts()) {
+    const QFont font = SansFont(13, t.bold);
+    const QFontMetrics metrics(font);
+    QImage reference(drawn.size(), QImage::Format_RGB32);
+    reference.fill(Qt::white);
+    QPainter painter(&reference);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(t.x, t.y + metrics.ascent(), t.text);
+    painter.end();
+    const QRect cell(t.x, t.y, metrics.horizontalAdvance(t.text), metrics.height());
+    ASSERT_GT(CountInk(reference, cell), 0) << t.text.toStdString();
+    int differing = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+      for (int x = cell.left(); x <= cell.right(); ++x) {
+        differing += drawn.pixel(x, y) != reference.pixel(x, y) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(differing, 0) << "\"" << t.text.toStdString() << "\" at " << t.x << "," << t.y;
+  }
+}
+
+// A crossed element in a conflict shows the winner's dotted line only: with
+// priority 0 In0 goes first and In1 waits, with priority 1 the other way.
+TEST(SchemePainterConflictTest, ACrossedElementShowsOnlyTheWinnersConnection) {
+  struct Case {
+    const char* packets;  // both packets' text: the same first bit makes a conflict
+    std::int32_t priority;
+    bool in0Drawn;
+  };
+  for (const Case& c : {Case{"10011111111", 0, true}, Case{"00011111111", 1, false}}) {
+    SCOPED_TRACE(std::string(c.packets) + ", priority " + std::to_string(c.priority));
+    Scheme scheme;
+    BuildScheme(scheme, kDesignPanelHeight);
+    Kel& e = scheme(1, 1);
+    PlaceAtInput(scheme, 0, c.packets);
+    PlaceAtInput(scheme, 1, c.packets);
+    e.Priority = c.priority;
+    const QImage image = Draw(scheme, c.packets, "");
+    ASSERT_EQ(e.State, Cross);
+    ASSERT_EQ(e.Blocked, c.in0Drawn ? 1 : 0);
+    // In the box's left quarter In0 -> Out1 runs near the top, In1 -> Out0
+    // near the bottom.
+    const int fromIn0 = CountColour(image, QRect(e.X + 1, e.In0.Y1, 15, 6), SchemePainter::kBlack);
+    const int fromIn1 = CountColour(image, QRect(e.X + 1, e.In1.Y1 - 5, 15, 6), SchemePainter::kBlack);
+    EXPECT_EQ(fromIn0 > 0, c.in0Drawn) << fromIn0;
+    EXPECT_EQ(fromIn1 > 0, !c.in0Drawn) << fromIn1;
+  }
+}
+
 }  // namespace
 }  // namespace banyan::ui

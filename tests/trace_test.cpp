@@ -64,6 +64,29 @@ TEST(TraceToolTest, ConflictRunEndsWhenTheNetworkIsEmpty) {
   EXPECT_EQ(lines.back(), "КЭ23: пакет [01100000010] считан с выхода 3.");
 }
 
+TEST(TraceToolTest, InputsZeroAndSevenAreTheNetworksEnds) {
+  // A from input 0 to output 7, B from input 7 to output 0: no element is
+  // shared, and both are read out in cycle 4, output 0 first.
+  const ProcessResult r = RunTrace({"--a", "0,7,1", "--b", "7,0,2"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<std::string> lines = SplitLines(r.out);
+  ASSERT_EQ(lines.size(), 14U);
+  EXPECT_EQ(lines[12], "КЭ13: пакет [00000000010] считан с выхода 0.");
+  EXPECT_EQ(lines[13], "КЭ43: пакет [11100000001] считан с выхода 7.");
+}
+
+TEST(TraceToolTest, ARunWithNoPacketPrintsItsStartLinesAndOneEmptyCycle) {
+  // Two packets with no input place nothing; that is no clash of inputs.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--a", "-,1,1", "--b", "-,2,2"},
+        std::vector<std::string>{"--a", "-,1,1", "--b=-,1,1"}}) {
+    const ProcessResult r = RunTrace(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "НАЧАЛО РАБОТЫ\nПакеты поданы на входы\n\n");
+  }
+}
+
 TEST(TraceToolTest, ZeroCyclesPrintsOnlyTheStartLines) {
   const ProcessResult r = RunTrace({"--cycles", "0"});
   ASSERT_EQ(r.exitCode, 0) << r.err;

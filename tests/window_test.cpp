@@ -9,8 +9,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 
@@ -187,6 +190,71 @@ TEST_F(WindowTest, SpinnersStepWithinZeroToSevenWithoutWrapping) {
   QTest::keyClick(Find<QLineEdit>("EditOutB"), Qt::Key_Down);
   EXPECT_EQ(Text("EditOutB"), "1");
   EXPECT_EQ(Text("EditPB"), "00100001000");
+}
+
+// The spinners start from the design's positions: A's output 1, B's 5.
+TEST_F(WindowTest, SpinnersStartFromTheirInitialPositions) {
+  ClickArrow("UpDown1", Qt::RightArrow);
+  EXPECT_EQ(Text("EditOutA"), "2");
+  ClickArrow("UpDown2", Qt::LeftArrow);
+  EXPECT_EQ(Text("EditOutB"), "4");
+  EXPECT_EQ(Text("EditPB"), "10000001000");
+}
+
+// B's choice empties A's box as A's empties B's.
+TEST_F(WindowTest, ChoosingAsInputInBEmptiesA) {
+  QComboBox* a = Combo("ComboBoxA");
+  QComboBox* b = Combo("ComboBoxB");
+  b->setFocus();
+  QTest::keyClick(b, Qt::Key_1);
+  EXPECT_EQ(b->currentIndex(), 1);
+  EXPECT_EQ(a->currentIndex(), -1);
+  EXPECT_EQ(a->currentText(), "");
+  Click("Button1");
+  EXPECT_EQ(form.Network().Input(1).Packet, "10100001000") << "only B, at input 1";
+  for (int n : {0, 2, 3, 4, 5, 6, 7}) EXPECT_TRUE(form.Network().Input(n).Packet.empty()) << n;
+}
+
+// However long the log grows, its newest line is in view.
+TEST_F(WindowTest, TheLogShowsItsNewestLine) {
+  Click("Button1");
+  for (int i = 0; i < 60; ++i) Click("Button3");
+  auto* memo = Find<LogMemo>("MemoLog");
+  QApplication::processEvents();
+  QScrollBar* bar = memo->verticalScrollBar();
+  EXPECT_GT(bar->maximum(), 0) << "the log is longer than its pane";
+  EXPECT_EQ(bar->value(), bar->maximum());
+  QTextCursor end(memo->document());
+  end.movePosition(QTextCursor::End);
+  const QRect lastLine = memo->cursorRect(end);
+  EXPECT_TRUE(memo->viewport()->rect().contains(lastLine)) << "the last line is in view";
+}
+
+// The window's own painting, as it reached the screen: what the window has
+// painted after a build and after a cycle (a press that forgets to repaint
+// leaves the old picture) shows the wires in the packets' colours.
+TEST_F(WindowTest, TheWindowPaintsTheWiresOfTheRun) {
+  const QColor green(0, 128, 0);
+  const QColor blue(0, 0, 255);
+  const QColor black(0, 0, 0);
+  const auto onScreen = [this] {
+    QTest::qWait(50);  // the repaint the press asked for
+    return form.screen()->grabWindow(form.winId()).toImage();
+  };
+  QImage shot = onScreen();
+  EXPECT_EQ(shot.pixelColor(70, 225), black) << "nothing at input 1 before the build";
+  Click("Button1");
+  shot = onScreen();
+  EXPECT_EQ(shot.pixelColor(70, 225), green) << "A at input 1";
+  EXPECT_EQ(shot.pixelColor(70, 224), green) << "2 px";
+  EXPECT_EQ(shot.pixelColor(70, 325), blue) << "B at input 2";
+  EXPECT_EQ(shot.pixelColor(70, 205), black) << "input 0 empty";
+  Click("Button3");
+  shot = onScreen();
+  EXPECT_EQ(shot.pixelColor(230, 205), green) << "A on the wire [1,1] Out0 - [1,2] In0";
+  EXPECT_EQ(shot.pixelColor(230, 345), blue) << "B on the wire [2,1] Out1 - [2,2] In1";
+  EXPECT_EQ(shot.pixelColor(70, 225), black) << "input 1 empty after the cycle";
+  EXPECT_EQ(shot.pixelColor(70, 325), black) << "input 2 empty after the cycle";
 }
 
 TEST_F(WindowTest, SpinnerStepsFromTheNearestSensibleValue) {

@@ -1,0 +1,70 @@
+// Every text a person reads in the window, written here as literals apart
+// from the window's own constants, so that a caption changed in the code, even
+// to another of the window's captions, fails here.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "ui/log_memo.h"
+#include "ui/unit1.h"
+
+namespace banyan::ui {
+namespace {
+
+QString Q(const char8_t* text) {
+  return QString::fromUtf8(reinterpret_cast<const char*>(text));
+}
+
+struct VisibleText {
+  const char* widget;  // object name
+  const char8_t* text;
+};
+
+// The captions of the controls, as the design names them.
+const VisibleText kCaptions[] = {
+    {"Label10", u8"Структура пакета\n(3 бита адрес, 8 бит информация)"},
+    {"Label4", u8"A"},
+    {"Label5", u8"B"},
+    {"Label11", u8"Номер входа"},
+    {"Label12", u8"Номер входа"},
+    {"Label6", u8"информация (байт)"},
+    {"Label7", u8"информация (байт)"},
+    {"Label2", u8"Номер выхода"},
+    {"Label3", u8"Номер выхода"},
+    {"Button1", u8"Сформировать схему"},
+    {"Button3", u8"Пакетный цикл"},
+    {"Label8", u8"Лог работы"},
+};
+
+class VisibleTextsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  }
+  TForm1 form;
+};
+
+TEST_F(VisibleTextsTest, TitleAndCaptionsReadAsDesigned) {
+  EXPECT_EQ(form.windowTitle(), Q(u8"Моделирование пакетного коммутатора типа \"баньян\""));
+  for (const VisibleText& caption : kCaptions) {
+    QWidget* widget = form.findChild<QWidget*>(QString::fromLatin1(caption.widget));
+    ASSERT_NE(widget, nullptr) << caption.widget;
+    QString shown;
+    if (auto* label = qobject_cast<QLabel*>(widget)) shown = label->text();
+    if (auto* button = qobject_cast<QPushButton*>(widget)) shown = button->text();
+    EXPECT_EQ(shown, Q(caption.text)) << caption.widget;
+  }
+}
+
+TEST_F(VisibleTextsTest, TheLogStartsWithItsTwoFixedLines) {
+  QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+  EXPECT_EQ(form.findChild<LogMemo*>(QStringLiteral("MemoLog"))->Lines(),
+            (QStringList{Q(u8"НАЧАЛО РАБОТЫ"), Q(u8"Пакеты поданы на входы")}));
+}
+
+}  // namespace
+}  // namespace banyan::ui
