@@ -192,13 +192,23 @@ TEST_F(WindowTest, SpinnersStepWithinZeroToSevenWithoutWrapping) {
   EXPECT_EQ(Text("EditPB"), "00100001000");
 }
 
-// The spinners start from the design's positions: A's output 1, B's 5.
+// The spinners start from the design's positions, A's output 1 and B's 5:
+// a first step from a field that holds no number starts there.
 TEST_F(WindowTest, SpinnersStartFromTheirInitialPositions) {
   ClickArrow("UpDown1", Qt::RightArrow);
   EXPECT_EQ(Text("EditOutA"), "2");
   ClickArrow("UpDown2", Qt::LeftArrow);
   EXPECT_EQ(Text("EditOutB"), "4");
   EXPECT_EQ(Text("EditPB"), "10000001000");
+}
+
+TEST_F(WindowTest, AFirstStepFromNoNumberStartsAtTheInitialPosition) {
+  TypeInto("EditOutA", "x");
+  ClickArrow("UpDown1", Qt::RightArrow);
+  EXPECT_EQ(Text("EditOutA"), "2") << "from position 1";
+  TypeInto("EditOutB", "x");
+  ClickArrow("UpDown2", Qt::LeftArrow);
+  EXPECT_EQ(Text("EditOutB"), "4") << "from position 5";
 }
 
 // B's choice empties A's box as A's empties B's.
