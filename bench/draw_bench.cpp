@@ -20,14 +20,13 @@ using banyan::Kel;
 using banyan::KNt;
 using banyan::Scheme;
 
-constexpr int kPanelHeight = 145;
 const std::string kPacketA = "00100001011";
 const std::string kPacketB = "10100001000";
 
 // The initial run after one cycle: wires of both colours and two settings.
 struct Scene {
   Scene() {
-    banyan::StartRun(scheme, kPanelHeight, {1, kPacketA}, {2, kPacketB}, log);
+    banyan::StartRun(scheme, banyan::kDesignPanelHeight, {1, kPacketA}, {2, kPacketB}, log);
     banyan::StepRun(scheme, log);
   }
   Scheme scheme;
@@ -42,7 +41,7 @@ void BM_DrawScheme(benchmark::State& state) {
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     QPainter painter(&image);
     banyan::ui::SchemePainter(painter, font, kPacketA, kPacketB)
-        .DrawScheme(scene.scheme, kPanelHeight);
+        .DrawScheme(scene.scheme, banyan::kDesignPanelHeight);
   }
 }
 BENCHMARK(BM_DrawScheme)->Unit(benchmark::kMicrosecond);

@@ -44,14 +44,14 @@ void BM_EvaluateAndCycle(benchmark::State& state) {
   const banyan::Placement a{0, "01100000001"};
   const banyan::Placement b{4, "01100000010"};
   int cycle = 0;
-  banyan::StartRun(scheme, 145, a, b, log);
+  banyan::StartRun(scheme, banyan::kDesignPanelHeight, a, b, log);
   // The loop variable only drives the iterations.
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     banyan::EvaluateScheme(scheme);
     banyan::RunCycle(scheme, log);
     if (++cycle == 5) {  // a whole run with a conflict, then again
       state.PauseTiming();
-      banyan::StartRun(scheme, 145, a, b, log);
+      banyan::StartRun(scheme, banyan::kDesignPanelHeight, a, b, log);
       cycle = 0;
       state.ResumeTiming();
     }

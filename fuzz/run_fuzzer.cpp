@@ -26,7 +26,7 @@ namespace {
 constexpr int kLastCycle = 5;
 
 int InputFrom(std::uint8_t byte) {
-  return byte % 9 == 8 ? kNoInput : byte % 9;
+  return byte % 9 == 8 ? kNoNetworkInput : byte % 9;
 }
 
 // The output a valid address names, or -1.
@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // B is placed after A, so it takes A's place on a shared input.
   std::multiset<std::string> inNetwork;
-  if (a.Input != kNoInput && a.Input != b.Input) inNetwork.insert(a.Packet);
-  if (b.Input != kNoInput) inNetwork.insert(b.Packet);
+  if (a.Input != kNoNetworkInput && a.Input != b.Input) inNetwork.insert(a.Packet);
+  if (b.Input != kNoNetworkInput) inNetwork.insert(b.Packet);
 
   testing_support::RunFixture run(a, b);
   int conflicts = 0;

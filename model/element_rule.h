@@ -7,12 +7,12 @@ namespace banyan {
 // Element switch settings.
 enum SwitchState : std::int32_t { Idle = 0, Straight = 1, Cross = 2 };
 
-// The input that waits in a conflict; kNoInput when none does.
-inline constexpr std::int32_t kNoInput = -1;
+// The input that waits in a conflict; kNoWaitingInput when none does.
+inline constexpr std::int32_t kNoWaitingInput = -1;
 
 struct ElementSetting {
   std::int32_t State = Idle;
-  std::int32_t Blocked = kNoInput;
+  std::int32_t Blocked = kNoWaitingInput;
 };
 
 // The self-routing and contention rule of one 2x2 element, for the packets at
@@ -30,14 +30,14 @@ constexpr ElementSetting DecideElement(bool hasIn0, char atIn0, bool hasIn1, cha
   const auto forIn0 = [](char c) { return c == '0' ? Straight : Cross; };
   const auto forIn1 = [](char c) { return c == '1' ? Straight : Cross; };
   const auto isBit = [](char c) { return c == '0' || c == '1'; };
-  if (!hasIn0 && !hasIn1) return {Idle, kNoInput};
-  if (!hasIn1) return {forIn0(atIn0), kNoInput};
-  if (!hasIn0) return {forIn1(atIn1), kNoInput};
+  if (!hasIn0 && !hasIn1) return {Idle, kNoWaitingInput};
+  if (!hasIn1) return {forIn0(atIn0), kNoWaitingInput};
+  if (!hasIn0) return {forIn1(atIn1), kNoWaitingInput};
   if (atIn0 != atIn1) {
     // Different characters: no conflict. The setting follows In0's packet,
     // unless that one carries no valid bit and In1's does; then a valid
     // address is never sent the wrong way by an invalid one.
-    return {!isBit(atIn0) && isBit(atIn1) ? forIn1(atIn1) : forIn0(atIn0), kNoInput};
+    return {!isBit(atIn0) && isBit(atIn1) ? forIn1(atIn1) : forIn0(atIn0), kNoWaitingInput};
   }
   if (priority == 0) return {forIn0(atIn0), 1};
   return {forIn1(atIn1), 0};

@@ -10,7 +10,7 @@ namespace banyan {
 
 // A packet to place at a network input; an input outside 0..7 places nothing.
 struct Placement {
-  int Input = kNoInput;
+  int Input = kNoNetworkInput;
   std::string Packet;
 };
 

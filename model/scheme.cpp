@@ -106,7 +106,7 @@ void BuildScheme(Scheme& scheme, std::int32_t panelHeight, const ClearArea& clea
       e.X = x0 + (stage - 1) * 4 * e.W;  // stages 240 px apart
       e.State = Idle;
       e.Priority = 0;
-      e.Blocked = kNoInput;
+      e.Blocked = kNoWaitingInput;
       for (KNt* contact : {&e.In0, &e.In1, &e.Out0, &e.Out1}) ResetContact(*contact, e);
       const std::int32_t upper = e.Y + e.H / 3;
       const std::int32_t lower = e.Y + (e.H / 3) * 2;

@@ -35,7 +35,7 @@ struct Kel {
   KNt Out1;  // lower output
   std::int32_t State = Idle;
   std::int32_t Priority = 0;  // 0: In0 goes first in a conflict; 1: In1 does
-  std::int32_t Blocked = kNoInput;
+  std::int32_t Blocked = kNoWaitingInput;
 };
 
 // A rectangle in window pixels; Right and Bottom lie just outside it.
@@ -75,6 +75,10 @@ class Scheme {
   std::array<Kel, static_cast<std::size_t>(kRows) * kStages> elements_{};
 };
 
+// The height of the window's top panel at the design size, which places the
+// network below it; what a caller without a window passes.
+inline constexpr std::int32_t kDesignPanelHeight = 145;
+
 // Called with the scheme area to paint it white; empty when there is no window.
 using ClearArea = std::function<void(const Rect&)>;
 
@@ -88,6 +92,10 @@ void BuildScheme(Scheme& scheme, std::int32_t panelHeight, const ClearArea& clea
 // Stores text at the contact and at the other end of its wire. The empty text
 // clears the wire.
 void PutPacket(KNt& contact, const std::string& text);
+
+// A packet meant for no network input, as when neither input box holds a
+// number; placing it places nothing.
+inline constexpr int kNoNetworkInput = -1;
 
 // Places a packet at network input n; any n outside 0..7 places nothing.
 void PlaceAtInput(Scheme& scheme, int input, const std::string& text);

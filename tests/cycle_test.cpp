@@ -107,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   "КЭ23: пакет [???00000101] считан с выхода 3.",
                                   "КЭ33: пакет [10000000001] считан с выхода 4."}},
                     WholeRunCase{"NoPacketsPlaced",
-                                 {kNoInput, "00100001011"},
-                                 {kNoInput, ""},
+                                 {kNoNetworkInput, "00100001011"},
+                                 {kNoNetworkInput, ""},
                                  2,
                                  {kStart, kPlaced, "", ""}},
                     WholeRunCase{"BReplacesAOnASharedInput",
@@ -136,11 +136,11 @@ TEST(RunCycleTest, StageOneConflictWaitsAndAlternatesPriority) {
 
   EvaluateScheme(run.scheme);
   EXPECT_EQ(first.State, Cross) << "alone at In1 with a '0', the waiting packet crosses";
-  EXPECT_EQ(first.Blocked, kNoInput);
+  EXPECT_EQ(first.Blocked, kNoWaitingInput);
 }
 
 TEST(RunCycleTest, PriorityTogglesOnlyWhereAPacketWas) {
-  RunFixture run({1, "00100001011"}, {kNoInput, ""});
+  RunFixture run({1, "00100001011"}, {kNoNetworkInput, ""});
   run.Cycle();
   EXPECT_EQ(run.scheme(1, 1).Priority, 1);
   EXPECT_EQ(run.scheme(2, 1).Priority, 0);
@@ -161,7 +161,7 @@ TEST(RunCycleTest, ReadOutEmptiesTheNetwork) {
 
 TEST(RunCycleTest, EmptyNetworkLogsOnlyTheEmptyLine) {
   Scheme scheme;
-  BuildScheme(scheme, 145);
+  BuildScheme(scheme, kDesignPanelHeight);
   LineLog log;
   RunCycle(scheme, log);
   EXPECT_EQ(log.Lines(), Lines{""});
@@ -170,7 +170,7 @@ TEST(RunCycleTest, EmptyNetworkLogsOnlyTheEmptyLine) {
 TEST(StartRunTest, RebuildDiscardsPacketsInFlightAndRestartsTheLog) {
   RunFixture run({1, "00100001011"}, {2, "10100001000"});
   run.Cycles(2);
-  StartRun(run.scheme, 145, {0, "11100000000"}, {kNoInput, ""}, run.log);
+  StartRun(run.scheme, kDesignPanelHeight, {0, "11100000000"}, {kNoNetworkInput, ""}, run.log);
   EXPECT_EQ(run.Lines(), (Lines{kStart, kPlaced}));
   EXPECT_EQ(run.scheme(1, 1).In0.Packet, "11100000000");
   EXPECT_TRUE(run.scheme(1, 2).In0.Packet.empty());
@@ -193,12 +193,12 @@ class DiscardingLog final : public Log {
 TEST(RunCycleTest, ThousandsOfCyclesUseNoMoreMemory) {
   Scheme scheme;
   DiscardingLog log;
-  StartRun(scheme, 145, {0, "01100000001"}, {4, "01100000010"}, log);
+  StartRun(scheme, kDesignPanelHeight, {0, "01100000001"}, {4, "01100000010"}, log);
   for (int i = 0; i < 10; ++i) StepRun(scheme, log);
   const std::size_t before = HeapInUse();
   if (before == 0) GTEST_SKIP() << "the allocator keeps no count";
   for (int run = 0; run < 2000; ++run) {
-    StartRun(scheme, 145, {0, "01100000001"}, {4, "01100000010"}, log);
+    StartRun(scheme, kDesignPanelHeight, {0, "01100000001"}, {4, "01100000010"}, log);
     for (int i = 0; i < 6; ++i) StepRun(scheme, log);
   }
   EXPECT_EQ(HeapInUse(), before);

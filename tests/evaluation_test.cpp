@@ -40,38 +40,38 @@ TEST_P(EvaluationTest, SetsStateAndBlocked) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, EvaluationTest,
     testing::Values(
-        EvaluationCase{"Empty", 1, "", "", 0, Idle, kNoInput},
-        EvaluationCase{"EmptyWithPriority1", 2, "", "", 1, Idle, kNoInput},
-        EvaluationCase{"AloneAtIn0Zero", 1, "00100001011", "", 0, Straight, kNoInput},
-        EvaluationCase{"AloneAtIn0One", 1, "10100001000", "", 0, Cross, kNoInput},
-        EvaluationCase{"AloneAtIn1Zero", 1, "", "00100001011", 0, Cross, kNoInput},
-        EvaluationCase{"AloneAtIn1One", 3, "", "00100001011", 0, Straight, kNoInput},
+        EvaluationCase{"Empty", 1, "", "", 0, Idle, kNoWaitingInput},
+        EvaluationCase{"EmptyWithPriority1", 2, "", "", 1, Idle, kNoWaitingInput},
+        EvaluationCase{"AloneAtIn0Zero", 1, "00100001011", "", 0, Straight, kNoWaitingInput},
+        EvaluationCase{"AloneAtIn0One", 1, "10100001000", "", 0, Cross, kNoWaitingInput},
+        EvaluationCase{"AloneAtIn1Zero", 1, "", "00100001011", 0, Cross, kNoWaitingInput},
+        EvaluationCase{"AloneAtIn1One", 3, "", "00100001011", 0, Straight, kNoWaitingInput},
         EvaluationCase{"DifferentBitsFollowIn0", 2, "00011111111", "01011111111", 0, Straight,
-                       kNoInput},
-        EvaluationCase{"DifferentBitsIn0One", 2, "01011111111", "00011111111", 1, Cross, kNoInput},
+                       kNoWaitingInput},
+        EvaluationCase{"DifferentBitsIn0One", 2, "01011111111", "00011111111", 1, Cross, kNoWaitingInput},
         EvaluationCase{"ConflictPriority0", 1, "00011111111", "00111111111", 0, Straight, 1},
         EvaluationCase{"ConflictPriority1", 1, "00011111111", "00111111111", 1, Cross, 0},
         EvaluationCase{"ConflictOnOnesPriority0", 3, "11111111111", "10111111111", 0, Cross, 1},
         EvaluationCase{"ConflictOnOnesPriority1", 3, "11111111111", "10111111111", 1, Straight, 0},
-        EvaluationCase{"LoneInvalidAtIn0Crosses", 1, "???00000101", "", 0, Cross, kNoInput},
-        EvaluationCase{"LoneInvalidAtIn1Crosses", 2, "", "???00000101", 0, Cross, kNoInput},
+        EvaluationCase{"LoneInvalidAtIn0Crosses", 1, "???00000101", "", 0, Cross, kNoWaitingInput},
+        EvaluationCase{"LoneInvalidAtIn1Crosses", 2, "", "???00000101", 0, Cross, kNoWaitingInput},
         EvaluationCase{"ValidZeroIn0InvalidIn1", 1, "00000000001", "???00000000", 0, Straight,
-                       kNoInput},
+                       kNoWaitingInput},
         EvaluationCase{"ValidOneIn0InvalidIn1", 1, "10000000001", "???00000000", 0, Cross,
-                       kNoInput},
+                       kNoWaitingInput},
         // An invalid In0 beside a valid In1: the valid packet sets the switch.
         EvaluationCase{"InvalidIn0ValidOneIn1", 1, "???00000101", "10000000001", 0, Straight,
-                       kNoInput},
+                       kNoWaitingInput},
         EvaluationCase{"InvalidIn0ValidZeroIn1", 1, "???00000101", "00000000001", 0, Cross,
-                       kNoInput},
+                       kNoWaitingInput},
         EvaluationCase{"TwoInvalidConflictPriority0", 2, "???00000000", "???11111111", 0, Cross, 1},
         EvaluationCase{"TwoInvalidConflictPriority1", 2, "???00000000", "???11111111", 1, Cross, 0},
-        EvaluationCase{"ShortTextHasNoRoutingCharacter", 3, "0", "", 0, Cross, kNoInput}),
+        EvaluationCase{"ShortTextHasNoRoutingCharacter", 3, "0", "", 0, Cross, kNoWaitingInput}),
     [](const testing::TestParamInfo<EvaluationCase>& test) { return test.param.name; });
 
 TEST(EvaluateSchemeTest, EvaluatesEachElementByItsOwnStage) {
   Scheme scheme;
-  BuildScheme(scheme, 145);
+  BuildScheme(scheme, kDesignPanelHeight);
   // Address "011": '0' at stage 1, '1' at stages 2 and 3.
   for (int stage = 1; stage <= 3; ++stage) scheme(1, stage).In0.Packet = "01100000000";
   EvaluateScheme(scheme);
@@ -82,7 +82,7 @@ TEST(EvaluateSchemeTest, EvaluatesEachElementByItsOwnStage) {
   // Repeating the evaluation without moving packets changes nothing.
   EvaluateScheme(scheme);
   EXPECT_EQ(scheme(1, 2).State, Cross);
-  EXPECT_EQ(scheme(1, 2).Blocked, kNoInput);
+  EXPECT_EQ(scheme(1, 2).Blocked, kNoWaitingInput);
 }
 
 }  // namespace

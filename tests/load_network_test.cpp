@@ -41,7 +41,7 @@ std::uint32_t PortOf(const Scheme& scheme, int stage, const KNt* contact) {
 
 TEST(LoadNetworkTest, ThreeStagesAreWiredAsTheWindowsSixteenWires) {
   Scheme scheme;
-  BuildScheme(scheme, testing_support::kDesignPanelHeight);
+  BuildScheme(scheme, kDesignPanelHeight);
   const BanyanNetwork network(3, Buffering::Single, Contention::Alternate);
   for (int stage = 1; stage <= 2; ++stage) {
     for (std::uint32_t port = 0; port < 8; ++port) {

@@ -48,7 +48,7 @@ Outcome RunToEnd(const Placement& a, const Placement& b) {
   RunFixture run(a, b);
   std::multiset<std::string> expected;
   for (const Placement* placed : {&a, &b}) {
-    if (placed->Input != kNoInput) expected.insert(placed->Packet);
+    if (placed->Input != kNoNetworkInput) expected.insert(placed->Packet);
   }
   Outcome outcome;
   for (int cycle = 1; cycle <= kCycleBound && !outcome.emptied; ++cycle) {
@@ -119,7 +119,7 @@ TEST(RoutingInvariantTest, LoneInvalidPacketIsCrossedAtEveryStage) {
   const int expectedOutput[8] = {7, 3, 5, 1, 6, 2, 4, 0};
   for (int input = 0; input < 8; ++input) {
     const std::string packet = "???00000101";
-    const Outcome outcome = RunToEnd({input, packet}, {kNoInput, ""});
+    const Outcome outcome = RunToEnd({input, packet}, {kNoNetworkInput, ""});
     ASSERT_EQ(outcome.readOutAt.at(packet).size(), 1u);
     EXPECT_EQ(outcome.readOutAt.at(packet)[0], expectedOutput[input]) << "input " << input;
     EXPECT_EQ(outcome.lastReadOutCycle, 4);

@@ -11,8 +11,6 @@
 
 namespace banyan::testing_support {
 
-inline constexpr int kDesignPanelHeight = 145;
-
 // A whole run as the window does it: build with A and B placed, then cycles.
 class RunFixture {
  public:

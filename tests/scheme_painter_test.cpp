@@ -15,7 +15,6 @@
 namespace banyan::ui {
 namespace {
 
-using testing_support::kDesignPanelHeight;
 using testing_support::RunFixture;
 
 const QColor kUntouched(255, 0, 255);  // what the image held before drawing
@@ -224,7 +223,7 @@ TEST_F(SchemePainterTest, DrawingEvaluatesEveryElement) {
   e.Blocked = 0;
   Draw(initial.scheme);
   EXPECT_EQ(e.State, Cross);
-  EXPECT_EQ(e.Blocked, kNoInput);
+  EXPECT_EQ(e.Blocked, kNoWaitingInput);
 }
 
 TEST_F(SchemePainterTest, HighResolutionScalesEveryWidthWithTheDesign) {

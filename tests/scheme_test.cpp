@@ -8,7 +8,6 @@
 namespace banyan {
 namespace {
 
-constexpr int kDesignPanelHeight = 145;
 
 class SchemeTest : public testing::Test {
  protected:
@@ -69,7 +68,7 @@ TEST_F(SchemeTest, BuildEmptiesAndResetsEveryElement) {
       const Kel& e = scheme(row, stage);
       EXPECT_EQ(e.State, Idle);
       EXPECT_EQ(e.Priority, 0);
-      EXPECT_EQ(e.Blocked, kNoInput);
+      EXPECT_EQ(e.Blocked, kNoWaitingInput);
       for (const KNt* c : {&e.In0, &e.In1, &e.Out0, &e.Out1}) {
         EXPECT_EQ(c->Owner, &e);
         EXPECT_TRUE(c->Packet.empty());

@@ -94,6 +94,12 @@ TEST(TraceToolTest, ZeroCyclesPrintsOnlyTheStartLines) {
             (std::vector<std::string>{"НАЧАЛО РАБОТЫ", "Пакеты поданы на входы"}));
 }
 
+TEST(TraceToolTest, VersionNamesTheProgramAndItsVersion) {
+  const ProcessResult r = RunTrace({"--version"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "banyan-trace " BANYAN_VERSION "\n");
+}
+
 TEST(TraceToolTest, HelpPrintsUsage) {
   const ProcessResult r = RunTrace({"--help"});
   EXPECT_EQ(r.exitCode, 0);

@@ -12,10 +12,6 @@
 
 namespace {
 
-// The window's top panel height at the design size; it only moves the
-// geometry, never the log.
-constexpr int kPanelHeight = 145;
-
 // Prints each line as it is appended, so a long run needs no memory for its
 // log. The only clear comes before the first line, when nothing is printed yet.
 class PrintedLog final : public banyan::Log {
@@ -42,13 +38,17 @@ int main(int argc, char** argv) {
     std::fputs(trace::kUsage, stdout);
     return 0;
   }
+  if (options.Version) {
+    std::puts("banyan-trace " BANYAN_VERSION);
+    return 0;
+  }
 
   const auto placement = [](const trace::PacketFields& fields) {
     return Placement{fields.Input, EncodePacket(fields.OutputText, fields.InfoText)};
   };
   Scheme scheme;
   PrintedLog log;
-  StartRun(scheme, kPanelHeight, placement(options.A), placement(options.B), log);
+  StartRun(scheme, kDesignPanelHeight, placement(options.A), placement(options.B), log);
   if (options.Cycles) {
     for (std::uint64_t cycle = 0; cycle < *options.Cycles; ++cycle) StepRun(scheme, log);
   } else {

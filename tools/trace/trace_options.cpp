@@ -15,7 +15,8 @@ const char* const kUsage =
     "  --b IN,OUT,INFO  packet B (default 2,5,8)\n"
     "  --cycles N       run N packet cycles (default: until the network holds no\n"
     "                   packet, at least one)\n"
-    "  --help           show this help\n";
+    "  --help           show this help\n"
+    "  --version        show the version\n";
 
 namespace {
 
@@ -31,7 +32,7 @@ std::optional<PacketFields> ParsePacket(std::string_view value, std::string& err
   const std::string_view input = value.substr(0, first);
   PacketFields fields;
   if (input == "-") {
-    fields.Input = -1;
+    fields.Input = kNoNetworkInput;
   } else if (input.size() == 1 && input[0] >= '0' && input[0] <= '7') {
     fields.Input = input[0] - '0';
   } else {
@@ -65,6 +66,10 @@ ParseResult ParseTraceOptions(const std::vector<std::string>& args) {
       options.Help = true;
       continue;
     }
+    if (arg == "--version") {
+      options.Version = true;
+      continue;
+    }
     std::string_view name = arg;
     std::optional<std::string_view> value;
     if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
@@ -87,7 +92,8 @@ ParseResult ParseTraceOptions(const std::vector<std::string>& args) {
       (name == "--a" ? options.A : options.B) = *fields;
     }
   }
-  if (!options.Help && options.A.Input >= 0 && options.A.Input == options.B.Input) {
+  if (!options.Help && !options.Version && options.A.Input != kNoNetworkInput &&
+      options.A.Input == options.B.Input) {
     return {std::nullopt, "packets A and B name the same input " + std::to_string(options.A.Input)};
   }
   return {options, ""};

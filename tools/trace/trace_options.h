@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "model/scheme.h"
+
 namespace banyan::trace {
 
 // One packet as the window's fields would hold it.
 struct PacketFields {
-  int Input = -1;  // -1: no input chosen
+  int Input = kNoNetworkInput;
   std::string OutputText;
   std::string InfoText;
 };
@@ -19,6 +21,7 @@ struct TraceOptions {
   PacketFields B{2, "5", "8"};
   std::optional<std::uint64_t> Cycles;  // none: run until the network is empty
   bool Help = false;
+  bool Version = false;
 };
 
 // Either options or a one-line message naming what is wrong.
