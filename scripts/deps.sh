@@ -44,7 +44,7 @@ BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev qt6-translations-l10n qt6-way
 # an eye to take screenshots and a reader of window properties; and a headless
 # Wayland compositor with a session bus and the accessibility bus, read by a
 # small AT-SPI client in Python.
-TEST_PACKAGES=(libgtest-dev xvfb xauth xdotool x11-utils imagemagick weston dbus at-spi2-core
+TEST_PACKAGES=(libgtest-dev man-db xvfb xauth xdotool x11-utils imagemagick weston dbus at-spi2-core
                python3-gi gir1.2-atspi-2.0)
 # What the static checks and the fuzzers need: clang with its libFuzzer and
 # sanitizer runtimes, clang-tidy and clang-format, and Google Benchmark, whose

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Renders every manual page with man's warnings on: any warning fails, and so
+# do a page without its NAME and a banyan-load page that leaves an option out.
+# Usage: man_pages_test.sh MAN_DIR
+set -euo pipefail
+dir=$1
+failures=0
+for page in "$dir"/*.1; do
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null || true)
+  if [ -n "$warnings" ]; then
+    echo "FAIL $(basename "$page"):" >&2
+    echo "$warnings" >&2
+    failures=$((failures + 1))
+  fi
+  name=$(basename "$page" .1)
+  text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null)
+  grep -q "^NAME" <<<"$text" && grep -q "$name" <<<"$text" ||
+    { echo "FAIL $name: no NAME section naming it" >&2; failures=$((failures + 1)); }
+done
+case $(ls "$dir"/*.1 | wc -l) in 3) ;; *) echo "FAIL: expected three pages" >&2; failures=$((failures + 1)) ;; esac
+for option in --stages --sweep --buffer --priority --traffic --cycles --warmup --seed --threads \
+              --csv --plot --quiet --version; do
+  LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$dir/banyan-load.1" 2>/dev/null | grep -q -- "$option" ||
+    { echo "FAIL banyan-load.1 does not name $option" >&2; failures=$((failures + 1)); }
+done
+[ "$failures" -eq 0 ] || exit 1
+echo "3 manual pages render cleanly"
