@@ -17,12 +17,11 @@ QByteArray OffscreenPlatform(const QTemporaryDir& folder) {
   const QByteArray size = qgetenv("BANYAN_TEST_SCREEN");
   const QList<QByteArray> parts = size.split('x');
   const bool custom = parts.size() == 2;
-  const QByteArray config =
-      "{ \"windowFrameMargins\": " + QByteArray(custom ? "true" : "false") +
-      ", \"screens\": [ { \"name\": \"test\", \"x\": 0, \"y\": 0, \"width\": " +
-      (custom ? parts[0] : QByteArray("1600")) +
-      ", \"height\": " + (custom ? parts[1] : QByteArray("1000")) +
-      ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }";
+  const QByteArray config = R"({ "windowFrameMargins": )" + QByteArray(custom ? "true" : "false") +
+                            R"(, "screens": [ { "name": "test", "x": 0, "y": 0, "width": )" +
+                            (custom ? parts[0] : QByteArray("1600")) + R"(, "height": )" +
+                            (custom ? parts[1] : QByteArray("1000")) +
+                            R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1 } ] })";
   const QString file = folder.filePath(QStringLiteral("offscreen.json"));
   QFile out(file);
   if (!out.open(QIODevice::WriteOnly) || out.write(config) != config.size()) return "offscreen";

@@ -355,7 +355,8 @@ TEST(SchemePainterConflictTest, ACrossedElementShowsOnlyTheWinnersConnection) {
     // In the box's left quarter In0 -> Out1 runs near the top, In1 -> Out0
     // near the bottom.
     const int fromIn0 = CountColour(image, QRect(e.X + 1, e.In0.Y1, 15, 6), SchemePainter::kBlack);
-    const int fromIn1 = CountColour(image, QRect(e.X + 1, e.In1.Y1 - 5, 15, 6), SchemePainter::kBlack);
+    const int fromIn1 =
+        CountColour(image, QRect(e.X + 1, e.In1.Y1 - 5, 15, 6), SchemePainter::kBlack);
     EXPECT_EQ(fromIn0 > 0, c.in0Drawn) << fromIn0;
     EXPECT_EQ(fromIn1 > 0, !c.in0Drawn) << fromIn1;
   }

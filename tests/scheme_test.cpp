@@ -8,7 +8,6 @@
 namespace banyan {
 namespace {
 
-
 class SchemeTest : public testing::Test {
  protected:
   void SetUp() override { BuildScheme(scheme, kDesignPanelHeight); }

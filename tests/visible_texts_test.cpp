@@ -51,7 +51,7 @@ class VisibleTextsTest : public testing::Test {
 TEST_F(VisibleTextsTest, TitleAndCaptionsReadAsDesigned) {
   EXPECT_EQ(form.windowTitle(), Q(u8"Моделирование пакетного коммутатора типа \"баньян\""));
   for (const VisibleText& caption : kCaptions) {
-    QWidget* widget = form.findChild<QWidget*>(QString::fromLatin1(caption.widget));
+    auto* widget = form.findChild<QWidget*>(QString::fromLatin1(caption.widget));
     ASSERT_NE(widget, nullptr) << caption.widget;
     QString shown;
     if (auto* label = qobject_cast<QLabel*>(widget)) shown = label->text();
