@@ -10,9 +10,8 @@ source scripts/deps.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
 runs=${1:-15}
 
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBANYAN_BUILD_TESTS=OFF \
-  -DBANYAN_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build build/bench
+cmake --preset bench >/dev/null
+cmake --build --preset bench
 bin=build/bench/bench
 out=build/bench/results
 mkdir -p "$out"

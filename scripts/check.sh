@@ -12,8 +12,7 @@ clang-format --dry-run --Werror "${sources[@]}"
 
 # One compilation database that covers every target, fuzzers and benchmarks
 # included; nothing needs building for clang-tidy to read it.
-cmake -S . -B build/check -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-  -DBANYAN_FUZZ=ON -DBANYAN_BUILD_BENCHMARKS=ON -DBANYAN_BUILD_TESTS=ON >/dev/null
+cmake --preset check >/dev/null
 mapfile -t units < <(git ls-files '*.cpp')
 echo "clang-tidy: ${#units[@]} files on $(nproc) cores"
 logs=build/check/clang-tidy

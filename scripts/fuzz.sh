@@ -8,9 +8,8 @@ source scripts/deps.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${CHECK_PACKAGES[@]}"
 seconds=${1:-30}
 
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBANYAN_FUZZ=ON -DBANYAN_BUILD_UI=OFF -DBANYAN_BUILD_TESTS=OFF >/dev/null
-cmake --build build/fuzz
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
 
 for target in encode_packet_fuzzer:encode run_fuzzer:run; do
   name=${target%%:*} seeds=fuzz/corpus/${target##*:}

@@ -9,8 +9,8 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
 
-cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DBANYAN_BUILD_TESTS=OFF >/dev/null
-cmake --build build/package
+cmake --preset package >/dev/null
+cmake --build --preset package
 (cd build/package && rm -f ./*.deb && cpack -G DEB)
 deb=$(ls "$PWD"/build/package/banyan_*.deb)
 

@@ -7,8 +7,8 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 ensure_packages "${BUILD_PACKAGES[@]}" xvfb xauth xdotool imagemagick
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBANYAN_BUILD_TESTS=OFF >/dev/null
-cmake --build build/release
+cmake --preset release >/dev/null
+cmake --build --preset release
 shots=$(mktemp -d)
 trap 'rm -rf "$shots"' EXIT
 xvfb-run -a -s '-screen 0 1600x1000x24' \
