@@ -18,11 +18,12 @@ std::string BlockedMessage(int row, int stage, int waitingInput) {
 }
 
 std::string TransferMessage(int row, int stage, int fromInput, int toOutput) {
-  const char* text = fromInput == 0 ? (toOutput == 0 ? ": передан пакет с 0 входа на 0 выход"
-                                                     : ": передан пакет с 0 входа на 1 выход")
-                                    : (toOutput == 1 ? ": передан пакет с 1 входа на 1 выход"
-                                                     : ": передан пакет с 1 входа на 0 выход");
-  return ElementLabel(row, stage) + text;
+  // The four sentences, by the input a packet leaves and the output it takes.
+  static constexpr const char* kSentences[2][2] = {
+      {": передан пакет с 0 входа на 0 выход", ": передан пакет с 0 входа на 1 выход"},
+      {": передан пакет с 1 входа на 0 выход", ": передан пакет с 1 входа на 1 выход"},
+  };
+  return ElementLabel(row, stage) + kSentences[fromInput][toOutput];
 }
 
 }  // namespace banyan

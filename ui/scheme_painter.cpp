@@ -122,6 +122,9 @@ void SchemePainter::TextOut(int x, int y, const QString& text, bool bold) {
 }
 
 void SchemePainter::DrawScheme(Scheme& scheme, int panelHeight) {
+  // Each element's setting depends on that element alone, so evaluating them
+  // all first gives what evaluating each just before its drawing would.
+  EvaluateScheme(scheme);
   ClearArea(SchemeArea(panelHeight));
   for (int row = 1; row <= Scheme::kRows; ++row) {
     for (int stage = 1; stage <= Scheme::kStages; ++stage) {
@@ -141,7 +144,7 @@ void SchemePainter::DrawScheme(Scheme& scheme, int panelHeight) {
   DrawCaptions(scheme);
 }
 
-void SchemePainter::DrawElement(Kel& e, int row, int stage) {
+void SchemePainter::DrawElement(const Kel& e, int row, int stage) {
   SetPen(kBlack, 1, Qt::SolidLine);
   // The box covers e.X .. e.X + W - 1: a stroked rectangle is one pixel larger
   // than its size.
@@ -156,7 +159,6 @@ void SchemePainter::DrawElement(Kel& e, int row, int stage) {
   TextOut(e.X + e.W / 2 - labelWidth_ / 2, e.Y - h - 2,
           QString::fromStdString(ElementLabel(row, stage)));
 
-  EvaluateElement(e, stage);
   SetPen(kBlack, 1, Qt::DotLine);
   DrawConnections(e);
 

@@ -11,8 +11,9 @@ namespace banyan::ui {
 
 // Draws the network from its records onto any painter: boxes and labels,
 // each element's setting as dotted connections, stubs and wires coloured by
-// the packet they carry, port digits and captions. Drawing is the moment each
-// element is evaluated, so it writes State and Blocked back into the scheme.
+// the packet they carry, port digits and captions. Drawing is the moment the
+// elements are evaluated, so DrawScheme writes State and Blocked back into the
+// scheme first; everything after that only reads it.
 class SchemePainter {
  public:
   // packetA and packetB are the current texts of the two packet fields; a wire
@@ -22,20 +23,19 @@ class SchemePainter {
 
   void DrawScheme(Scheme& scheme, int panelHeight);
 
-  // Sets the pen colour and width for a wire carrying `packet`.
-  void SelectWirePen(const std::string& packet);
-  // One line with the current pen; the end point itself is not drawn.
-  void DrawWire(int x1, int y1, int x2, int y2);
-  // Paints the scheme area white, as every build and every drawing does.
-  void ClearArea(const Rect& area);
-
   static const QColor kWhite;
   static const QColor kBlack;
   static const QColor kGreen;
   static const QColor kBlue;
 
  private:
-  void DrawElement(Kel& e, int row, int stage);
+  // Sets the pen colour and width for a wire carrying `packet`.
+  void SelectWirePen(const std::string& packet);
+  // One line with the current pen; the end point itself is not drawn.
+  void DrawWire(int x1, int y1, int x2, int y2);
+  // Paints the scheme area white, as every build and every drawing does.
+  void ClearArea(const Rect& area);
+  void DrawElement(const Kel& e, int row, int stage);
   void DrawConnections(const Kel& e);
   void DrawCaptions(const Scheme& scheme);
   // Opaque text in the normal or bold font: the cell is painted white first;
