@@ -7,6 +7,7 @@
 #include "model/log.h"
 #include "model/packet.h"
 #include "model/run.h"
+#include "tests/run_helpers.h"
 
 namespace {
 
@@ -31,16 +32,10 @@ void BM_EncodePacketLongField(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodePacketLongField)->Range(1 << 10, 1 << 20)->Complexity(benchmark::oN);
 
-// A log that keeps nothing, so the measurement is the model alone.
-class DiscardingLog final : public banyan::Log {
- public:
-  void Append(std::string_view line) override { benchmark::DoNotOptimize(line.data()); }
-  void Clear() override {}
-};
-
 void BM_EvaluateAndCycle(benchmark::State& state) {
   banyan::Scheme scheme;
-  DiscardingLog log;
+  // A log that keeps nothing, so the measurement is the model alone.
+  banyan::testing_support::DiscardingLog log;
   const banyan::Placement a{0, "01100000001"};
   const banyan::Placement b{4, "01100000010"};
   int cycle = 0;

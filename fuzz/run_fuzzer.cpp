@@ -35,17 +35,6 @@ int AddressOf(const std::string& packet) {
   return (packet[0] - '0') * 4 + (packet[1] - '0') * 2 + (packet[2] - '0');
 }
 
-bool IsBlockingLine(const std::string& line) {
-  for (int row = 1; row <= Scheme::kRows; ++row) {
-    for (int stage = 1; stage <= Scheme::kStages; ++stage) {
-      if (line == BlockedMessage(row, stage, 0) || line == BlockedMessage(row, stage, 1)) {
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
 }  // namespace
 }  // namespace banyan::fuzzing
 
@@ -78,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t before = run.Lines().size();
     run.Cycle();
     for (std::size_t i = before; i < run.Lines().size(); ++i) {
-      conflicts += fuzzing::IsBlockingLine(run.Lines()[i]) ? 1 : 0;
+      conflicts += testing_support::IsBlockingLine(run.Lines()[i]) ? 1 : 0;
     }
     if (testing_support::PacketsInNetwork(run.scheme) != inNetwork) {
       Fail("a packet was lost or duplicated", "cycle " + std::to_string(cycle));

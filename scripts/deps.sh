@@ -33,19 +33,20 @@ ensure_packages() {
 }
 
 # What building and running the programs needs: the compiler and CMake, Qt 6
-# Widgets with its Russian translation and its Wayland platform, and fonts
-# that carry Cyrillic for the window's texts; for banyan-load, its command
-# line (CLI11), its random numbers (Random123) and its charts (Qt Charts and
-# Qt SVG; Debian 12's Qt Charts needs Qt OpenGL's files without naming them).
-BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev qt6-translations-l10n qt6-wayland
+# Widgets with its Russian translation and its Wayland platform, X's client
+# library (the window reads its frame from the window manager), and fonts that
+# carry Cyrillic for the window's texts; for banyan-load, its command line
+# (CLI11), its random numbers (Random123) and its charts (Qt Charts and Qt SVG;
+# Debian 12's Qt Charts needs Qt OpenGL's files without naming them).
+BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev libxcb1-dev qt6-translations-l10n qt6-wayland
                 fonts-liberation fonts-dejavu-core libcli11-dev librandom123-dev qt6-charts-dev
                 qt6-svg-dev libqt6opengl6-dev)
-# What the tests need on top: GoogleTest; a real X server with a hand to click,
-# an eye to take screenshots and a reader of window properties; and a headless
-# Wayland compositor with a session bus and the accessibility bus, read by a
-# small AT-SPI client in Python.
-TEST_PACKAGES=(libgtest-dev man-db xvfb xauth xdotool x11-utils imagemagick weston dbus at-spi2-core
-               python3-gi gir1.2-atspi-2.0)
+# What the tests need on top: GoogleTest and man; a real X server with a hand
+# to click, an eye to take screenshots, a reader of window properties and a
+# real window manager; and a headless Wayland compositor with a session bus
+# and the accessibility bus, read by a small AT-SPI client in Python.
+TEST_PACKAGES=(libgtest-dev man-db xvfb xauth xdotool x11-utils imagemagick openbox weston dbus
+               at-spi2-core python3-gi gir1.2-atspi-2.0)
 # What the static checks and the fuzzers need: clang with its libFuzzer and
 # sanitizer runtimes, clang-tidy and clang-format, and Google Benchmark, whose
 # sources the static checks read too.

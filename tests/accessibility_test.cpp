@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "tests/window_fixture.h"
 #include "ui/log_memo.h"
 #include "ui/texts.h"
 #include "ui/unit1.h"
@@ -48,20 +49,9 @@ QString WholeText(QWidget* widget) {
   return text == nullptr ? QString() : text->text(0, text->characterCount());
 }
 
-class AccessibilityTest : public testing::Test {
+class AccessibilityTest : public testing_support::WindowFixture {
  protected:
-  void SetUp() override {
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  }
-
-  QWidget* Find(const char* name) {
-    auto* widget = form.findChild<QWidget*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-  }
-
-  TForm1 form;
+  QWidget* Find(const char* name) { return WindowFixture::Find<QWidget>(name); }
 };
 
 TEST_F(AccessibilityTest, EveryControlHasANameThatSaysWhatItHolds) {

@@ -183,16 +183,9 @@ std::size_t HeapInUse() {
   return mallinfo2().uordblks;
 }
 
-// A log that keeps nothing, so only the network's own memory is measured.
-class DiscardingLog final : public Log {
- public:
-  void Append(std::string_view /*line*/) override {}
-  void Clear() override {}
-};
-
 TEST(RunCycleTest, ThousandsOfCyclesUseNoMoreMemory) {
   Scheme scheme;
-  DiscardingLog log;
+  testing_support::DiscardingLog log;
   StartRun(scheme, kDesignPanelHeight, {0, "01100000001"}, {4, "01100000010"}, log);
   for (int i = 0; i < 10; ++i) StepRun(scheme, log);
   const std::size_t before = HeapInUse();

@@ -17,16 +17,7 @@ namespace {
 
 using testing_support::RunFixture;
 
-bool IsBlocking(const std::string& line) {
-  for (int row = 1; row <= Scheme::kRows; ++row) {
-    for (int stage = 1; stage <= Scheme::kStages; ++stage) {
-      for (int input = 0; input < 2; ++input) {
-        if (line == BlockedMessage(row, stage, input)) return true;
-      }
-    }
-  }
-  return false;
-}
+using testing_support::IsBlockingLine;
 
 // Where a window contact is, as a port of its stage: row r holds 2(r-1) and
 // 2(r-1)+1.
@@ -129,7 +120,7 @@ TEST(LoadNetworkTest, TwoPacketsReachTheSameOutputsInTheSameCyclesAsInTheWindow)
             for (std::size_t i = before; i < window.Lines().size(); ++i) {
               const std::string& line = window.Lines()[i];
               if (line.find('[') != std::string::npos) windowReadOuts.push_back(line);
-              if (IsBlocking(line)) ++conflicts;
+              if (IsBlockingLine(line)) ++conflicts;
             }
             std::vector<std::string> loadReadOuts;
             network.RunCycle(

@@ -15,6 +15,7 @@
 namespace banyan {
 namespace {
 
+using testing_support::IsBlockingLine;
 using testing_support::PacketsInNetwork;
 using testing_support::RunFixture;
 
@@ -25,17 +26,6 @@ std::string Address(int address) {
   return EncodePacket(address == kInvalid ? "?" : std::to_string(address), "0").substr(0, 3);
 }
 
-std::set<std::string> BlockingLines() {
-  std::set<std::string> lines;
-  for (int row = 1; row <= 4; ++row) {
-    for (int stage = 1; stage <= 3; ++stage) {
-      lines.insert(BlockedMessage(row, stage, 0));
-      lines.insert(BlockedMessage(row, stage, 1));
-    }
-  }
-  return lines;
-}
-
 struct Outcome {
   std::map<std::string, std::vector<int>> readOutAt;  // packet -> outputs
   int lastReadOutCycle = 0;
@@ -44,7 +34,6 @@ struct Outcome {
 };
 
 Outcome RunToEnd(const Placement& a, const Placement& b) {
-  static const std::set<std::string> kBlocking = BlockingLines();
   RunFixture run(a, b);
   std::multiset<std::string> expected;
   for (const Placement* placed : {&a, &b}) {
@@ -69,7 +58,7 @@ Outcome RunToEnd(const Placement& a, const Placement& b) {
       expected.erase(expected.find(packet));
       outcome.lastReadOutCycle = cycle;
     }
-    for (const std::string& line : lines) outcome.conflicts += kBlocking.count(line) ? 1 : 0;
+    for (const std::string& line : lines) outcome.conflicts += IsBlockingLine(line) ? 1 : 0;
     EXPECT_EQ(PacketsInNetwork(run.scheme), expected) << "a packet was lost or duplicated";
     outcome.emptied = !HoldsPacket(run.scheme);
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/log.h"
+#include "model/messages.h"
 #include "model/packet.h"
 #include "model/run.h"
 #include "model/scheme.h"
@@ -43,5 +44,24 @@ inline std::multiset<std::string> PacketsInNetwork(const Scheme& scheme) {
   }
   return packets;
 }
+
+// Whether a log line is one of the blocking lines: a packet waits.
+inline bool IsBlockingLine(const std::string& line) {
+  for (int row = 1; row <= Scheme::kRows; ++row) {
+    for (int stage = 1; stage <= Scheme::kStages; ++stage) {
+      if (line == BlockedMessage(row, stage, 0) || line == BlockedMessage(row, stage, 1)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// A log that keeps nothing, when only the network matters.
+class DiscardingLog final : public Log {
+ public:
+  void Append(std::string_view /*line*/) override {}
+  void Clear() override {}
+};
 
 }  // namespace banyan::testing_support

@@ -12,26 +12,15 @@
 #include <QTest>
 
 #include "model/packet.h"
+#include "tests/window_fixture.h"
 #include "ui/log_memo.h"
 #include "ui/unit1.h"
 
 namespace banyan::ui {
 namespace {
 
-class StressTest : public testing::Test {
+class StressTest : public testing_support::WindowFixture {
  protected:
-  void SetUp() override {
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  }
-
-  template <typename Widget>
-  Widget* Find(const char* name) {
-    auto* widget = form.findChild<Widget*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-  }
-
   // Selects everything in the widget and pastes text over it with Ctrl+V.
   static void PasteInto(QWidget* widget, const QString& text) {
     QGuiApplication::clipboard()->setText(text);
@@ -49,8 +38,6 @@ class StressTest : public testing::Test {
     EXPECT_EQ(text("EditPA").size(), kPacketLength);
     EXPECT_EQ(text("EditPB").size(), kPacketLength);
   }
-
-  TForm1 form;
 };
 
 TEST_F(StressTest, PastingAMegabyteIntoEveryEditKeepsThePacketsEncoded) {

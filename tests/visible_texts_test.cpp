@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "tests/window_fixture.h"
 #include "ui/log_memo.h"
 #include "ui/unit1.h"
 
@@ -39,14 +40,7 @@ const VisibleText kCaptions[] = {
     {"Label8", u8"Лог работы"},
 };
 
-class VisibleTextsTest : public testing::Test {
- protected:
-  void SetUp() override {
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  }
-  TForm1 form;
-};
+using VisibleTextsTest = testing_support::WindowFixture;
 
 TEST_F(VisibleTextsTest, TitleAndCaptionsReadAsDesigned) {
   EXPECT_EQ(form.windowTitle(), Q(u8"Моделирование пакетного коммутатора типа \"баньян\""));

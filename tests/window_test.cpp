@@ -19,6 +19,7 @@
 
 #include "model/messages.h"
 #include "model/packet.h"
+#include "tests/window_fixture.h"
 #include "ui/application.h"
 #include "ui/log_memo.h"
 #include "ui/texts.h"
@@ -28,21 +29,8 @@
 namespace banyan::ui {
 namespace {
 
-class WindowTest : public testing::Test {
+class WindowTest : public testing_support::WindowFixture {
  protected:
-  void SetUp() override {
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QApplication::setActiveWindow(&form);
-  }
-
-  template <typename Widget>
-  Widget* Find(const char* name) {
-    auto* widget = form.findChild<Widget*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-  }
-
   QString Text(const char* editName) { return Find<QLineEdit>(editName)->text(); }
   QComboBox* Combo(const char* name) { return Find<QComboBox>(name); }
   QStringList Log() { return Find<LogMemo>("MemoLog")->Lines(); }
@@ -67,8 +55,6 @@ class WindowTest : public testing::Test {
   }
 
   static QString Qs(const std::string& text) { return QString::fromStdString(text); }
-
-  TForm1 form;
 };
 
 TEST_F(WindowTest, StartsWithTheDesignValues) {

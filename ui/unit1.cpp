@@ -19,6 +19,7 @@
 #include "ui/scheme_painter.h"
 #include "ui/texts.h"
 #include "ui/up_down.h"
+#include "ui/window_frame.h"
 
 namespace banyan::ui {
 namespace {
@@ -113,6 +114,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   move(kWindowLeft, kWindowTop);
   resize(kClientWidth, kClientHeight);
   setMinimumSize(kMinimumClientWidth, kMinimumClientHeight);
+
+  settle_.setInterval(100);
+  connect(&settle_, &QTimer::timeout, this, &TForm1::RefitWhenTheFrameChanges);
 
   CreateComponents();
   DescribeForScreenReaders();
@@ -306,6 +310,9 @@ void TForm1::showEvent(QShowEvent* event) {
     shown_ = true;
     sinceShown_.start();
     FitIntoScreen();
+    // Some window managers frame a window without any event that tells the
+    // program: while the frame settles it is also looked at ten times a second.
+    settle_.start();
     FormShow();
   }
 }
@@ -328,25 +335,33 @@ void TForm1::changeEvent(QEvent* event) {
 // that, moving the window by hand is the person's business.
 void TForm1::RefitWhenTheFrameChanges() {
   constexpr qint64 kSettleMilliseconds = 2000;
-  if (shown_ && sinceShown_.elapsed() < kSettleMilliseconds) FitIntoScreen();
+  if (!shown_) return;
+  if (sinceShown_.elapsed() < kSettleMilliseconds) {
+    FitIntoScreen();
+  } else {
+    settle_.stop();
+  }
 }
 
 void TForm1::FitIntoScreen() {
   const QScreen* current = screen();
   if (current == nullptr) return;
   const QRect area = current->availableGeometry();
-  const QRect frame = frameGeometry();
+  const QMargins margins = WindowFrameMargins(*this);
+  const QRect frame = geometry().marginsAdded(margins);
   if (area.contains(frame)) return;  // the design's place, as designed
   // Shrink only what cannot fit, then move the whole frame inside the area.
-  const QSize margins = frame.size() - size();
-  const QSize client = size().boundedTo(area.size() - margins).expandedTo(minimumSize());
-  if (client != size()) resize(client);
-  const QSize outer = client + margins;
+  const QSize border(margins.left() + margins.right(), margins.top() + margins.bottom());
+  const QSize client = size().boundedTo(area.size() - border).expandedTo(minimumSize());
+  const QSize outer = client + border;
   const auto place = [](int at, int length, int start, int room) {
     return length >= room ? start : std::clamp(at, start, start + room - length);
   };
-  move(place(frame.x(), outer.width(), area.x(), area.width()),
-       place(frame.y(), outer.height(), area.y(), area.height()));
+  const QPoint corner(place(frame.x(), outer.width(), area.x(), area.width()),
+                      place(frame.y(), outer.height(), area.y(), area.height()));
+  // The client area's own geometry, so that the place does not depend on how
+  // much of the frame Qt knows.
+  setGeometry(QRect(corner + QPoint(margins.left(), margins.top()), client));
 }
 
 void TForm1::FormShow() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 #include "model/scheme.h"
@@ -65,6 +66,7 @@ class TForm1 : public QWidget {
   Scheme scheme_;
   bool shown_ = false;
   QElapsedTimer sinceShown_;
+  QTimer settle_;
 
   QFrame* Panel1 = nullptr;
   QFrame* Panel2 = nullptr;

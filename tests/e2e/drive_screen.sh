@@ -11,10 +11,20 @@ source "$(dirname "$0")/x11_window.sh"
 wait_for_display
 openbox --sm-disable >"$outdir/openbox.log" 2>&1 &
 wm=$!
+managing=""
 for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    managing=yes
+    break
+  fi
+  kill -0 "$wm" 2>/dev/null || break
   sleep 0.1
 done
+if [ -z "$managing" ]; then
+  echo "FAIL: openbox did not start managing the display:" >&2
+  sed 's/^/  | /' "$outdir/openbox.log" >&2
+  exit 1
+fi
 start_window "$banyan" "$outdir/banyan.log"
 trap 'stop_window; kill "$wm" 2>/dev/null || true' EXIT
 
@@ -26,7 +36,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$extents" ] || fail_window "openbox set no frame extents on the window"
-sleep 0.5  # let a fit after the frame settle
+sleep 2.5  # the window settles its place within two seconds of being shown
 read -r left right top bottom < <(tr ',' ' ' <<<"$extents")
 info=$(xwininfo -id "$window")
 x=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
