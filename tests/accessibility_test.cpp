@@ -59,20 +59,20 @@ TEST_F(AccessibilityTest, EveryControlHasANameThatSaysWhatItHolds) {
     const char* control;
     QString name;
   };
-  const QString ofA = QString::fromUtf8(texts::kOfPacket) + "A";
-  const QString ofB = QString::fromUtf8(texts::kOfPacket) + "B";
+  const QString ofA = texts::kOfPacket + "A";
+  const QString ofB = texts::kOfPacket + "B";
   const Expected expected[] = {
-      {"ComboBoxA", QString::fromUtf8(texts::kInputNumber) + ofA},
-      {"ComboBoxB", QString::fromUtf8(texts::kInputNumber) + ofB},
-      {"EditInfA", QString::fromUtf8(texts::kInformation) + ofA},
-      {"EditInfB", QString::fromUtf8(texts::kInformation) + ofB},
-      {"EditOutA", QString::fromUtf8(texts::kOutputNumber) + ofA},
-      {"EditOutB", QString::fromUtf8(texts::kOutputNumber) + ofB},
-      {"EditPA", QString::fromUtf8(texts::kPacket) + "A"},
-      {"EditPB", QString::fromUtf8(texts::kPacket) + "B"},
-      {"Button1", QString::fromUtf8(texts::kFormScheme)},
-      {"Button3", QString::fromUtf8(texts::kPacketCycle)},
-      {"MemoLog", QString::fromUtf8(texts::kLogTitle)},
+      {"ComboBoxA", texts::kInputNumber + ofA},
+      {"ComboBoxB", texts::kInputNumber + ofB},
+      {"EditInfA", texts::kInformation + ofA},
+      {"EditInfB", texts::kInformation + ofB},
+      {"EditOutA", texts::kOutputNumber + ofA},
+      {"EditOutB", texts::kOutputNumber + ofB},
+      {"EditPA", texts::kPacket + "A"},
+      {"EditPB", texts::kPacket + "B"},
+      {"Button1", texts::kFormScheme},
+      {"Button3", texts::kPacketCycle},
+      {"MemoLog", texts::kLogTitle},
   };
   for (const Expected& e : expected) {
     QWidget* widget = Find(e.control);
@@ -81,7 +81,7 @@ TEST_F(AccessibilityTest, EveryControlHasANameThatSaysWhatItHolds) {
     EXPECT_FALSE(Description(widget).isEmpty()) << e.control;
   }
   EXPECT_TRUE(Description(Find("EditPB"))
-                  .startsWith(QString::fromUtf8(texts::kPacketStructure).section('\n', 0, 0)));
+                  .startsWith(texts::kPacketStructure.section('\n', 0, 0)));
 }
 
 TEST_F(AccessibilityTest, SpinnerArrowsAreNamedForTheirField) {
@@ -90,9 +90,9 @@ TEST_F(AccessibilityTest, SpinnerArrowsAreNamedForTheirField) {
     ASSERT_EQ(arrows.size(), 2);
     for (QToolButton* arrow : arrows) {
       const QString name = Name(arrow);
-      EXPECT_TRUE(name.startsWith(QString::fromUtf8(texts::kOutputNumber))) << upDown;
-      EXPECT_TRUE(name.endsWith(QString::fromUtf8(
-          arrow->arrowType() == Qt::LeftArrow ? texts::kStepDown : texts::kStepUp)));
+      EXPECT_TRUE(name.startsWith(texts::kOutputNumber)) << upDown;
+      EXPECT_TRUE(
+          name.endsWith(arrow->arrowType() == Qt::LeftArrow ? texts::kStepDown : texts::kStepUp));
     }
   }
 }
@@ -119,8 +119,8 @@ TEST_F(AccessibilityTest, PacketFieldsAndLogAreReadable) {
 }
 
 TEST_F(AccessibilityTest, TheWindowDescribesItsDrawing) {
-  EXPECT_EQ(Name(&form), QString::fromUtf8(texts::kTitle));
-  EXPECT_EQ(Description(&form), QString::fromUtf8(texts::kDescribeScheme));
+  EXPECT_EQ(Name(&form), texts::kTitle);
+  EXPECT_EQ(Description(&form), texts::kDescribeScheme);
 }
 
 // A read-only text refuses every write that comes through accessibility,
@@ -155,7 +155,7 @@ TEST_F(AccessibilityTest, ReadOnlyTextsOfferNoEditingToAccessibilityClients) {
 
 TEST_F(AccessibilityTest, TheWindowIsAnnouncedAsAWindowByItsTitle) {
   EXPECT_EQ(Accessible(&form)->role(), QAccessible::Window);
-  EXPECT_EQ(Name(&form), QString::fromUtf8(texts::kTitle));
+  EXPECT_EQ(Name(&form), texts::kTitle);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ class WindowTest : public testing_support::WindowFixture {
 };
 
 TEST_F(WindowTest, StartsWithTheDesignValues) {
-  EXPECT_EQ(form.windowTitle(), QString::fromUtf8(texts::kTitle));
+  EXPECT_EQ(form.windowTitle(), texts::kTitle);
   EXPECT_EQ(form.size(), QSize(1323, 655));
   EXPECT_EQ(Text("EditPA"), "00100001011");
   EXPECT_EQ(Text("EditPB"), "10100001000");

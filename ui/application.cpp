@@ -19,7 +19,7 @@ namespace banyan::ui {
 void ConfigureApplication() {
   InstallAccessibleInterfaces();
   QApplication::setApplicationName(QStringLiteral("banyan"));
-  QApplication::setApplicationDisplayName(QString::fromUtf8(texts::kTitle));
+  QApplication::setApplicationDisplayName(texts::kTitle);
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.banyansim.banyan"));
   // What opens outside the window (an input box's list, an edit's context
   // menu) shows in the window's own font, as on the classic desktop, rather

@@ -47,7 +47,7 @@ SchemePainter::SchemePainter(QPainter& painter, const QFont& windowFont, std::st
   painter_.setFont(normalFont_);
   painter_.setBackground(kWhite);
   SetPen(kBlack, 1, Qt::SolidLine);
-  labelWidth_ = normalMetrics_.horizontalAdvance(QString::fromUtf8(texts::kElementLabelTemplate));
+  labelWidth_ = normalMetrics_.horizontalAdvance(texts::kElementLabelTemplate);
 }
 
 void SchemePainter::SetPen(const QColor& color, int width, Qt::PenStyle style) {
@@ -201,9 +201,9 @@ void SchemePainter::DrawCaptions(const Scheme& scheme) {
   const int w0 = metrics.horizontalAdvance(QStringLiteral("0"));
   const int h0 = metrics.height();
   const Kel& first = scheme(1, 1);
-  const QString inputs = QString::fromUtf8(texts::kInputs);
+  const QString inputs = texts::kInputs;
   TextOut(first.In0.X1 - metrics.horizontalAdvance(inputs), first.Y - 30, inputs, true);
-  TextOut(scheme(1, Scheme::kStages).Out0.X1, first.Y - 30, QString::fromUtf8(texts::kOutputs),
+  TextOut(scheme(1, Scheme::kStages).Out0.X1, first.Y - 30, texts::kOutputs,
           true);
   for (int n = 0; n < Scheme::kPorts; ++n) {
     const KNt& input = scheme.Input(n);

@@ -1,36 +1,43 @@
 #pragma once
 
-// The window's own texts.
+#include <QString>
+
+// The window's own texts, as the strings the window shows.
 namespace banyan::ui::texts {
 
-inline constexpr char kTitle[] = R"(Моделирование пакетного коммутатора типа "баньян")";
-inline constexpr char kFormScheme[] = "Сформировать схему";
-inline constexpr char kPacketCycle[] = "Пакетный цикл";
-inline constexpr char kPacketStructure[] = "Структура пакета\n(3 бита адрес, 8 бит информация)";
-inline constexpr char kInputNumber[] = "Номер входа";
-inline constexpr char kInformation[] = "информация (байт)";
-inline constexpr char kOutputNumber[] = "Номер выхода";
-inline constexpr char kLogTitle[] = "Лог работы";
-inline constexpr char kElementLabelTemplate[] = "КЭ44";  // widest label, for centring
-inline constexpr char kInputs[] = "входы";
-inline constexpr char kOutputs[] = "выходы";
+inline const QString kTitle =
+    QStringLiteral(R"(Моделирование пакетного коммутатора типа "баньян")");
+inline const QString kFormScheme = QStringLiteral("Сформировать схему");
+inline const QString kPacketCycle = QStringLiteral("Пакетный цикл");
+inline const QString kPacketStructure =
+    QStringLiteral("Структура пакета\n(3 бита адрес, 8 бит информация)");
+inline const QString kInputNumber = QStringLiteral("Номер входа");
+inline const QString kInformation = QStringLiteral("информация (байт)");
+inline const QString kOutputNumber = QStringLiteral("Номер выхода");
+inline const QString kLogTitle = QStringLiteral("Лог работы");
+inline const QString kElementLabelTemplate = QStringLiteral("КЭ44");  // widest label, for centring
+inline const QString kInputs = QStringLiteral("входы");
+inline const QString kOutputs = QStringLiteral("выходы");
 
 // Accessible names and descriptions, read out by screen readers.
 
-inline constexpr char kOfPacket[] = ", пакет ";  // "<label>, пакет A"
-inline constexpr char kPacket[] = "Пакет ";
-inline constexpr char kStepDown[] = ": меньше";
-inline constexpr char kStepUp[] = ": больше";
-inline constexpr char kDescribeInput[] = "Вход сети от 0 до 7, на который подаётся пакет ";
-inline constexpr char kDescribeInfo[] =
-    "Информационный байт пакета, десятичное или шестнадцатеричное число: пакет ";
-inline constexpr char kDescribeOutput[] =
-    "Выход сети от 0 до 7, которому адресован пакет; стрелки вверх и вниз меняют номер: пакет ";
-inline constexpr char kDescribeFormScheme[] =
-    "Строит сеть заново и подаёт пакеты A и B на их входы";
-inline constexpr char kDescribePacketCycle[] = "Продвигает каждый пакет на одну ступень сети";
-inline constexpr char kDescribeLog[] = "Каждая передача, блокировка и считывание пакетов";
-inline constexpr char kDescribeScheme[] =
-    "Схема коммутатора: двенадцать коммутационных элементов в трёх ступенях";
+inline const QString kOfPacket = QStringLiteral(", пакет ");  // "<label>, пакет A"
+inline const QString kPacket = QStringLiteral("Пакет ");
+inline const QString kStepDown = QStringLiteral(": меньше");
+inline const QString kStepUp = QStringLiteral(": больше");
+inline const QString kDescribeInput =
+    QStringLiteral("Вход сети от 0 до 7, на который подаётся пакет ");
+inline const QString kDescribeInfo =
+    QStringLiteral("Информационный байт пакета, десятичное или шестнадцатеричное число: пакет ");
+inline const QString kDescribeOutput = QStringLiteral(
+    "Выход сети от 0 до 7, которому адресован пакет; стрелки вверх и вниз меняют номер: пакет ");
+inline const QString kDescribeFormScheme =
+    QStringLiteral("Строит сеть заново и подаёт пакеты A и B на их входы");
+inline const QString kDescribePacketCycle =
+    QStringLiteral("Продвигает каждый пакет на одну ступень сети");
+inline const QString kDescribeLog =
+    QStringLiteral("Каждая передача, блокировка и считывание пакетов");
+inline const QString kDescribeScheme =
+    QStringLiteral("Схема коммутатора: двенадцать коммутационных элементов в трёх ступенях");
 
 }  // namespace banyan::ui::texts

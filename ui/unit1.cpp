@@ -49,16 +49,15 @@ QStringList InputItems() {
 }
 
 template <typename Widget>
-Widget* Place(Widget* widget, const char* name, int x, int y, int width, int height) {
+Widget* Place(Widget* widget, const char* name, QRect geometry) {
   widget->setObjectName(QString::fromLatin1(name));
-  widget->setGeometry(x, y, width, height);
+  widget->setGeometry(geometry);
   return widget;
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry,
                   const QFont& font) {
-  auto* label = Place(new QLabel(text, parent), name, geometry.x(), geometry.y(), geometry.width(),
-                      geometry.height());
+  auto* label = Place(new QLabel(text, parent), name, geometry);
   label->setFont(font);
   // Labels size themselves to their text; a stand-in font may be a little
   // wider than the design's, and a label must never cut its text.
@@ -68,8 +67,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect 
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, QRect geometry,
                     const QFont& font) {
-  auto* edit = Place(new QLineEdit(text, parent), name, geometry.x(), geometry.y(),
-                     geometry.width(), geometry.height());
+  auto* edit = Place(new QLineEdit(text, parent), name, geometry);
   edit->setFont(font);
   return edit;
 }
@@ -92,6 +90,100 @@ void UseButtonFace(QWidget* widget) {
   widget->setAutoFillBackground(true);
 }
 
+// What sets one packet's row apart from the other's: its letter and colour,
+// its controls' design names, its initial values and its height.
+struct RowDesign {
+  const char* letter;
+  QColor colour;
+  int top;  // of the fields; the labels stand 4 px lower
+  const char* letterName;
+  const char* inputLabelName;
+  const char* inputName;
+  int input;
+  const char* infoLabelName;
+  const char* infoName;
+  const char* info;
+  const char* packetName;
+  const char* outputLabelName;
+  const char* outputName;
+  int output;
+  const char* upDownName;
+};
+
+const RowDesign kRowA = {"A",      QColor(0, 128, 0), 44,   "Label4", "Label11", "ComboBoxA", 1,
+                         "Label6", "EditInfA",        "11", "EditPA", "Label2",  "EditOutA",  1,
+                         "UpDown1"};
+const RowDesign kRowB = {"B",      QColor(0, 0, 255), 76,  "Label5", "Label12", "ComboBoxB", 2,
+                         "Label7", "EditInfB",        "8", "EditPB", "Label3",  "EditOutB",  5,
+                         "UpDown2"};
+
+// One packet's row of controls in the top panel.
+struct PacketRow {
+  InputComboBox* input;
+  QLineEdit* info;
+  QLineEdit* packet;
+  QLineEdit* output;
+  UpDown* upDown;
+};
+
+// A label that names the control beside it. On Linux an editable combo box is
+// known only by its label, so the label carries the control's full name too.
+void Label(QLabel* label, QWidget* control) {
+  label->setBuddy(control);
+  label->setAccessibleName(control->accessibleName());
+}
+
+// Builds a packet's row as the design places it, with the names and
+// descriptions a screen reader reads; the packet field is described by the
+// packet structure's caption.
+PacketRow MakePacketRow(QWidget* panel, const RowDesign& row, QString structure) {
+  const QFont regular = SansFont(kControlFontPixels);
+  const QFont bold = SansFont(kControlFontPixels, true);
+  const int labelTop = row.top + 4;
+  const QString letter = QString::fromLatin1(row.letter);
+  const QString ofPacket = texts::kOfPacket + letter;
+  PacketRow made{};
+
+  QLabel* letterLabel = MakeLabel(panel, row.letterName, letter, {13, labelTop, 13, 20}, bold);
+  QPalette letterPalette = letterLabel->palette();
+  letterPalette.setColor(QPalette::WindowText, row.colour);
+  letterLabel->setPalette(letterPalette);
+
+  QLabel* inputLabel =
+      MakeLabel(panel, row.inputLabelName, texts::kInputNumber, {40, labelTop, 99, 20}, regular);
+  made.input = Place(new InputComboBox(InputItems(), panel), row.inputName, {152, row.top, 65, 28});
+  made.input->setFont(bold);
+  made.input->setCurrentIndex(row.input);
+  made.input->setAccessibleName(texts::kInputNumber + ofPacket);
+  made.input->setAccessibleDescription(texts::kDescribeInput + letter);
+  Label(inputLabel, made.input);
+
+  QLabel* infoLabel =
+      MakeLabel(panel, row.infoLabelName, texts::kInformation, {240, labelTop, 148, 20}, regular);
+  made.info =
+      MakeEdit(panel, row.infoName, QString::fromLatin1(row.info), {400, row.top, 41, 28}, bold);
+  made.info->setAccessibleName(texts::kInformation + ofPacket);
+  made.info->setAccessibleDescription(texts::kDescribeInfo + letter);
+  Label(infoLabel, made.info);
+
+  made.packet = MakePacketField(panel, row.packetName, {496, row.top, 137, 28});
+  made.packet->setAccessibleName(texts::kPacket + letter);
+  made.packet->setAccessibleDescription(structure.replace(QLatin1Char('\n'), QLatin1Char(' ')));
+
+  QLabel* outputLabel = MakeLabel(panel, row.outputLabelName, texts::kOutputNumber,
+                                  {688, labelTop, 110, 20}, regular);
+  made.output =
+      MakeEdit(panel, row.outputName, QString::number(row.output), {816, row.top, 41, 28}, bold);
+  const QString outputName = texts::kOutputNumber + ofPacket;
+  made.output->setAccessibleName(outputName);
+  made.output->setAccessibleDescription(texts::kDescribeOutput + letter);
+  Label(outputLabel, made.output);
+  made.upDown = Place(new UpDown(made.output, 0, Scheme::kPorts - 1, row.output, panel),
+                      row.upDownName, {857, row.top, 40, 28});
+  made.upDown->NameButtons(outputName + texts::kStepDown, outputName + texts::kStepUp);
+  return made;
+}
+
 QFrame* MakePanel(QWidget* parent, const char* name) {
   auto* panel = new QFrame(parent);
   panel->setObjectName(QString::fromLatin1(name));
@@ -105,7 +197,7 @@ QFrame* MakePanel(QWidget* parent, const char* name) {
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QString::fromUtf8(texts::kTitle));
+  setWindowTitle(texts::kTitle);
   setFont(SansFont(kWindowFontPixels));
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, Qt::white);
@@ -137,132 +229,46 @@ void TForm1::CreateComponents() {
   StatusBar1->setSizeGripEnabled(true);
   UseButtonFace(StatusBar1);
 
-  const QFont regular = SansFont(kControlFontPixels);
   const QFont bold = SansFont(kControlFontPixels, true);
 
-  Label10 = MakeLabel(Panel1, "Label10", QString::fromUtf8(texts::kPacketStructure),
-                      {448, 8, 249, 32}, SansFont(kWindowFontPixels, true));
+  Label10 = MakeLabel(Panel1, "Label10", texts::kPacketStructure, {448, 8, 249, 32},
+                      SansFont(kWindowFontPixels, true));
   Label10->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-  // Packet A's row, then packet B's, 32 px lower.
-  struct Row {
-    const char* letter;
-    const char* letterName;
-    QColor colour;
-    const char* inputLabel;
-    const char* comboName;
-    int inputIndex;
-    const char* infoLabel;
-    const char* infoName;
-    const char* info;
-    const char* packetName;
-    const char* outputLabel;
-    const char* outputName;
-    int output;
-    const char* upDownName;
-  };
-  const Row rows[] = {
-      {"A", "Label4", QColor(0, 128, 0), "Label11", "ComboBoxA", 1, "Label6", "EditInfA", "11",
-       "EditPA", "Label2", "EditOutA", 1, "UpDown1"},
-      {"B", "Label5", QColor(0, 0, 255), "Label12", "ComboBoxB", 2, "Label7", "EditInfB", "8",
-       "EditPB", "Label3", "EditOutB", 5, "UpDown2"},
-  };
-  for (int i = 0; i < 2; ++i) {
-    const Row& row = rows[i];
-    const int labelY = 48 + 32 * i;
-    const int fieldY = 44 + 32 * i;
-    QLabel* letter = MakeLabel(Panel1, row.letterName, QString::fromLatin1(row.letter),
-                               {13, labelY, 13, 20}, bold);
-    QPalette letterPalette = letter->palette();
-    letterPalette.setColor(QPalette::WindowText, row.colour);
-    letter->setPalette(letterPalette);
-    MakeLabel(Panel1, row.inputLabel, QString::fromUtf8(texts::kInputNumber), {40, labelY, 99, 20},
-              regular);
-    auto* combo =
-        Place(new InputComboBox(InputItems(), Panel1), row.comboName, 152, fieldY, 65, 28);
-    combo->setFont(bold);
-    combo->setCurrentIndex(row.inputIndex);
-    MakeLabel(Panel1, row.infoLabel, QString::fromUtf8(texts::kInformation), {240, labelY, 148, 20},
-              regular);
-    QLineEdit* info =
-        MakeEdit(Panel1, row.infoName, QString::fromLatin1(row.info), {400, fieldY, 41, 28}, bold);
-    QLineEdit* packet = MakePacketField(Panel1, row.packetName, {496, fieldY, 137, 28});
-    MakeLabel(Panel1, row.outputLabel, QString::fromUtf8(texts::kOutputNumber),
-              {688, labelY, 110, 20}, regular);
-    QLineEdit* output =
-        MakeEdit(Panel1, row.outputName, QString::number(row.output), {816, fieldY, 41, 28}, bold);
-    auto* upDown = Place(new UpDown(output, 0, Scheme::kPorts - 1, row.output, Panel1),
-                         row.upDownName, 857, fieldY, 40, 28);
-    (i == 0 ? ComboBoxA : ComboBoxB) = combo;
-    (i == 0 ? EditInfA : EditInfB) = info;
-    (i == 0 ? EditPA : EditPB) = packet;
-    (i == 0 ? EditOutA : EditOutB) = output;
-    (i == 0 ? UpDown1 : UpDown2) = upDown;
-  }
+  const PacketRow a = MakePacketRow(Panel1, kRowA, Label10->text());
+  ComboBoxA = a.input;
+  EditInfA = a.info;
+  EditPA = a.packet;
+  EditOutA = a.output;
+  UpDown1 = a.upDown;
+  const PacketRow b = MakePacketRow(Panel1, kRowB, Label10->text());
+  ComboBoxB = b.input;
+  EditInfB = b.info;
+  EditPB = b.packet;
+  EditOutB = b.output;
+  UpDown2 = b.upDown;
 
-  Button1 = Place(new PushButton(QString::fromUtf8(texts::kFormScheme), Panel1), "Button1",
-                  kButtonLeft, 34, kButtonWidth, 29);
-  Button3 = Place(new PushButton(QString::fromUtf8(texts::kPacketCycle), Panel1), "Button3",
-                  kButtonLeft, 82, kButtonWidth, 29);
+  Button1 = Place(new PushButton(texts::kFormScheme, Panel1), "Button1",
+                  {kButtonLeft, 34, kButtonWidth, 29});
+  Button3 = Place(new PushButton(texts::kPacketCycle, Panel1), "Button3",
+                  {kButtonLeft, 82, kButtonWidth, 29});
   for (QPushButton* button : {Button1, Button3}) {
     button->setFont(bold);
     button->setAutoDefault(false);
   }
 
-  MakeLabel(Panel2, "Label8", QString::fromUtf8(texts::kLogTitle), {8, 8, 74, 16},
-            SansFont(kWindowFontPixels));
-  MemoLog = Place(new LogMemo(Panel2), "MemoLog", 8, 24, 489, 417);
+  MakeLabel(Panel2, "Label8", texts::kLogTitle, {8, 8, 74, 16}, SansFont(kWindowFontPixels));
+  MemoLog = Place(new LogMemo(Panel2), "MemoLog", {8, 24, 489, 417});
   MemoLog->setFont(SansFont(kControlFontPixels));
 }
 
 void TForm1::DescribeForScreenReaders() {
-  const auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
-  struct PacketControls {
-    QString letter;
-    QComboBox* input;
-    QLineEdit* info;
-    QLineEdit* packet;
-    QLineEdit* output;
-    UpDown* upDown;
-    const char* inputLabel;
-    const char* infoLabel;
-    const char* outputLabel;
-  };
-  const PacketControls packets[] = {
-      {QStringLiteral("A"), ComboBoxA, EditInfA, EditPA, EditOutA, UpDown1, "Label11", "Label6",
-       "Label2"},
-      {QStringLiteral("B"), ComboBoxB, EditInfB, EditPB, EditOutB, UpDown2, "Label12", "Label7",
-       "Label3"},
-  };
-  for (const PacketControls& p : packets) {
-    const QString ofPacket = text(texts::kOfPacket) + p.letter;
-    p.input->setAccessibleName(text(texts::kInputNumber) + ofPacket);
-    p.input->setAccessibleDescription(text(texts::kDescribeInput) + p.letter);
-    p.info->setAccessibleName(text(texts::kInformation) + ofPacket);
-    p.info->setAccessibleDescription(text(texts::kDescribeInfo) + p.letter);
-    const QString outputName = text(texts::kOutputNumber) + ofPacket;
-    p.output->setAccessibleName(outputName);
-    p.output->setAccessibleDescription(text(texts::kDescribeOutput) + p.letter);
-    p.upDown->NameButtons(outputName + text(texts::kStepDown), outputName + text(texts::kStepUp));
-    p.packet->setAccessibleName(text(texts::kPacket) + p.letter);
-    p.packet->setAccessibleDescription(
-        Label10->text().replace(QLatin1Char('\n'), QLatin1Char(' ')));
-    // A label names the control it stands beside; on Linux an editable combo
-    // box is known only by its label, so the labels carry the full names too.
-    const std::pair<const char*, QWidget*> labelled[] = {
-        {p.inputLabel, p.input}, {p.infoLabel, p.info}, {p.outputLabel, p.output}};
-    for (const auto& [labelName, control] : labelled) {
-      auto* label = findChild<QLabel*>(QString::fromLatin1(labelName));
-      label->setBuddy(control);
-      label->setAccessibleName(control->accessibleName());
-    }
-  }
-  Button1->setAccessibleDescription(text(texts::kDescribeFormScheme));
-  Button3->setAccessibleDescription(text(texts::kDescribePacketCycle));
-  MemoLog->setAccessibleName(text(texts::kLogTitle));
-  MemoLog->setAccessibleDescription(text(texts::kDescribeLog));
+  Button1->setAccessibleDescription(texts::kDescribeFormScheme);
+  Button3->setAccessibleDescription(texts::kDescribePacketCycle);
+  MemoLog->setAccessibleName(texts::kLogTitle);
+  MemoLog->setAccessibleDescription(texts::kDescribeLog);
   findChild<QLabel*>(QStringLiteral("Label8"))->setBuddy(MemoLog);
-  setAccessibleDescription(text(texts::kDescribeScheme));
+  setAccessibleDescription(texts::kDescribeScheme);
 }
 
 void TForm1::SetTabOrder() {
