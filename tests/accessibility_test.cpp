@@ -80,8 +80,7 @@ TEST_F(AccessibilityTest, EveryControlHasANameThatSaysWhatItHolds) {
         << e.control << ": " << Names(widget).join(" | ").toStdString();
     EXPECT_FALSE(Description(widget).isEmpty()) << e.control;
   }
-  EXPECT_TRUE(Description(Find("EditPB"))
-                  .startsWith(texts::kPacketStructure.section('\n', 0, 0)));
+  EXPECT_TRUE(Description(Find("EditPB")).startsWith(texts::kPacketStructure.section('\n', 0, 0)));
 }
 
 TEST_F(AccessibilityTest, SpinnerArrowsAreNamedForTheirField) {

@@ -203,8 +203,7 @@ void SchemePainter::DrawCaptions(const Scheme& scheme) {
   const Kel& first = scheme(1, 1);
   const QString inputs = texts::kInputs;
   TextOut(first.In0.X1 - metrics.horizontalAdvance(inputs), first.Y - 30, inputs, true);
-  TextOut(scheme(1, Scheme::kStages).Out0.X1, first.Y - 30, texts::kOutputs,
-          true);
+  TextOut(scheme(1, Scheme::kStages).Out0.X1, first.Y - 30, texts::kOutputs, true);
   for (int n = 0; n < Scheme::kPorts; ++n) {
     const KNt& input = scheme.Input(n);
     TextOut(input.X1 - 3 * w0, input.Y1 - h0 / 2, QString::number(n), true);
