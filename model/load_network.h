@@ -154,7 +154,6 @@ void BanyanNetwork::RunStage(int stage, ReadOut& readOut, Coin& coin) {
   const int bitShift = 1 + stages_ - stage;  // this stage's address bit in a Cell
   const std::uint32_t mask = (2U << stage) - 1;
   const unsigned dropMask = buffering_ == Buffering::None ? 6U : 0U;
-  std::uint64_t left = 0;   // packets that left this stage's inputs
   std::uint64_t moved = 0;  // of those, onto the output wires
   std::uint64_t dropped = 0;
   std::uint64_t readOuts = 0;
@@ -213,8 +212,7 @@ void BanyanNetwork::RunStage(int stage, ReadOut& readOut, Coin& coin) {
     moved += moveA + moveB;
     dropped += dropA + dropB;
   }
-  left = moved + dropped;
-  occupied_[level - 1] -= left;
+  occupied_[level - 1] -= moved + dropped;  // all that left this stage's inputs
   occupied_[level] += moved;
   occupied_[level] -= readOuts;
   dropped_ += dropped;

@@ -16,10 +16,8 @@ if [ -z "${BANYAN_E2E_SESSION_BUS:-}" ]; then
   export BANYAN_E2E_SESSION_BUS=1
   exec dbus-run-session -- bash "$0" "$@"
 fi
-work=$build/e2e/atspi-$platform-$locale
-rm -rf "$work"
-mkdir -p "$work"
-cmake --install "$build" --prefix "$work/prefix" >/dev/null
+source "$here/scratch_install.sh"
+scratch_install "$build" "atspi-$platform-$locale"
 
 unset LC_ALL LANG LANGUAGE LC_CTYPE LC_MESSAGES DISPLAY WAYLAND_DISPLAY
 [ "$locale" = unset ] || export LANG=$locale
@@ -71,9 +69,9 @@ case $platform in
 esac
 
 cycles=6
-"$work/prefix/bin/banyan-trace" --a 0,3,1 --b 4,3,2 --cycles "$cycles" >"$work/expected.txt"
+"$installed/bin/banyan-trace" --a 0,3,1 --b 4,3,2 --cycles "$cycles" >"$work/expected.txt"
 QT_QPA_PLATFORM=$platform QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
-  "$work/prefix/bin/banyan" >"$work/banyan.log" 2>&1 &
+  "$installed/bin/banyan" >"$work/banyan.log" 2>&1 &
 banyan=$!
 pids+=("$banyan")
 /usr/bin/python3 "$here/atspi_drive.py" "$banyan" "$cycles" "$work/expected.txt" ||

@@ -7,10 +7,8 @@
 set -euo pipefail
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$build/e2e/screen
-rm -rf "$work"
-mkdir -p "$work"
-cmake --install "$build" --prefix "$work/prefix" >/dev/null
+source "$here/scratch_install.sh"
+scratch_install "$build" screen
 
 failures=0
 check() {  # CONDITION WHAT
@@ -19,7 +17,7 @@ check() {  # CONDITION WHAT
 for screen in 1366x768 1600x1000; do
   mkdir -p "$work/$screen"
   xvfb-run -a -s "-screen 0 ${screen}x24" \
-    bash "$here/drive_screen.sh" "$work/prefix/bin/banyan" "$work/$screen"
+    bash "$here/drive_screen.sh" "$installed/bin/banyan" "$work/$screen"
   read -r fx fy fw fh w h <"$work/$screen/frame"
   sw=${screen%x*} sh=${screen#*x}
   if [ "$screen" = 1366x768 ]; then

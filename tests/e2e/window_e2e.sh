@@ -8,15 +8,12 @@
 set -euo pipefail
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$build/e2e/window
-rm -rf "$work"
-mkdir -p "$work"
-
-cmake --install "$build" --prefix "$work/prefix" >/dev/null
+source "$here/scratch_install.sh"
+scratch_install "$build" window
 for file in bin/banyan bin/banyan-trace share/applications/io.github.banyansim.banyan.desktop \
             share/metainfo/io.github.banyansim.banyan.metainfo.xml \
             share/icons/hicolor/scalable/apps/banyan.svg; do
-  [ -e "$work/prefix/$file" ] || { echo "not installed: $file" >&2; exit 1; }
+  [ -e "$installed/$file" ] || { echo "not installed: $file" >&2; exit 1; }
 done
 
 # One drive on a fresh X server. A server that no client can reach is the
@@ -30,7 +27,7 @@ drive() {  # LOCALE OUTDIR DRIVE_ARGS...
   local attempt
   for attempt in 1 2; do
     if "${environment[@]}" xvfb-run -a -s '-screen 0 1600x1000x24' \
-         bash "$here/drive_window.sh" "$work/prefix/bin/banyan" "$outdir" "$@"; then
+         bash "$here/drive_window.sh" "$installed/bin/banyan" "$outdir" "$@"; then
       return 0
     fi
     grep -q 'could not connect to display' "$outdir/banyan.log" 2>/dev/null || return 1
