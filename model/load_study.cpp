@@ -6,7 +6,9 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <numeric>
+#include <system_error>
 #include <thread>
 
 namespace banyan::load {
@@ -31,23 +33,6 @@ double StudentT95(std::size_t degrees) {
   return kQuantiles.at(degrees - 1);
 }
 
-struct MeanAndHalfWidth {
-  double Mean = kNaN;
-  double HalfWidth = kNaN;
-};
-
-MeanAndHalfWidth BatchMeans(const std::vector<double>& values) {
-  MeanAndHalfWidth result;
-  if (values.empty()) return result;
-  const auto n = static_cast<double>(values.size());
-  result.Mean = std::accumulate(values.begin(), values.end(), 0.0) / n;
-  if (values.size() < 2) return result;
-  double squares = 0;
-  for (double v : values) squares += (v - result.Mean) * (v - result.Mean);
-  result.HalfWidth = StudentT95(values.size() - 1) * std::sqrt(squares / (n - 1) / n);
-  return result;
-}
-
 void Merge(Counters& into, const Counters& from) {
   into.Cycles += from.Cycles;
   into.Offered += from.Offered;
@@ -62,6 +47,9 @@ void Merge(Counters& into, const Counters& from) {
     into.Occupancy.resize(from.Occupancy.size(), 0);
   }
   for (std::size_t s = 0; s < from.Occupancy.size(); ++s) into.Occupancy[s] += from.Occupancy[s];
+  into.InFlightAtStart += from.InFlightAtStart;
+  into.InFlightAtEnd += from.InFlightAtEnd;
+  into.Warmup = std::max(into.Warmup, from.Warmup);
 }
 
 double Percentile99(const std::vector<std::uint64_t>& delays, std::uint64_t total) {
@@ -75,27 +63,46 @@ double Percentile99(const std::vector<std::uint64_t>& delays, std::uint64_t tota
   return static_cast<double>(delays.size() - 1);
 }
 
+}  // namespace
+
 std::uint64_t BatchCycles(std::uint64_t cycles, std::uint32_t batch) {
   const std::uint32_t batches = BatchCount(cycles);
   return cycles / batches + (batch < cycles % batches ? 1 : 0);
 }
 
 Counters RunBatch(const StudySettings& settings, double load, std::uint32_t batch,
-                  std::atomic<std::uint64_t>* progress) {
+                  std::atomic<std::uint64_t>* progress, std::atomic<std::uint64_t>* extra) {
   LoadRun run(settings, load, batch);
   constexpr std::uint64_t kReportEvery = 1024;
   std::uint64_t unreported = 0;
-  const auto step = [&] {
-    run.Step();
-    if (progress != nullptr && ++unreported == kReportEvery) {
-      progress->fetch_add(unreported, std::memory_order_relaxed);
-      unreported = 0;
+  std::uint64_t ranCycles = 0;
+  const auto runTo = [&](std::uint64_t target) {
+    for (; ranCycles < target; ++ranCycles) {
+      run.Step();
+      if (progress != nullptr && ++unreported == kReportEvery) {
+        progress->fetch_add(unreported, std::memory_order_relaxed);
+        unreported = 0;
+      }
     }
   };
-  for (std::uint64_t c = 0; c < settings.Warmup; ++c) step();
-  run.StartMeasuring();
   const std::uint64_t cycles = BatchCycles(settings.Cycles, batch);
-  for (std::uint64_t c = 0; c < cycles; ++c) step();
+  std::uint64_t warmup = settings.Warmup;
+  for (;;) {
+    runTo(warmup);
+    run.StartMeasuring();
+    runTo(warmup + cycles);
+    if (!settings.ExtendWarmup || DelaySettled(run.Count(), settings.Stages) ||
+        warmup >= settings.MaxWarmup) {
+      break;
+    }
+    // The measured cycles become part of a warm-up twice as long, and the
+    // batch is measured again after it.
+    const std::uint64_t longer =
+        std::min(std::max(2 * std::max<std::uint64_t>(warmup, 1), ranCycles), settings.MaxWarmup);
+    const std::uint64_t next = std::max(longer, ranCycles);
+    if (extra != nullptr) extra->fetch_add(next + cycles - ranCycles, std::memory_order_relaxed);
+    warmup = next;
+  }
   if (progress != nullptr) progress->fetch_add(unreported, std::memory_order_relaxed);
   return run.Count();
 }
@@ -118,24 +125,27 @@ LoadPointResult Summarise(const StudySettings& settings, double load,
   }
   const auto cycles = static_cast<double>(total.Cycles);
   result.Throughput = static_cast<double>(total.ReadOut) / (ports * cycles);
-  result.ThroughputCi95 = BatchMeans(throughputs).HalfWidth;
+  result.ThroughputCi95 = MeanInterval(throughputs).HalfWidth;
   const auto offered = static_cast<double>(total.Offered);
   result.Refused = total.Offered > 0 ? static_cast<double>(total.Refused) / offered : 0.0;
   result.Dropped = total.Offered > 0 ? static_cast<double>(total.Dropped) / offered : 0.0;
   result.DelayMean = total.ReadOut > 0
                          ? static_cast<double>(total.DelaySum) / static_cast<double>(total.ReadOut)
                          : kNaN;
-  result.DelayCi95 = BatchMeans(delays).HalfWidth;
+  result.DelayCi95 = MeanInterval(delays).HalfWidth;
   result.DelayP99 = Percentile99(total.Delays, total.ReadOut);
+  result.DelaySettled = std::all_of(batches.begin(), batches.end(), [&](const Counters& batch) {
+    return DelaySettled(batch, settings.Stages);
+  });
+  result.Warmup = total.Warmup;
   for (std::uint64_t sum : total.Occupancy) {
     result.Occupancy.push_back(static_cast<double>(sum) / (ports * cycles));
   }
   result.Patel = PatelThroughput(settings.Stages, load);
   result.Crossbar = CrossbarThroughput(settings.Stages, load);
+  result.Total = std::move(total);
   return result;
 }
-
-}  // namespace
 
 LoadRun::LoadRun(const StudySettings& settings, double load, std::uint32_t batch)
     : settings_(settings),
@@ -217,6 +227,8 @@ void LoadRun::Step() {
   }
 
   count_.Dropped = network_.Dropped() - droppedBefore_;
+  count_.InFlightAtEnd = network_.InNetwork();
+  ++cyclesRun_;
   ++cycle_;
   ++count_.Cycles;
   const std::vector<std::uint64_t>& occupied = network_.Occupied();
@@ -226,7 +238,37 @@ void LoadRun::Step() {
 void LoadRun::StartMeasuring() {
   count_ = Counters{};
   droppedBefore_ = network_.Dropped();
+  count_.InFlightAtStart = network_.InNetwork();
+  count_.InFlightAtEnd = count_.InFlightAtStart;
+  count_.Warmup = cyclesRun_;
   count_.Occupancy.assign(static_cast<std::size_t>(settings_.Stages), 0);
+}
+
+MeanAndHalfWidth MeanInterval(const std::vector<double>& values) {
+  MeanAndHalfWidth result{kNaN, kNaN};
+  if (values.empty()) return result;
+  const auto n = static_cast<double>(values.size());
+  result.Mean = std::accumulate(values.begin(), values.end(), 0.0) / n;
+  if (values.size() < 2) return result;
+  double squares = 0;
+  for (double v : values) squares += (v - result.Mean) * (v - result.Mean);
+  result.HalfWidth = StudentT95(values.size() - 1) * std::sqrt(squares / (n - 1) / n);
+  return result;
+}
+
+bool DelaySettled(const Counters& counted, int stages) {
+  if (counted.ReadOut == 0) return true;
+  const std::uint64_t longest = counted.Delays.size() - 1;
+  return longest <= static_cast<std::uint64_t>(stages) + 1 || 2 * longest <= counted.Warmup;
+}
+
+std::uint64_t RunBytes(int stages) {
+  const std::uint64_t ports = std::uint64_t{1} << stages;
+  const auto levels = static_cast<std::uint64_t>(stages) + 1;
+  // The contacts of every level, a priority byte per element, and the delay
+  // histogram, which grows with the longest wait (a few pages).
+  return levels * ports * sizeof(Cell) + static_cast<std::uint64_t>(stages) * ports / 2 +
+         (std::uint64_t{1} << 20);
 }
 
 double PatelThroughput(int stages, double load) {
@@ -250,23 +292,38 @@ std::uint64_t StudyCycles(const StudySettings& settings, std::size_t loadCount) 
 
 std::vector<LoadPointResult> RunStudy(const StudySettings& settings,
                                       const std::vector<double>& loads, unsigned threads,
-                                      std::atomic<std::uint64_t>* progress) {
+                                      std::atomic<std::uint64_t>* progress,
+                                      std::atomic<std::uint64_t>* extra) {
   const std::uint32_t batches = BatchCount(settings.Cycles);
   const std::size_t tasks = loads.size() * batches;
   std::vector<Counters> counted(tasks);
   std::atomic<std::size_t> next{0};
+  std::atomic<bool> outOfMemory{false};
   const auto work = [&] {
-    for (std::size_t task = next++; task < tasks; task = next++) {
-      const auto loadIndex = static_cast<std::uint32_t>(task / batches);
-      const auto batch = static_cast<std::uint32_t>(task % batches);
-      counted[task] = RunBatch(settings, loads[loadIndex], batch, progress);
+    try {
+      for (std::size_t task = next++; task < tasks && !outOfMemory; task = next++) {
+        const auto loadIndex = static_cast<std::uint32_t>(task / batches);
+        const auto batch = static_cast<std::uint32_t>(task % batches);
+        counted[task] = RunBatch(settings, loads[loadIndex], batch, progress, extra);
+      }
+    } catch (const std::bad_alloc&) {
+      // Every other thread stops at its next batch; the caller hears of it
+      // once they have.
+      outOfMemory = true;
     }
   };
   std::vector<std::thread> pool;
   const std::size_t workers = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(tasks, 1));
-  for (std::size_t t = 1; t < workers; ++t) pool.emplace_back(work);
+  for (std::size_t t = 1; t < workers; ++t) {
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer threads than asked for: the results are the same
+    }
+  }
   work();
   for (std::thread& thread : pool) thread.join();
+  if (outOfMemory) throw std::bad_alloc();
 
   std::vector<LoadPointResult> results;
   for (std::size_t i = 0; i < loads.size(); ++i) {

@@ -25,8 +25,17 @@ struct StudySettings {
   Traffic Pattern;
   std::uint64_t Cycles = 100'000;  // measured, over all batches of a load point
   std::uint64_t Warmup = 1'000;    // before each batch
+  // A batch whose delays have not settled after its warm-up (see
+  // DelaySettled) warms up twice as long and measures again, up to
+  // MaxWarmup cycles; without it the batch is only marked.
+  bool ExtendWarmup = false;
+  std::uint64_t MaxWarmup = 256'000;
   std::uint64_t Seed = 1;
 };
+
+// The warm-up the load study starts from, and the longest it extends to.
+inline constexpr std::uint64_t kDefaultWarmup = 1'000;
+inline constexpr std::uint64_t kDefaultMaxWarmup = 256 * kDefaultWarmup;
 
 // The limits of one load point's counters: a cycle counter and an arrival
 // stamp are 32 bits.
@@ -43,7 +52,17 @@ struct Counters {
   std::uint64_t DelaySum = 0;            // cycles from arrival to read-out
   std::vector<std::uint64_t> Delays;     // read-outs by delay
   std::vector<std::uint64_t> Occupancy;  // per stage: packets at its inputs, summed over cycles
+  std::uint64_t InFlightAtStart = 0;     // packets in the network when the counting began
+  std::uint64_t InFlightAtEnd = 0;       // and after the last cycle counted
+  std::uint64_t Warmup = 0;              // cycles run before the counting began
 };
+
+// Whether the delays a run counted can be trusted: a packet read out t cycles
+// after the run began waited at most t cycles, so a run shorter than the
+// longest waits cuts off the tail of the delays and its mean comes out low.
+// Settled when the longest delay counted is at most half the warm-up, or no
+// longer than a packet's transit through the stages with no wait at all.
+bool DelaySettled(const Counters& counted, int stages);
 
 // One run of the network under traffic at one offered load. Every random draw
 // is a counter-based function of (seed, load, batch, cycle, place), so a run
@@ -76,6 +95,7 @@ class LoadRun {
   std::vector<std::uint32_t> permutation_;
   Counters count_;
   std::uint64_t droppedBefore_ = 0;
+  std::uint64_t cyclesRun_ = 0;
 };
 
 // What one offered load gives, over its batches.
@@ -88,10 +108,24 @@ struct LoadPointResult {
   double DelayMean = 0;
   double DelayCi95 = 0;
   double DelayP99 = 0;
+  // Whether every batch's delays settled within its warm-up (DelaySettled);
+  // when not, the delay figures are too low, by more than their interval.
+  bool DelaySettled = true;
+  std::uint64_t Warmup = 0;       // the longest warm-up of its batches
   std::vector<double> Occupancy;  // per stage: fraction of its input contacts holding a packet
   double Patel = 0;               // unbuffered network, uniform traffic
   double Crossbar = 0;            // an N x N crossbar, uniform traffic
+  Counters Total;                 // the batches' counters added up
 };
+
+// The mean of independent values and the half-width of its 95% confidence
+// interval from Student's t with n - 1 degrees of freedom (NaN for fewer
+// than two values; at most ten).
+struct MeanAndHalfWidth {
+  double Mean = 0;
+  double HalfWidth = 0;
+};
+MeanAndHalfWidth MeanInterval(const std::vector<double>& values);
 
 // The throughput of the unbuffered banyan network under uniform traffic
 // (Patel): q_0 = p, q_s = 1 - (1 - q_{s-1}/2)^2, throughput q_n.
@@ -104,13 +138,34 @@ double CrossbarThroughput(int stages, double load);
 // give the confidence intervals.
 std::uint32_t BatchCount(std::uint64_t cycles);
 
+// One batch of a load point as RunStudy runs it: its warm-up (extended as
+// the settings allow), then its share of the measured cycles. `progress`,
+// when given, counts the cycles done; `extra`, the cycles added by extended
+// warm-ups.
+Counters RunBatch(const StudySettings& settings, double load, std::uint32_t batch,
+                  std::atomic<std::uint64_t>* progress = nullptr,
+                  std::atomic<std::uint64_t>* extra = nullptr);
+// The measured cycles of one batch.
+std::uint64_t BatchCycles(std::uint64_t cycles, std::uint32_t batch);
+// What a load point's batches give together.
+LoadPointResult Summarise(const StudySettings& settings, double load,
+                          const std::vector<Counters>& batches);
+
+// The bytes one run of the network holds, for sizing the threads to the
+// memory.
+std::uint64_t RunBytes(int stages);
+
 // Runs every load point on `threads` threads and returns the results in the
 // order of `loads`; they do not depend on the number of threads. `progress`,
-// when given, counts the cycles done (warm-up included).
+// when given, counts the cycles done (warm-up included), and `extra` the
+// cycles that extended warm-ups add to StudyCycles. Throws std::bad_alloc,
+// after every thread has stopped, when the memory runs out.
 std::vector<LoadPointResult> RunStudy(const StudySettings& settings,
                                       const std::vector<double>& loads, unsigned threads,
-                                      std::atomic<std::uint64_t>* progress = nullptr);
-// The cycles RunStudy will run, warm-up included, for a progress bar.
+                                      std::atomic<std::uint64_t>* progress = nullptr,
+                                      std::atomic<std::uint64_t>* extra = nullptr);
+// The cycles RunStudy will run, warm-up included, for a progress bar (before
+// any warm-up is extended).
 std::uint64_t StudyCycles(const StudySettings& settings, std::size_t loadCount);
 
 }  // namespace banyan::load

@@ -3,6 +3,7 @@
 // analysis says it carries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <thread>
@@ -192,6 +193,199 @@ TEST(StudyTest, ResultsDoNotDependOnTheThreadsOrTheirOrder) {
   // gives within the sweep.
   EXPECT_EQ(alone[0].Throughput, one[1].Throughput);
   EXPECT_EQ(alone[0].DelayMean, one[1].DelayMean);
+}
+
+}  // namespace
+}  // namespace banyan::load
+
+namespace banyan::load {
+namespace {
+
+struct IntervalCase {
+  const char* name;
+  std::vector<double> values;
+  double mean;
+  double halfWidth;  // computed by hand: t(0.975, n-1) * s / sqrt(n)
+};
+
+void PrintTo(const IntervalCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class IntervalTest : public testing::TestWithParam<IntervalCase> {};
+
+TEST_P(IntervalTest, HalfWidthIsStudentsOnTheSampleDeviation) {
+  const IntervalCase& c = GetParam();
+  const MeanAndHalfWidth interval = MeanInterval(c.values);
+  EXPECT_NEAR(interval.Mean, c.mean, 1e-12);
+  if (std::isnan(c.halfWidth)) {
+    EXPECT_TRUE(std::isnan(interval.HalfWidth));
+  } else {
+    EXPECT_NEAR(interval.HalfWidth, c.halfWidth, 1e-4);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IntervalTest,
+    testing::Values(
+        // s^2 = 26 / 2 = 13, s / sqrt(3) = 2.081666, t(2) = 4.303.
+        IntervalCase{"ThreeValues", {2, 4, 9}, 5, 4.303 * 2.0816660},
+        // s^2 = 82.5 / 9, s / sqrt(10) = 0.9574271, t(9) = 2.262.
+        IntervalCase{"TenValues", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 5.5, 2.262 * 0.9574271},
+        // s = 0.0707107, s / sqrt(2) = 0.05, t(1) = 12.706.
+        IntervalCase{"TwoValues", {0.45, 0.55}, 0.5, 12.706 * 0.05},
+        IntervalCase{"OneValue", {0.5}, 0.5, std::nan("")}),
+    [](const testing::TestParamInfo<IntervalCase>& test) { return test.param.name; });
+
+// Over many seeds the 95% interval of the unbuffered throughput covers
+// Patel's exact figure in about 95% of the runs. 2000 runs cover it 1900
+// times on average with a standard deviation of 9.7; the bounds lie 4.1
+// deviations away, so a correct interval fails this test about once in
+// 25,000 choices of seeds, and one a tenth too narrow or too wide (a wrong
+// quantile or divisor) shifts the count by about 15.
+TEST(IntervalTest, CoversPatelsThroughputInNineteenRunsOfTwenty) {
+  StudySettings settings;
+  settings.Stages = 3;
+  settings.Buffer = Buffering::None;
+  settings.Cycles = 1'000;
+  settings.Warmup = 20;
+  const double patel = PatelThroughput(3, 0.8);
+  int covered = 0;
+  constexpr int kRuns = 2000;
+  for (int seed = 1; seed <= kRuns; ++seed) {
+    settings.Seed = static_cast<std::uint64_t>(seed) * 7919;
+    const LoadPointResult r =
+        RunStudy(settings, {0.8}, std::max(1U, std::thread::hardware_concurrency()))[0];
+    covered += std::abs(r.Throughput - patel) <= r.ThroughputCi95 ? 1 : 0;
+  }
+  EXPECT_GE(covered, 1860) << covered << " of " << kRuns;
+  EXPECT_LE(covered, 1940) << covered << " of " << kRuns;
+}
+
+// The figures of a load point against its batches' own counters, added up
+// here: every packet offered is refused or accepted, every one accepted read
+// out, dropped or still in flight, and each fraction is of the offered.
+struct AccountingCase {
+  const char* name;
+  int stages;
+  double load;
+  Buffering buffer;
+  Traffic traffic;
+};
+
+void PrintTo(const AccountingCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class AccountingTest : public testing::TestWithParam<AccountingCase> {};
+
+TEST_P(AccountingTest, FiguresAreTheCountersOverTheOffered) {
+  const AccountingCase& c = GetParam();
+  StudySettings settings;
+  settings.Stages = c.stages;
+  settings.Buffer = c.buffer;
+  settings.Pattern = c.traffic;
+  settings.Cycles = 3'000;
+  settings.Warmup = 200;
+  const LoadPointResult r = RunStudy(settings, {c.load}, 4)[0];
+  Counters sum;
+  for (std::uint32_t batch = 0; batch < BatchCount(settings.Cycles); ++batch) {
+    const Counters b = RunBatch(settings, c.load, batch);
+    ASSERT_EQ(b.Offered, b.Refused + b.Accepted);
+    ASSERT_EQ(b.InFlightAtStart + b.Accepted, b.ReadOut + b.Dropped + b.InFlightAtEnd);
+    sum.Offered += b.Offered;
+    sum.Refused += b.Refused;
+    sum.Dropped += b.Dropped;
+    sum.ReadOut += b.ReadOut;
+    sum.Cycles += b.Cycles;
+  }
+  ASSERT_GT(sum.Offered, 0U);
+  EXPECT_EQ(r.Total.Offered, sum.Offered);
+  EXPECT_EQ(r.Total.Cycles, settings.Cycles);
+  const auto offered = static_cast<double>(sum.Offered);
+  EXPECT_DOUBLE_EQ(r.Refused, static_cast<double>(sum.Refused) / offered);
+  EXPECT_DOUBLE_EQ(r.Dropped, static_cast<double>(sum.Dropped) / offered);
+  EXPECT_DOUBLE_EQ(r.Throughput, static_cast<double>(sum.ReadOut) /
+                                     (std::ldexp(1.0, c.stages) * static_cast<double>(sum.Cycles)));
+  if (c.buffer == Buffering::Single && c.load == 1.0) {
+    EXPECT_GT(r.Refused, 0.1);
+  }
+  if (c.buffer == Buffering::None) {
+    EXPECT_GT(r.Dropped, 0.1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AccountingTest,
+    testing::Values(
+        AccountingCase{"BufferedFull", 4, 1.0, Buffering::Single, {}},
+        AccountingCase{"BufferedLight", 6, 0.3, Buffering::Single, {}},
+        AccountingCase{"UnbufferedFull", 5, 1.0, Buffering::None, {}},
+        AccountingCase{"Permutation", 3, 0.9, Buffering::Single, {TrafficKind::Permutation, 0}},
+        AccountingCase{"Hotspot", 4, 0.7, Buffering::None, {TrafficKind::Hotspot, 0.3}}),
+    [](const testing::TestParamInfo<AccountingCase>& test) { return test.param.name; });
+
+// The 99th percentile of the buffered network at full load, against one
+// taken from every delay of its batches, sorted.
+TEST(PercentileTest, IsTheDelayNinetyNinePercentOfTheReadOutsWaitAtMost) {
+  StudySettings settings;
+  settings.Stages = 5;
+  settings.Cycles = 2'000;
+  settings.Warmup = 300;
+  const LoadPointResult r = RunStudy(settings, {1.0}, 3)[0];
+  std::vector<std::uint64_t> delays;
+  for (std::uint32_t batch = 0; batch < BatchCount(settings.Cycles); ++batch) {
+    const Counters b = RunBatch(settings, 1.0, batch);
+    for (std::size_t d = 0; d < b.Delays.size(); ++d) delays.insert(delays.end(), b.Delays[d], d);
+  }
+  std::sort(delays.begin(), delays.end());
+  ASSERT_GT(delays.size(), 1000U);
+  const auto rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(delays.size())));
+  EXPECT_EQ(r.DelayP99, static_cast<double>(delays[rank - 1]));
+  EXPECT_GT(r.DelayP99, r.DelayMean + 3) << "a full buffered network has a long tail";
+  EXPECT_LT(r.DelayP99, static_cast<double>(delays.back()));
+}
+
+// A hot output makes packets wait far longer than a short warm-up: the delays
+// of a run that began too recently are cut off. A fixed warm-up says so; an
+// extended one grows until they settle, and its mean is the higher.
+TEST(WarmupTest, DelaysOfAHotspotSettleOnlyAfterALongerWarmup) {
+  StudySettings settings;
+  settings.Stages = 4;
+  settings.Pattern = {TrafficKind::Hotspot, 0.3};
+  settings.Cycles = 2'000;
+  settings.Warmup = 100;
+  const LoadPointResult fixed = RunStudy(settings, {1.0}, 4)[0];
+  EXPECT_FALSE(fixed.DelaySettled);
+  EXPECT_EQ(fixed.Warmup, 100U);
+  settings.ExtendWarmup = true;
+  const LoadPointResult extended = RunStudy(settings, {1.0}, 4)[0];
+  EXPECT_TRUE(extended.DelaySettled);
+  EXPECT_GE(extended.Warmup, 400U);
+  EXPECT_LE(extended.Warmup, settings.MaxWarmup);
+  EXPECT_GT(extended.DelayMean, fixed.DelayMean);
+  // Uniform traffic settles within the first warm-up and is not run longer.
+  settings.Pattern = {};
+  settings.Warmup = kDefaultWarmup;
+  const LoadPointResult uniform = RunStudy(settings, {1.0}, 4)[0];
+  EXPECT_TRUE(uniform.DelaySettled);
+  EXPECT_EQ(uniform.Warmup, kDefaultWarmup);
+}
+
+TEST(WarmupTest, SettledWhenTheLongestWaitIsAtMostHalfTheWarmup) {
+  Counters counted;
+  counted.ReadOut = 1;
+  counted.Warmup = 100;
+  counted.Delays.assign(51, 0);  // the longest delay 50
+  EXPECT_TRUE(DelaySettled(counted, 3));
+  counted.Delays.assign(52, 0);
+  EXPECT_FALSE(DelaySettled(counted, 3));
+  counted.Warmup = 0;
+  counted.Delays.assign(5, 0);  // a transit of 3 stages with no wait at all
+  EXPECT_TRUE(DelaySettled(counted, 3));
+  counted.ReadOut = 0;
+  counted.Delays.clear();
+  EXPECT_TRUE(DelaySettled(counted, 3)) << "nothing read out, nothing cut off";
 }
 
 }  // namespace

@@ -4,17 +4,28 @@
 
 #include <charconv>
 #include <cmath>
-#include <map>
+#include <filesystem>
 #include <thread>
 
 namespace banyan::loadtool {
 namespace {
 
-// A whole decimal number in [0, 1], read the same in every locale.
-std::optional<double> ParseFraction(std::string_view text) {
+// A whole decimal number, read the same in every locale; never NaN or
+// infinite.
+std::optional<double> ParseNumber(std::string_view text) {
   double value = 0;
   const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (status != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+  if (text.empty() || status != std::errc() || end != text.data() + text.size() ||
+      !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<std::uint64_t> ParseWhole(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || status != std::errc() || end != text.data() + text.size()) {
     return std::nullopt;
   }
   return value;
@@ -23,6 +34,59 @@ std::optional<double> ParseFraction(std::string_view text) {
 bool EndsWith(const std::string& text, std::string_view suffix) {
   return text.size() > suffix.size() &&
          text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::vector<std::string> SplitCommas(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t comma = text.find(','); comma != std::string::npos;
+       comma = text.find(',', start)) {
+    parts.push_back(text.substr(start, comma - start));
+    start = comma + 1;
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+std::optional<std::vector<int>> ParseStages(const std::string& text, std::string& error) {
+  std::vector<int> stages;
+  for (const std::string& part : SplitCommas(text)) {
+    const auto value = ParseWhole(part);
+    if (!value || *value < 1 || *value > static_cast<std::uint64_t>(load::kMaxStages)) {
+      error = "--stages: expected numbers of stages from 1 to " + std::to_string(load::kMaxStages) +
+              ", separated by commas, got '" + text + "'";
+      return std::nullopt;
+    }
+    stages.push_back(static_cast<int>(*value));
+  }
+  return stages;
+}
+
+std::optional<std::vector<load::Buffering>> ParseBuffers(const std::string& text,
+                                                         std::string& error) {
+  std::vector<load::Buffering> buffers;
+  for (const std::string& part : SplitCommas(text)) {
+    // A buffer's depth in packets: 1 is single, 0 none.
+    if (part == "single" || part == "1") {
+      buffers.push_back(load::Buffering::Single);
+    } else if (part == "none" || part == "0") {
+      buffers.push_back(load::Buffering::None);
+    } else {
+      error = "--buffer: expected single (or 1) or none (or 0), separated by commas, got '" + text +
+              "'";
+      return std::nullopt;
+    }
+  }
+  return buffers;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  const auto canonicalA = std::filesystem::weakly_canonical(a, error);
+  if (error) return a == b;
+  const auto canonicalB = std::filesystem::weakly_canonical(b, error);
+  if (error) return a == b;
+  return canonicalA == canonicalB;
 }
 
 }  // namespace
@@ -34,9 +98,9 @@ std::optional<std::vector<double>> ParseSweep(const std::string& text, std::stri
     error = "--sweep: expected FROM:TO:STEP, got '" + text + "'";
     return std::nullopt;
   }
-  const auto from = ParseFraction(std::string_view(text).substr(0, first));
-  const auto to = ParseFraction(std::string_view(text).substr(first + 1, second - first - 1));
-  const auto step = ParseFraction(std::string_view(text).substr(second + 1));
+  const auto from = ParseNumber(std::string_view(text).substr(0, first));
+  const auto to = ParseNumber(std::string_view(text).substr(first + 1, second - first - 1));
+  const auto step = ParseNumber(std::string_view(text).substr(second + 1));
   if (!from || !to || !step) {
     error = "--sweep: expected three numbers FROM:TO:STEP, got '" + text + "'";
     return std::nullopt;
@@ -63,7 +127,7 @@ std::optional<std::vector<double>> ParseSweep(const std::string& text, std::stri
   }
   const auto count = static_cast<int>(intervals);
   for (int k = 0; k <= count; ++k) {
-    loads.push_back(std::round((*from + k * *step) * 1e9) / 1e9);
+    loads.push_back(std::min(1.0, std::round((*from + k * *step) * 1e9) / 1e9));
   }
   return loads;
 }
@@ -73,7 +137,7 @@ std::optional<load::Traffic> ParseTraffic(const std::string& text, std::string& 
   if (text == "permutation") return load::Traffic{load::TrafficKind::Permutation, 0.0};
   const std::string prefix = "hotspot:";
   if (text.rfind(prefix, 0) == 0) {
-    const auto fraction = ParseFraction(std::string_view(text).substr(prefix.size()));
+    const auto fraction = ParseNumber(std::string_view(text).substr(prefix.size()));
     if (!fraction || *fraction < 0 || *fraction > 1) {
       error = "--traffic: the hotspot fraction must be a number in 0..1, got '" +
               text.substr(prefix.size()) + "'";
@@ -85,6 +149,14 @@ std::optional<load::Traffic> ParseTraffic(const std::string& text, std::string& 
   return std::nullopt;
 }
 
+std::optional<std::uint64_t> ParseSeed(const std::string& text, std::string& error) {
+  const auto seed = ParseWhole(text);
+  if (!seed) {
+    error = "--seed: expected a whole number from 0 to 18446744073709551615, got '" + text + "'";
+  }
+  return seed;
+}
+
 ParseResult ParseLoadOptions(int argc, const char* const* argv) {
   CLI::App app{
       "Measures throughput and delay of a banyan switch of 2^N inputs under random traffic,\n"
@@ -92,45 +164,51 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
       "banyan-load"};
   app.set_version_flag("--version", std::string("banyan-load ") + BANYAN_VERSION);
   LoadOptions options;
-  load::StudySettings& study = options.Study;
-  double load = 0;
+  load::StudySettings study;
+  std::string stages = "3";
+  std::string load;
   std::string sweep = "0.05:1:0.05";
+  std::string buffers = "single";
+  std::string priority = "alternate";
   std::string traffic = "uniform";
+  std::string warmup = "auto";
+  std::string seed = "1";
+  std::string language = "ru";
   options.Threads = std::max(1U, std::thread::hardware_concurrency());
 
-  app.add_option("--stages", study.Stages, "stages N: a 2^N x 2^N network, N in 1..20")
-      ->check(CLI::Range(1, load::kMaxStages))
+  app.add_option("--stages", stages,
+                 "stages N: a 2^N x 2^N network, N in 1..20; several, as 3,6,10, share the charts")
       ->capture_default_str();
   auto* loadOption =
-      app.add_option("--load", load, "one offered load P in 0..1 (packets per input per cycle)")
-          ->check(CLI::Range(0.0, 1.0));
+      app.add_option("--load", load, "one offered load P in 0..1 (packets per input per cycle)");
   app.add_option("--sweep", sweep, "offered loads FROM:TO:STEP")
       ->excludes(loadOption)
       ->capture_default_str();
-  const std::map<std::string, load::Buffering> buffers = {{"single", load::Buffering::Single},
-                                                          {"none", load::Buffering::None}};
-  app.add_option("--buffer", study.Buffer,
-                 "single: the loser of a conflict waits a cycle; none: it is dropped")
-      ->transform(CLI::CheckedTransformer(buffers))
-      ->default_str("single");
-  const std::map<std::string, load::Contention> priorities = {
-      {"alternate", load::Contention::Alternate}, {"random", load::Contention::Random}};
-  app.add_option("--priority", study.Priority,
+  app.add_option("--buffer", buffers,
+                 "single (1): the loser of a conflict waits a cycle; none (0): it is dropped; "
+                 "both, as single,none, share the charts")
+      ->capture_default_str();
+  app.add_option("--priority", priority,
                  "alternate: each element's priority alternates; random: a fair coin")
-      ->transform(CLI::CheckedTransformer(priorities))
-      ->default_str("alternate");
+      ->check(CLI::IsMember({"alternate", "random"}))
+      ->capture_default_str();
   app.add_option("--traffic", traffic, "uniform, permutation or hotspot:F")->capture_default_str();
   app.add_option("--cycles", study.Cycles, "measured cycles per load point")
       ->check(CLI::Range(std::uint64_t{1}, load::kMaxCycles))
       ->capture_default_str();
-  app.add_option("--warmup", study.Warmup, "warm-up cycles before each of the batches")
-      ->check(CLI::Range(std::uint64_t{0}, load::kMaxCycles))
+  app.add_option("--warmup", warmup,
+                 "warm-up cycles before each of the batches; auto: 1000, doubled until the "
+                 "delays settle, up to 256000")
       ->capture_default_str();
-  app.add_option("--seed", study.Seed, "seed of the random traffic")->capture_default_str();
+  app.add_option("--seed", seed, "seed of the random traffic, 0..2^64-1")->capture_default_str();
   app.add_option("--threads", options.Threads, "threads (default: all cores)")
       ->check(CLI::Range(1U, 4096U));
-  app.add_option("--csv", options.CsvPath, "write one row per load to FILE");
-  app.add_option("--plot", options.PlotPath, "draw the curves into FILE.svg or FILE.png");
+  auto* csvOption = app.add_option("--csv", options.CsvPath, "write one row per load to FILE");
+  auto* plotOption =
+      app.add_option("--plot", options.PlotPath, "draw the charts into FILE.svg or FILE.png");
+  app.add_option("--lang", language, "language of the charts: ru or en")
+      ->check(CLI::IsMember({"ru", "en"}))
+      ->capture_default_str();
   app.add_flag("--quiet", options.Quiet, "no progress bar");
 
   ParseResult result;
@@ -146,23 +224,85 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
     result.Error = e.what();
     return result;
   }
+  std::string& error = result.Error;
 
+  const auto stageCounts = ParseStages(stages, error);
+  if (!stageCounts) return result;
+  const auto bufferModes = ParseBuffers(buffers, error);
+  if (!bufferModes) return result;
   if (loadOption->count() > 0) {
-    options.Loads = {load};
-  } else if (auto loads = ParseSweep(sweep, result.Error)) {
+    const auto value = ParseNumber(load);
+    if (!value || *value < 0 || *value > 1) {
+      error = "--load: expected a number in 0..1, got '" + load + "'";
+      return result;
+    }
+    options.Loads = {*value};
+  } else if (auto loads = ParseSweep(sweep, error)) {
     options.Loads = *loads;
   } else {
     return result;
   }
-  if (auto pattern = ParseTraffic(traffic, result.Error)) {
+  if (auto pattern = ParseTraffic(traffic, error)) {
     study.Pattern = *pattern;
   } else {
     return result;
   }
+  if (auto value = ParseSeed(seed, error)) {
+    study.Seed = *value;
+  } else {
+    return result;
+  }
+  study.Priority = priority == "random" ? load::Contention::Random : load::Contention::Alternate;
+  if (warmup == "auto") {
+    study.Warmup = load::kDefaultWarmup;
+    study.ExtendWarmup = true;
+    study.MaxWarmup = load::kDefaultMaxWarmup;
+  } else if (const auto cycles = ParseWhole(warmup); cycles && *cycles <= load::kMaxCycles) {
+    study.Warmup = *cycles;
+  } else {
+    error = "--warmup: expected auto or a whole number of cycles from 0 to " +
+            std::to_string(load::kMaxCycles) + ", got '" + warmup + "'";
+    return result;
+  }
+
+  // A batch shorter than a packet's way through the network measures
+  // nothing but the filling of an empty network.
+  const int deepest = *std::max_element(stageCounts->begin(), stageCounts->end());
+  const std::uint64_t perBatch = study.Cycles / load::BatchCount(study.Cycles);
+  if (perBatch < static_cast<std::uint64_t>(deepest) + 1) {
+    error = "--cycles: " + std::to_string(study.Cycles) + " cycles in " +
+            std::to_string(load::BatchCount(study.Cycles)) + " batches measure " +
+            std::to_string(perBatch) + " cycles each, fewer than the " +
+            std::to_string(deepest + 1) + " a packet takes through " + std::to_string(deepest) +
+            " stages; give at least " + std::to_string(10 * (deepest + 1));
+    return result;
+  }
+
+  for (const auto* path : {csvOption, plotOption}) {
+    if (path->count() > 0 && path->as<std::string>().empty()) {
+      error = path->get_name() + ": the file name is empty";
+      return result;
+    }
+  }
   if (!options.PlotPath.empty() && !EndsWith(options.PlotPath, ".svg") &&
       !EndsWith(options.PlotPath, ".png")) {
-    result.Error = "--plot: the file must end in .svg or .png, got '" + options.PlotPath + "'";
+    error = "--plot: the file must end in .svg or .png, got '" + options.PlotPath + "'";
     return result;
+  }
+  if (!options.CsvPath.empty() && !options.PlotPath.empty() &&
+      SameFile(options.CsvPath, options.PlotPath)) {
+    error = "--csv and --plot name the same file, '" + options.PlotPath + "'";
+    return result;
+  }
+  options.ChartLanguage = language == "en" ? Language::English : Language::Russian;
+
+  for (const int n : *stageCounts) {
+    for (const load::Buffering buffer : *bufferModes) {
+      load::StudySettings configured = study;
+      configured.Stages = n;
+      configured.Buffer = buffer;
+      options.Studies.push_back(configured);
+    }
   }
   result.Options = options;
   return result;

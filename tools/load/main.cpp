@@ -3,13 +3,24 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "model/load_study.h"
 #include "tools/load/load_options.h"
+#include "tools/load/memory_budget.h"
 #include "tools/load/plot.h"
 #include "tools/load/progress_bar.h"
 #include "tools/load/report.h"
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "banyan-load: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace banyan;
@@ -29,37 +40,57 @@ int main(int argc, char** argv) {
   // A file that cannot be written is found before the run, not after it.
   for (const std::string* path : {&options.CsvPath, &options.PlotPath}) {
     std::string error;
-    if (!path->empty() && !loadtool::CanWrite(*path, error)) {
-      std::fprintf(stderr, "banyan-load: %s\n", error.c_str());
-      return 1;
+    if (!path->empty() && !loadtool::CanWrite(*path, error)) return Fail(error);
+  }
+
+  // As many threads as the memory holds networks; the results are the same
+  // on any number of them.
+  int deepest = 0;
+  for (const load::StudySettings& study : options.Studies)
+    deepest = std::max(deepest, study.Stages);
+  unsigned threads = options.Threads;
+  if (const auto available = loadtool::AvailableMemory()) {
+    threads = loadtool::ThreadsForMemory(threads, load::RunBytes(deepest), *available);
+    if (threads == 0) {
+      return Fail("not enough memory for a network of " + std::to_string(deepest) +
+                  " stages: it needs " + std::to_string(load::RunBytes(deepest) >> 20) +
+                  " MiB, and " + std::to_string(*available >> 20) + " MiB are available");
     }
   }
 
-  std::vector<load::LoadPointResult> results;
-  {
-    const std::uint64_t perLoad = load::StudyCycles(options.Study, 1);
-    loadtool::ProgressBar progress(!options.Quiet && isatty(STDERR_FILENO) == 1,
-                                   perLoad * options.Loads.size(), perLoad, options.Loads.size());
-    results = load::RunStudy(options.Study, options.Loads, options.Threads, &progress.Counter());
+  std::vector<loadtool::StudyResults> studies;
+  try {
+    std::uint64_t total = 0;
+    for (const load::StudySettings& study : options.Studies) {
+      total += load::StudyCycles(study, options.Loads.size());
+    }
+    loadtool::ProgressBar progress(!options.Quiet && isatty(STDERR_FILENO) == 1, total,
+                                   options.Studies.size());
+    for (const load::StudySettings& study : options.Studies) {
+      studies.push_back({study, load::RunStudy(study, options.Loads, threads, &progress.Counter(),
+                                               &progress.Extra())});
+      progress.FinishStudy();
+    }
+  } catch (const std::bad_alloc&) {
+    return Fail("out of memory during the run; give fewer --threads or fewer --stages");
   }
 
-  const std::string table = loadtool::FormatTable(options.Study, results);
+  const std::string table = loadtool::FormatTable(studies);
   std::fputs(table.c_str(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::perror("banyan-load: standard output");
     return 1;
   }
+  const std::string warnings = loadtool::UnsettledWarnings(studies);
+  std::fputs(warnings.c_str(), stderr);
   std::string error;
   if (!options.CsvPath.empty() &&
-      !loadtool::WriteFileWhole(options.CsvPath, loadtool::FormatCsv(options.Study, results),
-                                error)) {
-    std::fprintf(stderr, "banyan-load: %s\n", error.c_str());
-    return 1;
+      !loadtool::WriteFileWhole(options.CsvPath, loadtool::FormatCsv(studies), error)) {
+    return Fail(error);
   }
   if (!options.PlotPath.empty() &&
-      !loadtool::WritePlot(options.PlotPath, options.Study, results, error)) {
-    std::fprintf(stderr, "banyan-load: %s\n", error.c_str());
-    return 1;
+      !loadtool::WritePlot(options.PlotPath, studies, options.ChartLanguage, error)) {
+    return Fail(error);
   }
   return 0;
 }

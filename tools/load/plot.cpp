@@ -2,145 +2,229 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGraphicsPathItem>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
+#include <QScreen>
 #include <QSvgGenerator>
 #include <QTemporaryDir>
 #include <QtCharts/QChart>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QLogValueAxis>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
+#include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
-#include "tools/load/report.h"
+#include "tools/load/chart_model.h"
 
 namespace banyan::loadtool {
 namespace {
 
-constexpr int kChartWidth = 800;
-constexpr int kChartHeight = 600;
-constexpr int kCurvePoints = 100;
+// Laid out in pixels, so that SVG and PNG texts come out the same size.
+constexpr int kPanelWidth = 1100;
+constexpr int kPanelHeight = 600;
+constexpr int kTitleHeight = 56;
+constexpr int kColumns = 2;
+constexpr int kTitlePixels = 26;
+constexpr int kPanelTitlePixels = 21;
+constexpr int kAxisTitlePixels = 16;
+constexpr int kLabelPixels = 15;
+constexpr int kLegendPixels = 15;
 
-QString PortsText(int stages) {
-  const QString ports = QString::number(1ULL << stages);
-  return ports + QStringLiteral("×") + ports;
+// Okabe and Ito's palette, told apart with every kind of colour blindness;
+// the configurations also differ by marker shape.
+constexpr std::array<QRgb, 6> kPalette = {0x0072B2, 0xD55E00, 0x009E73,
+                                          0xCC79A7, 0xE69F00, 0x56B4E9};
+constexpr QRgb kPatel = 0x000000;
+constexpr QRgb kCrossbar = 0x777777;
+constexpr std::array<Qt::PenStyle, 4> kTheoryDashes = {Qt::DashLine, Qt::DashDotLine,
+                                                       Qt::DashDotDotLine, Qt::DotLine};
+constexpr std::array<QScatterSeries::MarkerShape, 4> kShapes = {
+    QScatterSeries::MarkerShapeCircle, QScatterSeries::MarkerShapeRectangle,
+    QScatterSeries::MarkerShapeTriangle, QScatterSeries::MarkerShapeStar};
+
+QColor Colour(int style) {
+  return QColor(kPalette[static_cast<std::size_t>(style) % kPalette.size()]);
 }
 
-QValueAxis* Axis(QChart* chart, const QString& title, Qt::Alignment side, double max) {
+QFont Font(int pixels, bool bold = false) {
+  QFont font;
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
+QString Text(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+QAbstractAxis* XAxis(QChart* chart, const ChartPanel& panel) {
   auto* axis = new QValueAxis;
-  axis->setTitleText(title);
-  axis->setRange(0, max);
-  axis->setTickCount(6);
-  axis->setMinorTickCount(1);
-  axis->setLabelFormat(QStringLiteral("%.2g"));
-  chart->addAxis(axis, side);
+  axis->setTitleText(Text(panel.XTitle));
+  axis->setRange(panel.XMin, panel.XMax);
+  if (panel.WholeX) {
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(1);
+    axis->setTickInterval(std::max(1.0, std::ceil((panel.XMax - panel.XMin) / 10)));
+    axis->setLabelFormat(QStringLiteral("%d"));
+  } else {
+    axis->setTickCount(11);
+    axis->setLabelFormat(QStringLiteral("%.1f"));
+  }
+  axis->setMinorTickCount(0);
+  axis->setTitleFont(Font(kAxisTitlePixels));
+  axis->setLabelsFont(Font(kLabelPixels));
+  chart->addAxis(axis, Qt::AlignBottom);
   return axis;
 }
 
-void Attach(QChart* chart, QAbstractSeries* series, QValueAxis* x, QValueAxis* y) {
+QAbstractAxis* YAxis(QChart* chart, const ChartPanel& panel) {
+  QAbstractAxis* result = nullptr;
+  if (panel.LogY) {
+    auto* axis = new QLogValueAxis;
+    axis->setBase(10);
+    axis->setRange(1, std::pow(10, std::ceil(std::log10(panel.YMax * 1.05))));
+    axis->setMinorTickCount(8);
+    axis->setLabelFormat(QStringLiteral("%g"));
+    result = axis;
+  } else {
+    auto* axis = new QValueAxis;
+    axis->setRange(0, panel.YMax <= 1 ? 1.0 : panel.YMax * 1.05);
+    if (panel.YMax <= 1) {
+      axis->setTickCount(11);
+      axis->setLabelFormat(QStringLiteral("%.1f"));
+    } else {
+      axis->applyNiceNumbers();  // ticks at 1, 2 or 5 times a power of ten
+      axis->setLabelFormat(QStringLiteral("%g"));
+    }
+    result = axis;
+  }
+  result->setTitleText(Text(panel.YTitle));
+  result->setTitleFont(Font(kAxisTitlePixels));
+  result->setLabelsFont(Font(kLabelPixels));
+  chart->addAxis(result, Qt::AlignLeft);
+  return result;
+}
+
+void Attach(QChart* chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y) {
   chart->addSeries(series);
   series->attachAxis(x);
   series->attachAxis(y);
 }
 
-QLineSeries* Curve(const QString& name, const QColor& colour, Qt::PenStyle style,
-                   double (*figure)(int, double), int stages) {
-  auto* series = new QLineSeries;
-  series->setName(name);
-  series->setPen(QPen(colour, 2, style));
-  for (int i = 0; i <= kCurvePoints; ++i) {
-    const double p = static_cast<double>(i) / kCurvePoints;
-    series->append(p, figure(stages, p));
+QPen LinePen(const ChartSeries& series) {
+  switch (series.Kind) {
+    case LineKind::Measured:
+      return QPen(Colour(series.Style), 3, Qt::SolidLine);
+    case LineKind::Percentile:
+      return QPen(Colour(series.Style), 2.5, Qt::DashLine);
+    case LineKind::Secondary:
+      return QPen(Colour(series.Style), 2.5, Qt::DashDotLine);
+    case LineKind::Theory:
+      break;
   }
-  return series;
+  const bool patel = series.Style >= 0;
+  const auto pattern = static_cast<std::size_t>(patel ? series.Style : -1 - series.Style);
+  return QPen(QColor(patel ? kPatel : kCrossbar), 2,
+              kTheoryDashes[(pattern + (patel ? 0 : 3)) % kTheoryDashes.size()]);
 }
 
-QChart* NewChart(const QString& title) {
+// A measured series' markers: filled for measured figures, open for
+// percentiles, in the shape of its configuration.
+QScatterSeries* Markers(const ChartSeries& series) {
+  auto* markers = new QScatterSeries;
+  markers->setMarkerShape(kShapes[static_cast<std::size_t>(series.Style) % kShapes.size()]);
+  markers->setMarkerSize(series.Kind == LineKind::Measured ? 10 : 9);
+  const QColor colour = Colour(series.Style);
+  markers->setPen(QPen(colour, 2));
+  markers->setBrush(series.Kind == LineKind::Measured ? QBrush(colour) : QBrush(Qt::white));
+  for (const ChartPoint& p : series.Points) markers->append(p.X, p.Y);
+  return markers;
+}
+
+struct DrawnPanel {
+  QChart* Chart = nullptr;
+  std::vector<std::pair<const ChartSeries*, QAbstractSeries*>> Intervals;
+};
+
+DrawnPanel Panel(const ChartPanel& panel) {
+  DrawnPanel drawn;
   auto* chart = new QChart;
-  chart->setTitle(title);
-  QFont font = chart->titleFont();
-  font.setPointSizeF(font.pointSizeF() * 1.3);
-  font.setBold(true);
-  chart->setTitleFont(font);
+  drawn.Chart = chart;
+  chart->setTitle(Text(panel.Title));
+  chart->setTitleFont(Font(kPanelTitlePixels, true));
   chart->setAnimationOptions(QChart::NoAnimation);
-  chart->legend()->setAlignment(Qt::AlignBottom);
   chart->setBackgroundRoundness(0);
-  return chart;
+  chart->legend()->setAlignment(Qt::AlignRight);
+  chart->legend()->setFont(Font(kLegendPixels));
+  chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
+  QAbstractAxis* x = XAxis(chart, panel);
+  QAbstractAxis* y = YAxis(chart, panel);
+  // Theory last, so that a measurement lying on it leaves it visible.
+  for (const bool theory : {false, true}) {
+    for (const ChartSeries& series : panel.Series) {
+      if ((series.Kind == LineKind::Theory) != theory) continue;
+      auto* line = new QLineSeries;
+      line->setName(Text(series.Name));
+      line->setPen(LinePen(series));
+      for (const ChartPoint& p : series.Points) line->append(p.X, p.Y);
+      Attach(chart, line, x, y);
+      if (theory) continue;
+      // The legend shows a measurement by its marker, whose shape, colour
+      // and filling tell the series apart better than a short line.
+      QScatterSeries* markers = Markers(series);
+      markers->setName(line->name());
+      Attach(chart, markers, x, y);
+      chart->legend()->markers(line).front()->setVisible(false);
+      drawn.Intervals.emplace_back(&series, line);
+    }
+  }
+  return drawn;
 }
 
-QChart* ThroughputChart(const load::StudySettings& settings,
-                        const std::vector<load::LoadPointResult>& results) {
-  QChart* chart =
-      NewChart(QStringLiteral("Пропускная способность баньян-сети ") + PortsText(settings.Stages));
-  QValueAxis* x = Axis(chart, QStringLiteral("Предлагаемая нагрузка, пакетов на вход за цикл"),
-                       Qt::AlignBottom, 1);
-  QValueAxis* y = Axis(chart, QStringLiteral("Пропускная способность, пакетов на выход за цикл"),
-                       Qt::AlignLeft, 1);
-  if (settings.Pattern.Kind == load::TrafficKind::Uniform) {
-    Attach(chart,
-           Curve(QStringLiteral("кроссбар ") + PortsText(settings.Stages) +
-                     QStringLiteral(" без буфера, теория"),
-                 QColor(128, 128, 128), Qt::DashLine, load::CrossbarThroughput, settings.Stages),
-           x, y);
-    Attach(chart,
-           Curve(QStringLiteral("баньян без буфера, теория Пателя"), QColor(200, 0, 0),
-                 Qt::DashDotLine, load::PatelThroughput, settings.Stages),
-           x, y);
+// Each interval as a vertical bar with caps, placed once the chart is laid
+// out.
+void DrawIntervals(const DrawnPanel& panel) {
+  for (const auto& [series, line] : panel.Intervals) {
+    QPainterPath path;
+    for (const ChartPoint& p : series->Points) {
+      if (std::isnan(p.Low)) continue;
+      const QPointF low = panel.Chart->mapToPosition(QPointF(p.X, std::max(p.Low, 1e-9)), line);
+      const QPointF high = panel.Chart->mapToPosition(QPointF(p.X, p.High), line);
+      constexpr double kCap = 5;
+      path.moveTo(low);
+      path.lineTo(high);
+      path.moveTo(low - QPointF(kCap, 0));
+      path.lineTo(low + QPointF(kCap, 0));
+      path.moveTo(high - QPointF(kCap, 0));
+      path.lineTo(high + QPointF(kCap, 0));
+    }
+    auto* bars = new QGraphicsPathItem(path, panel.Chart);
+    bars->setPen(QPen(Colour(series->Style).darker(130), 1.5));
+    bars->setZValue(10);
   }
-  auto* measured = new QLineSeries;
-  measured->setName(settings.Buffer == load::Buffering::Single
-                        ? QStringLiteral("модель: буфер на один пакет")
-                        : QStringLiteral("модель: без буфера"));
-  measured->setPen(QPen(QColor(0, 128, 0), 3));
-  measured->setPointsVisible(true);
-  for (const load::LoadPointResult& r : results) measured->append(r.OfferedLoad, r.Throughput);
-  Attach(chart, measured, x, y);
-  return chart;
 }
 
-QChart* DelayChart(const load::StudySettings& settings,
-                   const std::vector<load::LoadPointResult>& results) {
-  QChart* chart = NewChart(QStringLiteral("Задержка пакета от поступления до считывания"));
-  double maxThroughput = 0.1;
-  double maxDelay = settings.Stages + 2.0;
-  for (const load::LoadPointResult& r : results) {
-    if (!std::isnan(r.DelayMean)) maxThroughput = std::max(maxThroughput, r.Throughput);
-    if (!std::isnan(r.DelayP99)) maxDelay = std::max(maxDelay, r.DelayP99);
-  }
-  const double tenths = std::ceil(maxThroughput * 10.0);
-  QValueAxis* x = Axis(chart, QStringLiteral("Пропускная способность, пакетов на выход за цикл"),
-                       Qt::AlignBottom, tenths / 10.0);
-  x->setTickCount(static_cast<int>(tenths) + 1);  // a tick every 0.1
-  QValueAxis* y =
-      Axis(chart, QStringLiteral("Задержка, циклов"), Qt::AlignLeft, std::ceil(maxDelay * 1.1));
-  auto* mean = new QLineSeries;
-  mean->setName(QStringLiteral("средняя"));
-  mean->setPen(QPen(QColor(0, 0, 255), 3));
-  mean->setPointsVisible(true);
-  auto* p99 = new QLineSeries;
-  p99->setName(QStringLiteral("99-й процентиль"));
-  p99->setPen(QPen(QColor(0, 0, 255), 2, Qt::DashLine));
-  p99->setPointsVisible(true);
-  for (const load::LoadPointResult& r : results) {
-    if (std::isnan(r.DelayMean)) continue;
-    mean->append(r.Throughput, r.DelayMean);
-    p99->append(r.Throughput, r.DelayP99);
-  }
-  Attach(chart, mean, x, y);
-  Attach(chart, p99, x, y);
-  return chart;
-}
-
-bool Render(QGraphicsScene& scene, const QString& file, bool svg) {
-  const QRectF area(0, 0, 2 * kChartWidth, kChartHeight);
+bool Render(QGraphicsScene& scene, const QString& file, bool svg, QString& error) {
+  const QRectF area = scene.sceneRect();
   if (svg) {
     QSvgGenerator generator;
     generator.setFileName(file);
     generator.setSize(area.size().toSize());
     generator.setViewBox(area);
+    // The scene is laid out at the screen's resolution: the same here, or
+    // every text shrinks by the ratio of the two.
+    generator.setResolution(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()));
     generator.setTitle(QStringLiteral("banyan-load"));
     QPainter painter;
     if (!painter.begin(&generator)) return false;
@@ -152,15 +236,19 @@ bool Render(QGraphicsScene& scene, const QString& file, bool svg) {
   image.fill(Qt::white);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
   scene.render(&painter, QRectF(QPointF(0, 0), area.size() * 2), area);
   painter.end();
-  return image.save(file, "PNG");
+  QImageWriter writer(file, "png");
+  if (writer.write(image)) return true;
+  error = writer.errorString();
+  return false;
 }
 
 }  // namespace
 
-bool WritePlot(const std::string& path, const load::StudySettings& settings,
-               const std::vector<load::LoadPointResult>& results, std::string& error) {
+bool WritePlot(const std::string& path, const std::vector<StudyResults>& studies, Language language,
+               std::string& error) {
   // A file needs no display: the charts are drawn offscreen, and Qt's
   // runtime folder, when the session has none, is made and removed here
   // rather than left in /tmp.
@@ -175,23 +263,41 @@ bool WritePlot(const std::string& path, const load::StudySettings& settings,
   std::optional<QApplication> application;
   if (QCoreApplication::instance() == nullptr) application.emplace(argc, argv);
 
+  const ChartPage page = BuildCharts(studies, language);
   QGraphicsScene scene;
-  QChart* throughput = ThroughputChart(settings, results);
-  QChart* delay = DelayChart(settings, results);
-  scene.addItem(throughput);
-  scene.addItem(delay);
-  throughput->setGeometry(QRectF(0, 0, kChartWidth, kChartHeight));
-  delay->setGeometry(QRectF(kChartWidth, 0, kChartWidth, kChartHeight));
-  scene.setSceneRect(0, 0, 2 * kChartWidth, kChartHeight);
   scene.setBackgroundBrush(Qt::white);
+  auto* title = scene.addSimpleText(Text(page.Title), Font(kTitlePixels, true));
+  const int rows = (static_cast<int>(page.Panels.size()) + kColumns - 1) / kColumns;
+  const QRectF area(0, 0, kColumns * kPanelWidth, kTitleHeight + rows * kPanelHeight);
+  title->setPos((area.width() - title->boundingRect().width()) / 2,
+                (kTitleHeight - title->boundingRect().height()) / 2);
+  std::vector<DrawnPanel> panels;
+  for (std::size_t i = 0; i < page.Panels.size(); ++i) {
+    DrawnPanel drawn = Panel(page.Panels[i]);
+    scene.addItem(drawn.Chart);
+    const auto column = static_cast<int>(i) % kColumns;
+    const auto row = static_cast<int>(i) / kColumns;
+    drawn.Chart->setGeometry(
+        QRectF(column * kPanelWidth, kTitleHeight + row * kPanelHeight, kPanelWidth, kPanelHeight));
+    panels.push_back(drawn);
+  }
+  scene.setSceneRect(area);
+  // Lays the charts out, so that their plot areas are known.
+  QCoreApplication::processEvents();
+  for (const DrawnPanel& drawn : panels) DrawIntervals(drawn);
 
   const std::string temporary = TemporaryBeside(path);
   const bool svg = path.size() >= 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
-  if (!Render(scene, QString::fromStdString(temporary), svg) ||
-      !QFile::exists(QString::fromStdString(temporary)) ||
-      std::rename(temporary.c_str(), path.c_str()) != 0) {
+  QString reason;
+  if (!Render(scene, QString::fromStdString(temporary), svg, reason) ||
+      !QFile::exists(QString::fromStdString(temporary))) {
     std::remove(temporary.c_str());
-    error = "cannot write " + path;
+    error = "cannot write " + path + (reason.isEmpty() ? "" : ": " + reason.toStdString());
+    return false;
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    std::remove(temporary.c_str());
     return false;
   }
   return true;

@@ -3,15 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "model/load_study.h"
+#include "tools/load/load_options.h"
+#include "tools/load/report.h"
 
 namespace banyan::loadtool {
 
-// Draws throughput against offered load (with Patel's curve for the
-// unbuffered network and the crossbar's for reference) and delay against
-// throughput, side by side, into an SVG or PNG file chosen by its ending. The
-// file is written whole or not at all.
-bool WritePlot(const std::string& path, const load::StudySettings& settings,
-               const std::vector<load::LoadPointResult>& results, std::string& error);
+// Draws the charts of BuildCharts, titled with the configuration, into an SVG
+// or PNG file chosen by its ending. The file is written whole or not at all.
+bool WritePlot(const std::string& path, const std::vector<StudyResults>& studies, Language language,
+               std::string& error);
 
 }  // namespace banyan::loadtool

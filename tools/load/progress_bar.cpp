@@ -6,11 +6,8 @@
 
 namespace banyan::loadtool {
 
-ProgressBar::ProgressBar(bool enabled, std::uint64_t totalCycles, std::uint64_t cyclesPerLoad,
-                         std::size_t loads)
-    : total_(std::max<std::uint64_t>(totalCycles, 1)),
-      perLoad_(std::max<std::uint64_t>(cyclesPerLoad, 1)),
-      loads_(loads) {
+ProgressBar::ProgressBar(bool enabled, std::uint64_t totalCycles, std::size_t studies)
+    : total_(std::max<std::uint64_t>(totalCycles, 1)), studies_(studies) {
   if (enabled) thread_ = std::thread([this] { Run(); });
 }
 
@@ -37,21 +34,26 @@ void ProgressBar::Run() {
 }
 
 void ProgressBar::Draw(double elapsedSeconds) {
-  const std::uint64_t done = std::min(done_.load(std::memory_order_relaxed), total_);
-  const double share = static_cast<double>(done) / static_cast<double>(total_);
+  const std::uint64_t total = total_ + extra_.load(std::memory_order_relaxed);
+  const std::uint64_t done = std::min(done_.load(std::memory_order_relaxed), total);
+  const double share = static_cast<double>(done) / static_cast<double>(total);
   constexpr int kWidth = 30;
   const int filled = static_cast<int>(share * kWidth);
   std::string bar(static_cast<std::size_t>(filled), '#');
   bar.resize(kWidth, '.');
-  const std::size_t load = std::min<std::size_t>(done / perLoad_ + 1, loads_);
+  char study[48] = "";
+  if (studies_ > 1) {
+    std::snprintf(study, sizeof study, "  configuration %zu/%zu",
+                  std::min(finished_.load() + 1, studies_), studies_);
+  }
   char left[32] = "?";
   if (done > 0) {
     const double seconds = elapsedSeconds * (1.0 - share) / share;
     std::snprintf(left, sizeof left, "%.0f s left", seconds);
   }
-  std::fprintf(stderr, "\r\033[K[%s] %3.0f%%  load point %zu/%zu  %.1fM of %.1fM cycles  %s",
-               bar.c_str(), share * 100, load, loads_, static_cast<double>(done) / 1e6,
-               static_cast<double>(total_) / 1e6, left);
+  std::fprintf(stderr, "\r\033[K[%s] %3.0f%%%s  %.1fM of %.1fM cycles  %s", bar.c_str(),
+               share * 100, study, static_cast<double>(done) / 1e6,
+               static_cast<double>(total) / 1e6, left);
   std::fflush(stderr);
   drawn_ = true;
 }

@@ -1,7 +1,9 @@
 #include "tools/load/report.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -23,61 +25,152 @@ std::string Padded(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
+std::string Ports(int stages) {
+  const std::string ports = std::to_string(1ULL << stages);
+  return ports + "x" + ports;
+}
+
+const char* BufferName(load::Buffering buffer) {
+  return buffer == load::Buffering::Single ? "single" : "none";
+}
+
+const char* PriorityName(load::Contention priority) {
+  return priority == load::Contention::Alternate ? "alternate" : "random";
+}
+
+// The load points whose delays did not settle, as "0.9, 0.95".
+std::string UnsettledLoads(const StudyResults& study) {
+  std::string loads;
+  for (const load::LoadPointResult& r : study.Points) {
+    if (r.DelaySettled) continue;
+    if (!loads.empty()) loads += ", ";
+    loads += Number(r.OfferedLoad, 3);
+  }
+  return loads;
+}
+
+std::uint64_t LongestDelay(const StudyResults& study) {
+  std::uint64_t longest = 0;
+  for (const load::LoadPointResult& r : study.Points) {
+    if (!r.Total.Delays.empty())
+      longest = std::max<std::uint64_t>(longest, r.Total.Delays.size() - 1);
+  }
+  return longest;
+}
+
 }  // namespace
 
-std::string FormatTable(const load::StudySettings& settings,
-                        const std::vector<load::LoadPointResult>& results) {
-  const std::size_t widths[] = {6, 10, 8, 8, 8, 9, 8, 6, 8, 8};
-  const char* headers[] = {"load",  "thruput", "+-95%", "refused", "dropped",
-                           "delay", "+-95%",   "p99",   "patel",   "xbar"};
-  const unsigned long long ports = 1ULL << settings.Stages;
-  const char* traffic[] = {"uniform", "permutation", "hotspot"};
-  std::string table = std::to_string(ports) + "x" + std::to_string(ports) + " banyan network, " +
-                      (settings.Buffer == load::Buffering::Single ? "buffer single" : "no buffer") +
-                      ", priority " +
-                      (settings.Priority == load::Contention::Alternate ? "alternate" : "random") +
-                      ", " + traffic[static_cast<int>(settings.Pattern.Kind)] + " traffic";
-  if (settings.Pattern.Kind == load::TrafficKind::Hotspot) {
-    table += " (" + Number(settings.Pattern.HotFraction, 3) + " to output 0)";
+std::string TrafficName(const load::Traffic& traffic) {
+  switch (traffic.Kind) {
+    case load::TrafficKind::Uniform:
+      return "uniform";
+    case load::TrafficKind::Permutation:
+      return "permutation";
+    case load::TrafficKind::Hotspot:
+      break;
   }
-  table += "; " + std::to_string(settings.Cycles) + " cycles in " +
-           std::to_string(load::BatchCount(settings.Cycles)) + " batches, each after " +
-           std::to_string(settings.Warmup) + " warm-up cycles; seed " +
-           std::to_string(settings.Seed) + "\n";
-  const auto row = [&](const std::vector<std::string>& cells) {
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      table += Padded(cells[i], widths[i]);
-      table += i + 1 < cells.size() ? "  " : "\n";
+  return "hotspot:" + Number(traffic.HotFraction, 3);
+}
+
+std::string DescribeNetwork(const load::StudySettings& settings) {
+  std::string text = Ports(settings.Stages) + " banyan network, " +
+                     (settings.Buffer == load::Buffering::Single ? "buffer single" : "no buffer") +
+                     ", priority " + PriorityName(settings.Priority) + ", ";
+  switch (settings.Pattern.Kind) {
+    case load::TrafficKind::Uniform:
+      text += "uniform traffic";
+      break;
+    case load::TrafficKind::Permutation:
+      text += "permutation traffic";
+      break;
+    case load::TrafficKind::Hotspot:
+      text += "hotspot traffic (" + Number(settings.Pattern.HotFraction, 3) + " to output 0)";
+      break;
+  }
+  return text;
+}
+
+std::string FormatTable(const std::vector<StudyResults>& studies) {
+  const std::size_t widths[] = {6, 10, 8, 8, 8, 9, 8, 6, 8, 8, 7};
+  const char* headers[] = {"load",  "thruput", "+-95%", "refused", "dropped", "delay",
+                           "+-95%", "p99",     "patel", "xbar",    "warmup"};
+  std::string table;
+  for (const StudyResults& study : studies) {
+    const load::StudySettings& settings = study.Settings;
+    if (!table.empty()) table += "\n";
+    table += DescribeNetwork(settings) + "; " + std::to_string(settings.Cycles) + " cycles in " +
+             std::to_string(load::BatchCount(settings.Cycles)) + " batches, each after ";
+    table += settings.ExtendWarmup ? std::to_string(settings.Warmup) +
+                                         " warm-up cycles or more, until the delays settle"
+                                   : std::to_string(settings.Warmup) + " warm-up cycles";
+    table += "; seed " + std::to_string(settings.Seed) + "\n";
+    const auto row = [&](const std::vector<std::string>& cells) {
+      for (std::size_t i = 0; i < cells.size(); ++i) {
+        table += Padded(cells[i], widths[i]);
+        table += i + 1 < cells.size() ? "  " : "\n";
+      }
+    };
+    row(std::vector<std::string>(std::begin(headers), std::end(headers)));
+    for (const load::LoadPointResult& r : study.Points) {
+      const std::string mark = r.DelaySettled ? "" : "*";
+      row({Number(r.OfferedLoad, 3), Number(r.Throughput, 5), Number(r.ThroughputCi95, 5),
+           Number(r.Refused, 4), Number(r.Dropped, 4), Number(r.DelayMean, 3) + mark,
+           Number(r.DelayCi95, 3) + mark, Number(r.DelayP99, 0) + mark, Number(r.Patel, 4),
+           Number(r.Crossbar, 4), std::to_string(r.Warmup)});
     }
-  };
-  row(std::vector<std::string>(std::begin(headers), std::end(headers)));
-  for (const load::LoadPointResult& r : results) {
-    row({Number(r.OfferedLoad, 3), Number(r.Throughput, 5), Number(r.ThroughputCi95, 5),
-         Number(r.Refused, 4), Number(r.Dropped, 4), Number(r.DelayMean, 3), Number(r.DelayCi95, 3),
-         Number(r.DelayP99, 0), Number(r.Patel, 4), Number(r.Crossbar, 4)});
+    if (!UnsettledLoads(study).empty()) {
+      table += "* not settled: a packet waited " + std::to_string(LongestDelay(study)) +
+               " cycles, more than half the warm-up, so longer waits were cut off; these delay "
+               "figures are too low and their intervals do not hold\n";
+    }
   }
   return table;
 }
 
-std::string FormatCsv(const load::StudySettings& settings,
-                      const std::vector<load::LoadPointResult>& results) {
+std::string FormatCsv(const std::vector<StudyResults>& studies) {
+  int deepest = 0;
+  for (const StudyResults& study : studies) deepest = std::max(deepest, study.Settings.Stages);
   std::string csv =
       "offered_load,throughput,throughput_ci95,refused,dropped,delay_mean,delay_ci95,delay_p99,"
-      "patel_unbuffered,crossbar";
-  for (int s = 1; s <= settings.Stages; ++s) csv += ",occupancy_stage" + std::to_string(s);
+      "patel_unbuffered,crossbar,stages,buffer,priority,traffic,warmup,delay_settled";
+  for (int s = 1; s <= deepest; ++s) csv += ",occupancy_stage" + std::to_string(s);
   csv += "\n";
-  for (const load::LoadPointResult& r : results) {
-    csv += Number(r.OfferedLoad, 6) + "," + Number(r.Throughput, 8) + "," +
-           Number(r.ThroughputCi95, 8) + "," + Number(r.Refused, 8) + "," + Number(r.Dropped, 8) +
-           "," + Number(r.DelayMean, 6) + "," + Number(r.DelayCi95, 6) + "," +
-           Number(r.DelayP99, 0) + "," + Number(r.Patel, 8) + "," + Number(r.Crossbar, 8);
-    for (int s = 1; s <= settings.Stages; ++s) {
-      csv += ",occupancy_stage";
-      csv += std::to_string(s);
+  for (const StudyResults& study : studies) {
+    const load::StudySettings& settings = study.Settings;
+    for (const load::LoadPointResult& r : study.Points) {
+      csv += Number(r.OfferedLoad, 6) + "," + Number(r.Throughput, 8) + "," +
+             Number(r.ThroughputCi95, 8) + "," + Number(r.Refused, 8) + "," + Number(r.Dropped, 8) +
+             "," + Number(r.DelayMean, 6) + "," + Number(r.DelayCi95, 6) + "," +
+             Number(r.DelayP99, 0) + "," + Number(r.Patel, 8) + "," + Number(r.Crossbar, 8) + "," +
+             std::to_string(settings.Stages) + "," + BufferName(settings.Buffer) + "," +
+             PriorityName(settings.Priority) + "," + TrafficName(settings.Pattern) + "," +
+             std::to_string(r.Warmup) + "," + (r.DelaySettled ? "1" : "0");
+      for (int s = 1; s <= deepest; ++s) {
+        csv += ",";
+        if (static_cast<std::size_t>(s) <= r.Occupancy.size()) {
+          csv += Number(r.Occupancy[static_cast<std::size_t>(s) - 1], 8);
+        }
+      }
+      csv += "\n";
     }
-    csv += "\n";
   }
   return csv;
+}
+
+std::string UnsettledWarnings(const std::vector<StudyResults>& studies) {
+  std::string warnings;
+  for (const StudyResults& study : studies) {
+    const std::string loads = UnsettledLoads(study);
+    if (loads.empty()) continue;
+    std::uint64_t warmup = 0;
+    for (const load::LoadPointResult& r : study.Points) warmup = std::max(warmup, r.Warmup);
+    warnings += "banyan-load: warning: " + DescribeNetwork(study.Settings) + ": at load " + loads +
+                " the delays had not settled after " + std::to_string(warmup) +
+                " warm-up cycles (a packet waited " + std::to_string(LongestDelay(study)) +
+                " cycles); their delay figures are too low and their intervals do not hold. "
+                "Give a longer --warmup.\n";
+  }
+  return warnings;
 }
 
 std::string TemporaryBeside(const std::string& path) {
@@ -105,6 +198,11 @@ bool WriteFileWhole(const std::string& path, const std::string& content, std::st
 }
 
 bool CanWrite(const std::string& path, std::string& error) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    error = "cannot write " + path + ": " + std::strerror(EISDIR);
+    return false;
+  }
   const std::string temporary = TemporaryBeside(path);
   std::FILE* file = std::fopen(temporary.c_str(), "wb");
   if (file == nullptr) {

@@ -1,0 +1,257 @@
+// What banyan-load prints and draws, read back by the names of its columns
+// and series: each figure of a load point lands under its own header.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/load/chart_model.h"
+#include "tools/load/load_options.h"
+#include "tools/load/report.h"
+
+namespace banyan::loadtool {
+namespace {
+
+// A load point whose every figure differs from every other, so that a
+// figure under a wrong header shows.
+load::LoadPointResult DistinctPoint(int stages) {
+  load::LoadPointResult r;
+  r.OfferedLoad = 0.75;
+  r.Throughput = 0.41;
+  r.ThroughputCi95 = 0.012;
+  r.Refused = 0.13;
+  r.Dropped = 0.14;
+  r.DelayMean = 15.5;
+  r.DelayCi95 = 1.625;
+  r.DelayP99 = 17;
+  r.Patel = 0.18;
+  r.Crossbar = 0.19;
+  r.Warmup = 2400;
+  r.DelaySettled = false;
+  for (int s = 1; s <= stages; ++s) r.Occupancy.push_back(0.2 + 0.01 * s);
+  return r;
+}
+
+std::vector<std::string> Split(const std::string& line, char separator) {
+  std::vector<std::string> cells;
+  std::istringstream fields(line);
+  if (separator == ' ') {
+    for (std::string cell; fields >> cell;) cells.push_back(cell);
+  } else {
+    for (std::string cell; std::getline(fields, cell, separator);) cells.push_back(cell);
+  }
+  return cells;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(ReportTest, EveryCsvColumnHoldsTheFigureItsHeaderNames) {
+  load::StudySettings settings;
+  settings.Stages = 3;
+  settings.Buffer = load::Buffering::None;
+  settings.Priority = load::Contention::Random;
+  settings.Pattern = {load::TrafficKind::Hotspot, 0.25};
+  const std::vector<std::string> lines = Lines(FormatCsv({{settings, {DistinctPoint(3)}}}));
+  ASSERT_EQ(lines.size(), 2U);
+  const std::vector<std::string> header = Split(lines[0], ',');
+  const std::vector<std::string> row = Split(lines[1], ',');
+  ASSERT_EQ(header.size(), row.size());
+  std::map<std::string, std::string> cells;
+  for (std::size_t i = 0; i < header.size(); ++i) cells[header[i]] = row[i];
+  const std::map<std::string, std::string> expected = {{"offered_load", "0.750000"},
+                                                       {"throughput", "0.41000000"},
+                                                       {"throughput_ci95", "0.01200000"},
+                                                       {"refused", "0.13000000"},
+                                                       {"dropped", "0.14000000"},
+                                                       {"delay_mean", "15.500000"},
+                                                       {"delay_ci95", "1.625000"},
+                                                       {"delay_p99", "17"},
+                                                       {"patel_unbuffered", "0.18000000"},
+                                                       {"crossbar", "0.19000000"},
+                                                       {"stages", "3"},
+                                                       {"buffer", "none"},
+                                                       {"priority", "random"},
+                                                       {"traffic", "hotspot:0.250"},
+                                                       {"warmup", "2400"},
+                                                       {"delay_settled", "0"},
+                                                       {"occupancy_stage1", "0.21000000"},
+                                                       {"occupancy_stage2", "0.22000000"},
+                                                       {"occupancy_stage3", "0.23000000"}};
+  EXPECT_EQ(cells, expected);
+}
+
+TEST(ReportTest, ConfigurationsOfDifferentDepthsShareOneCsv) {
+  load::StudySettings shallow;
+  shallow.Stages = 2;
+  load::StudySettings deep;
+  deep.Stages = 4;
+  const std::vector<std::string> lines =
+      Lines(FormatCsv({{shallow, {DistinctPoint(2)}}, {deep, {DistinctPoint(4)}}}));
+  ASSERT_EQ(lines.size(), 3U);
+  EXPECT_EQ(Split(lines[0], ',').back(), "occupancy_stage4");
+  // The shallow network has no third or fourth stage: its cells are empty.
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 12), "0.22000000,,") << lines[1];
+  EXPECT_EQ(Split(lines[2], ',').back(), "0.24000000");
+}
+
+TEST(ReportTest, EveryTableColumnHoldsTheFigureItsHeaderNames) {
+  load::StudySettings settings;
+  const std::vector<std::string> lines = Lines(FormatTable({{settings, {DistinctPoint(3)}}}));
+  ASSERT_GE(lines.size(), 4U);
+  EXPECT_EQ(lines[0].rfind("8x8 banyan network, buffer single, priority alternate, uniform", 0), 0U)
+      << lines[0];
+  const std::vector<std::string> header = Split(lines[1], ' ');
+  const std::vector<std::string> row = Split(lines[2], ' ');
+  const std::vector<std::string> expectedHeader = {"load",    "thruput", "+-95%", "refused",
+                                                   "dropped", "delay",   "+-95%", "p99",
+                                                   "patel",   "xbar",    "warmup"};
+  EXPECT_EQ(header, expectedHeader);
+  // The delay figures are marked as not settled, and the mark explained.
+  const std::vector<std::string> expectedRow = {"0.750",  "0.41000", "0.01200", "0.1300",
+                                                "0.1400", "15.500*", "1.625*",  "17*",
+                                                "0.1800", "0.1900",  "2400"};
+  EXPECT_EQ(row, expectedRow);
+  EXPECT_EQ(lines[3].rfind("* not settled", 0), 0U) << lines[3];
+}
+
+// The series of the charts, found by their legend names, hold the figures of
+// their own configuration.
+TEST(ChartModelTest, EachSeriesCarriesItsOwnConfigurationsFigures) {
+  load::StudySettings buffered;
+  buffered.Stages = 3;
+  load::StudySettings unbuffered = buffered;
+  unbuffered.Buffer = load::Buffering::None;
+  load::LoadPointResult a = DistinctPoint(3);
+  a.Throughput = 0.51;
+  a.DelayMean = 5.5;
+  load::LoadPointResult b = DistinctPoint(3);
+  b.Throughput = 0.47;
+  b.DelayMean = 4;
+  b.DelaySettled = true;
+  const ChartPage page = BuildCharts({{buffered, {a}}, {unbuffered, {b}}}, Language::Russian);
+  EXPECT_NE(page.Title.find("Баньян-сеть 8×8"), std::string::npos) << page.Title;
+  EXPECT_NE(page.Title.find("равномерный трафик"), std::string::npos) << page.Title;
+  ASSERT_EQ(page.Panels.size(), 4U);
+  std::map<std::string, const ChartSeries*> throughput;
+  for (const ChartSeries& s : page.Panels[0].Series) throughput[s.Name] = &s;
+  ASSERT_EQ(throughput.count("модель: буфер на один пакет"), 1U);
+  ASSERT_EQ(throughput.count("модель: без буфера"), 1U);
+  EXPECT_EQ(throughput["модель: буфер на один пакет"]->Points[0].Y, 0.51);
+  EXPECT_EQ(throughput["модель: без буфера"]->Points[0].Y, 0.47);
+  EXPECT_NEAR(throughput["модель: без буфера"]->Points[0].High, 0.47 + 0.012, 1e-12);
+  // The theory's curves are the theory's, each under its own name.
+  ASSERT_EQ(throughput.count("теория Пателя (без буфера)"), 1U);
+  ASSERT_EQ(throughput.count("кроссбар без буфера, теория"), 1U);
+  for (const ChartPoint& p : throughput["теория Пателя (без буфера)"]->Points) {
+    EXPECT_DOUBLE_EQ(p.Y, load::PatelThroughput(3, p.X));
+  }
+  for (const ChartPoint& p : throughput["кроссбар без буфера, теория"]->Points) {
+    EXPECT_DOUBLE_EQ(p.Y, load::CrossbarThroughput(3, p.X));
+  }
+  std::map<std::string, const ChartSeries*> delay;
+  for (const ChartSeries& s : page.Panels[1].Series) delay[s.Name] = &s;
+  ASSERT_EQ(delay.count("средняя: буфер на один пакет (не установилась: занижена)"), 1U);
+  ASSERT_EQ(delay.count("средняя: без буфера"), 1U);
+  EXPECT_EQ(delay["средняя: без буфера"]->Points[0].Y, 4);
+  EXPECT_EQ(delay["99-й процентиль: без буфера"]->Points[0].Y, 17);
+}
+
+TEST(ChartModelTest, SizesThatDifferNameTheirSeriesAndEnglishOnRequest) {
+  load::StudySettings small;
+  small.Stages = 3;
+  load::StudySettings large;
+  large.Stages = 6;
+  large.Pattern = {load::TrafficKind::Uniform, 0};
+  const ChartPage page =
+      BuildCharts({{small, {DistinctPoint(3)}}, {large, {DistinctPoint(6)}}}, Language::English);
+  EXPECT_EQ(page.Title.find("8×8"), std::string::npos) << "sizes differ: " << page.Title;
+  EXPECT_NE(page.Title.find("one-packet buffers"), std::string::npos) << page.Title;
+  std::vector<std::string> names;
+  for (const ChartSeries& s : page.Panels[0].Series) names.push_back(s.Name);
+  const std::vector<std::string> expected = {
+      "model: 8×8, one-packet buffers",     "model: 64×64, one-packet buffers",
+      "Patel's theory (no buffers), 8×8",   "crossbar without buffers, theory, 8×8",
+      "Patel's theory (no buffers), 64×64", "crossbar without buffers, theory, 64×64"};
+  EXPECT_EQ(names, expected);
+  const ChartPanel& occupancy = page.Panels[3];
+  EXPECT_EQ(occupancy.Series[1].Points.size(), 6U) << "one point per stage";
+  EXPECT_EQ(occupancy.XMax, 6);
+}
+
+TEST(ChartModelTest, HotspotDelaysGoOnALogScaleWithoutTheUniformTheory) {
+  load::StudySettings hot;
+  hot.Pattern = {load::TrafficKind::Hotspot, 0.2};
+  const ChartPage page = BuildCharts({{hot, {DistinctPoint(3)}}}, Language::Russian);
+  EXPECT_TRUE(page.Panels[1].LogY);
+  EXPECT_EQ(page.Panels[0].Series.size(), 1U) << "Patel's figure is for uniform traffic";
+}
+
+struct SweepCase {
+  const char* name;
+  const char* text;
+  std::vector<double> loads;
+};
+
+void PrintTo(const SweepCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SweepTest : public testing::TestWithParam<SweepCase> {};
+
+TEST_P(SweepTest, GivesExactlyThePointsOfTheStep) {
+  std::string error;
+  const auto loads = ParseSweep(GetParam().text, error);
+  ASSERT_TRUE(loads) << error;
+  EXPECT_EQ(*loads, GetParam().loads);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SweepTest,
+    testing::Values(SweepCase{"Default", "0.05:1:0.05", {0.05, 0.1,  0.15, 0.2,  0.25, 0.3,  0.35,
+                                                         0.4,  0.45, 0.5,  0.55, 0.6,  0.65, 0.7,
+                                                         0.75, 0.8,  0.85, 0.9,  0.95, 1.0}},
+                    SweepCase{
+                        "Tenths", "0.1:1:0.1", {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0}},
+                    SweepCase{"ThreeTenths", "0:1:0.3", {0, 0.3, 0.6, 0.9}},
+                    SweepCase{"OnePoint", "0.7:0.7:0.1", {0.7}}),
+    [](const testing::TestParamInfo<SweepCase>& test) { return test.param.name; });
+
+TEST(OptionsTest, SeedsTakeEverySixtyFourBitNumberAndNothingElse) {
+  std::string error;
+  EXPECT_EQ(ParseSeed("0", error), 0U);
+  EXPECT_EQ(ParseSeed("18446744073709551615", error), 18446744073709551615ULL);
+  for (const char* bad : {"-1", "18446744073709551616", "1e3", "", " 5", "0x10"}) {
+    error.clear();
+    EXPECT_FALSE(ParseSeed(bad, error)) << bad;
+    EXPECT_NE(error.find("--seed"), std::string::npos) << bad;
+  }
+}
+
+TEST(OptionsTest, ListsOfSizesAndBuffersGiveOneStudyEach) {
+  const char* argv[] = {"banyan-load", "--stages", "3,6",    "--buffer", "1,0",
+                        "--load",      "0.5",      "--seed", "42"};
+  const ParseResult parsed = ParseLoadOptions(9, argv);
+  ASSERT_TRUE(parsed.Options) << parsed.Error;
+  const std::vector<load::StudySettings>& studies = parsed.Options->Studies;
+  ASSERT_EQ(studies.size(), 4U);
+  const std::vector<std::pair<int, load::Buffering>> expected = {{3, load::Buffering::Single},
+                                                                 {3, load::Buffering::None},
+                                                                 {6, load::Buffering::Single},
+                                                                 {6, load::Buffering::None}};
+  for (std::size_t i = 0; i < studies.size(); ++i) {
+    EXPECT_EQ(studies[i].Stages, expected[i].first) << i;
+    EXPECT_EQ(studies[i].Buffer, expected[i].second) << i;
+    EXPECT_EQ(studies[i].Seed, 42U);
+    EXPECT_TRUE(studies[i].ExtendWarmup) << "the warm-up is chosen by default";
+  }
+}
+
+}  // namespace
+}  // namespace banyan::loadtool
