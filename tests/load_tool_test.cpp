@@ -1,7 +1,10 @@
 // banyan-load run as a separate process, as a teacher or a script runs it.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +82,17 @@ TEST(LoadToolTest, UnbufferedEightByEightAtFullLoadCarriesPatelsThroughput) {
   const double throughput = std::stod(rows[1][1]);
   const double interval = std::stod(rows[1][2]);
   EXPECT_LE(std::abs(throughput - 0.5166), interval) << throughput << " +- " << interval;
+  // The occupancy columns hold numbers, the share of a stage's inputs
+  // holding a packet; unbuffered, every input of stage 1 is filled by a
+  // full load.
+  const std::size_t firstOccupancy = rows[0].size() - 3;
+  EXPECT_EQ(rows[0][firstOccupancy], "occupancy_stage1");
+  EXPECT_EQ(rows[1][firstOccupancy], "1.00000000");
+  for (std::size_t s = firstOccupancy + 1; s < rows[1].size(); ++s) {
+    const double occupancy = std::stod(rows[1][s]);
+    EXPECT_GT(occupancy, 0.3) << rows[0][s];
+    EXPECT_LT(occupancy, 1.0) << rows[0][s];
+  }
   EXPECT_EQ(rows[1][7], "4") << "unbuffered, every packet read out takes n + 1 cycles";
 }
 
@@ -144,6 +158,158 @@ TEST(LoadToolTest, VersionAndHelp) {
   const ProcessResult help = RunLoad({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("--sweep"), std::string::npos);
+  EXPECT_EQ(help.out.find("->"), std::string::npos)
+      << "no internal values of choices: " << help.out;
+}
+
+TEST(LoadToolTest, ABufferOfOnePacketIsTheSingleBuffer) {
+  const ProcessResult one = RunLoad({"--buffer", "1", "--load", "1", "--cycles", "100"});
+  ASSERT_EQ(one.exitCode, 0) << one.err;
+  EXPECT_NE(one.out.find("8x8 banyan network, buffer single"), std::string::npos) << one.out;
+  const ProcessResult none = RunLoad({"--buffer", "0", "--load", "1", "--cycles", "100"});
+  ASSERT_EQ(none.exitCode, 0) << none.err;
+  EXPECT_NE(none.out.find("8x8 banyan network, no buffer"), std::string::npos) << none.out;
+}
+
+TEST(LoadToolTest, AFolderAsAnOutputFailsBeforeTheRun) {
+  ScratchFolder folder;
+  const std::string target = folder.File("charts.svg");
+  std::filesystem::create_directory(target);
+  for (const char* option : {"--csv", "--plot"}) {
+    const ProcessResult r = RunLoad({"--load", "0.5", option, target});
+    EXPECT_EQ(r.exitCode, 1) << option;
+    EXPECT_EQ(r.out, "") << option << ": the table is not printed before the failure";
+    EXPECT_EQ(r.err, "banyan-load: cannot write " + target + ": Is a directory\n") << option;
+  }
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"charts.svg"});
+}
+
+// A warm-up too short for a hot output's waits is said, on standard error
+// and in the table, and the run still gives its figures.
+TEST(LoadToolTest, DelaysThatHaveNotSettledAreMarkedAndWarnedOf) {
+  ScratchFolder folder;
+  const ProcessResult r =
+      RunLoad({"--stages", "4", "--traffic", "hotspot:0.3", "--load", "1", "--cycles", "2000",
+               "--warmup", "100", "--csv", folder.File("h.csv")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("banyan-load: warning: 16x16 banyan network", 0), 0U) << r.err;
+  EXPECT_NE(r.err.find("had not settled after 100 warm-up cycles"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("* not settled"), std::string::npos) << r.out;
+  const auto rows = CsvRows(ReadFile(folder.File("h.csv")));
+  ASSERT_EQ(rows.size(), 2U);
+  const auto settled = std::find(rows[0].begin(), rows[0].end(), "delay_settled") - rows[0].begin();
+  EXPECT_EQ(rows[1][static_cast<std::size_t>(settled)], "0");
+  // The default warm-up grows until the same delays settle: no warning.
+  const ProcessResult automatic =
+      RunLoad({"--stages", "4", "--traffic", "hotspot:0.3", "--load", "1", "--cycles", "2000"});
+  ASSERT_EQ(automatic.exitCode, 0) << automatic.err;
+  EXPECT_EQ(automatic.err, "");
+  EXPECT_EQ(automatic.out.find('*'), std::string::npos) << automatic.out;
+}
+
+// The charts need Qt, which wants a runtime folder: a shell with none set
+// gets no warning, and nothing is left behind in the temporary folder.
+TEST(LoadToolTest, ChartsFromABareShellLeaveNoRuntimeFolder) {
+  ScratchFolder folder;
+  const std::string temporary = folder.File("tmp");
+  std::filesystem::create_directory(temporary);
+  const ProcessResult r = banyan::testing_support::RunProcess(
+      "/usr/bin/env", {"-u", "XDG_RUNTIME_DIR", "TMPDIR=" + temporary, BANYAN_LOAD_PATH, "--load",
+                       "0.5", "--cycles", "100", "--plot", folder.File("load.svg")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(std::filesystem::is_empty(temporary));
+  EXPECT_TRUE(std::filesystem::exists(folder.File("load.svg")));
+}
+
+// A memory limit that cannot hold a single network of 2^20 ports is found
+// before the run: a message and status 1, not an abort.
+TEST(LoadToolTest, TooLittleMemoryForOneNetworkIsAFailureNotACrash) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than any such limit";
+#endif
+  const ProcessResult r = banyan::testing_support::RunProcess(
+      "/bin/bash", {"-c", "ulimit -v 200000 && exec \"$0\" \"$@\"", BANYAN_LOAD_PATH, "--stages",
+                    "20", "--threads", "16", "--load", "0.5", "--cycles", "210", "--quiet"});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("banyan-load: not enough memory for a network of 20 stages", 0), 0U)
+      << r.err;
+}
+
+// The progress bar follows standard error: drawn there when it is a
+// terminal, whatever standard output is, and erased when the run ends.
+struct TerminalRun {
+  std::string terminal;  // what the pseudo-terminal showed
+  std::string other;     // the stream that was not the terminal
+  int exitCode = -1;
+};
+
+TerminalRun RunOnTerminal(const std::vector<std::string>& args, int terminalStream) {
+  TerminalRun result;
+  int master = -1;
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return result;
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return result;
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(slave, terminalStream);
+    dup2(pipeEnds[1], terminalStream == STDERR_FILENO ? STDOUT_FILENO : STDERR_FILENO);
+    close(master);
+    close(slave);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    std::vector<char*> argv = {const_cast<char*>(BANYAN_LOAD_PATH)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(BANYAN_LOAD_PATH, argv.data());
+    _exit(127);
+  }
+  close(slave);
+  close(pipeEnds[1]);
+  // Both streams are read to their ends: the terminal's ends with an error
+  // once the child has gone.
+  char buffer[4096];
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) {
+    result.terminal.append(buffer, static_cast<std::size_t>(n));
+  }
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+    result.other.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(master);
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// A run of a few seconds, unbuffered so that twenty warm-up cycles settle
+// it and no warning follows the bar: the bar stays away for the first one.
+const std::vector<std::string> kLongRun = {"--stages", "10", "--threads", "1",
+                                           "--load",   "1",  "--buffer",  "none",
+                                           "--warmup", "20", "--cycles",  "8000"};
+
+TEST(LoadToolTest, ProgressIsDrawnOnAStandardErrorTerminalAndErased) {
+  const TerminalRun onError = RunOnTerminal(kLongRun, STDERR_FILENO);
+  ASSERT_EQ(onError.exitCode, 0) << onError.terminal;
+  EXPECT_NE(onError.terminal.find("cycles"), std::string::npos) << onError.terminal;
+  EXPECT_NE(onError.terminal.find("s left"), std::string::npos) << onError.terminal;
+  const std::string erase = "\r\033[K";
+  ASSERT_GE(onError.terminal.size(), erase.size());
+  EXPECT_EQ(onError.terminal.substr(onError.terminal.size() - erase.size()), erase)
+      << "the last thing on the terminal is the bar's erasure";
+  EXPECT_NE(onError.other.find("1024x1024 banyan network"), std::string::npos);
+
+  const TerminalRun onOutput = RunOnTerminal(kLongRun, STDOUT_FILENO);
+  ASSERT_EQ(onOutput.exitCode, 0) << onOutput.other;
+  EXPECT_EQ(onOutput.other, "") << "no bar on a standard error that is not a terminal";
+  EXPECT_EQ(onOutput.terminal.find('['), std::string::npos) << onOutput.terminal;
+
+  std::vector<std::string> quiet = kLongRun;
+  quiet.emplace_back("--quiet");
+  EXPECT_EQ(RunOnTerminal(quiet, STDERR_FILENO).terminal, "");
 }
 
 struct BadInputCase {
@@ -189,7 +355,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"NegativeCycles", {"--cycles", "-5"}, "--cycles"},
         BadInputCase{"ZeroThreads", {"--threads", "0"}, "--threads"},
         BadInputCase{"PlotOfAnotherKind", {"--plot", "load.jpg"}, "must end in .svg or .png"},
-        BadInputCase{"StrayArgument", {"extra"}, "extra"}),
+        BadInputCase{"StrayArgument", {"extra"}, "extra"},
+        BadInputCase{"LoadNaN", {"--load", "nan"}, "--load"},
+        BadInputCase{"LoadInfinite", {"--load", "inf"}, "--load"},
+        BadInputCase{"SweepNaN", {"--sweep", "0:nan:0.1"}, "--sweep"},
+        BadInputCase{"HotspotNaN", {"--traffic", "hotspot:nan"}, "hotspot fraction"},
+        BadInputCase{"NegativeSeed", {"--seed", "-1"}, "--seed"},
+        BadInputCase{"SeedPastSixtyFourBits", {"--seed", "18446744073709551616"}, "--seed"},
+        BadInputCase{"BatchesShorterThanTheTransit",
+                     {"--stages", "20", "--cycles", "10", "--warmup", "1"},
+                     "fewer than the 21 a packet takes through 20 stages"},
+        BadInputCase{"UnknownWarmup", {"--warmup", "long"}, "--warmup"},
+        BadInputCase{"BufferOfTwo", {"--buffer", "2"}, "--buffer"},
+        BadInputCase{"OneStageListWrong", {"--stages", "3,21"}, "--stages"},
+        BadInputCase{"EmptyCsvName", {"--csv", ""}, "--csv: the file name is empty"},
+        BadInputCase{"EmptyPlotName", {"--plot", ""}, "--plot: the file name is empty"},
+        BadInputCase{"TableAndChartInOneFile",
+                     {"--csv", "out.svg", "--plot", "./out.svg"},
+                     "--csv and --plot name the same file"},
+        BadInputCase{"UnknownLanguage", {"--lang", "de"}, "--lang"}),
     [](const testing::TestParamInfo<BadInputCase>& test) { return test.param.name; });
 
 }  // namespace

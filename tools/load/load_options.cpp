@@ -80,11 +80,13 @@ std::optional<std::vector<load::Buffering>> ParseBuffers(const std::string& text
   return buffers;
 }
 
+// Whether two names reach one file, through links and "." or "..": compared
+// as absolute paths with the existing part resolved.
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
-  const auto canonicalA = std::filesystem::weakly_canonical(a, error);
+  const auto canonicalA = std::filesystem::weakly_canonical(std::filesystem::absolute(a), error);
   if (error) return a == b;
-  const auto canonicalB = std::filesystem::weakly_canonical(b, error);
+  const auto canonicalB = std::filesystem::weakly_canonical(std::filesystem::absolute(b), error);
   if (error) return a == b;
   return canonicalA == canonicalB;
 }
