@@ -40,7 +40,7 @@ echo "installed banyan-trace: the initial example's 14 lines"
   --csv "$shots/load.csv" --plot "$shots/load.svg" >"$shots/load.txt"
 throughput=$(awk -F, 'NR == 2 { print $2 }' "$shots/load.csv")
 awk -v t="$throughput" 'BEGIN { exit !(t > 0.50 && t < 0.53) }' ||
-  { echo "installed banyan-load measured $throughput, not about 0.5166" >&2; exit 1; }
+  { echo "installed banyan-load measured $throughput, not about 0.5165" >&2; exit 1; }
 grep -q '</svg>' "$shots/load.svg" || { echo "installed banyan-load drew no chart" >&2; exit 1; }
 echo "installed banyan-load: unbuffered 8x8 at full load carries $throughput, and the chart is drawn"
 

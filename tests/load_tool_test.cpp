@@ -229,7 +229,7 @@ TEST(LoadToolTest, TooLittleMemoryForOneNetworkIsAFailureNotACrash) {
   GTEST_SKIP() << "AddressSanitizer reserves more address space than any such limit";
 #endif
   const ProcessResult r = banyan::testing_support::RunProcess(
-      "/bin/bash", {"-c", "ulimit -v 200000 && exec \"$0\" \"$@\"", BANYAN_LOAD_PATH, "--stages",
+      "/bin/bash", {"-c", R"(ulimit -v 200000 && exec "$0" "$@")", BANYAN_LOAD_PATH, "--stages",
                     "20", "--threads", "16", "--load", "0.5", "--cycles", "210", "--quiet"});
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_EQ(r.out, "");

@@ -207,8 +207,8 @@ ChartPanel ThroughputPanel(const Texts& t, const std::vector<StudyResults>& stud
   // The theory holds for uniform traffic only: one curve per size.
   if (studies.front().Settings.Pattern.Kind == load::TrafficKind::Uniform) {
     std::set<int> drawn;
-    for (std::size_t i = 0; i < studies.size(); ++i) {
-      const int stages = studies[i].Settings.Stages;
+    for (const StudyResults& study : studies) {
+      const int stages = study.Settings.Stages;
       if (!drawn.insert(stages).second) continue;
       const std::string size = sizesDiffer ? ", " + Size(stages) : std::string();
       // Theory is told apart by its dashes, one pattern per size: Patel's

@@ -54,7 +54,7 @@ constexpr std::array<QScatterSeries::MarkerShape, 4> kShapes = {
     QScatterSeries::MarkerShapeTriangle, QScatterSeries::MarkerShapeStar};
 
 QColor Colour(int style) {
-  return QColor(kPalette[static_cast<std::size_t>(style) % kPalette.size()]);
+  return {kPalette[static_cast<std::size_t>(style) % kPalette.size()]};
 }
 
 QFont Font(int pixels, bool bold = false) {
@@ -125,18 +125,18 @@ void Attach(QChart* chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractA
 QPen LinePen(const ChartSeries& series) {
   switch (series.Kind) {
     case LineKind::Measured:
-      return QPen(Colour(series.Style), 3, Qt::SolidLine);
+      return {Colour(series.Style), 3, Qt::SolidLine};
     case LineKind::Percentile:
-      return QPen(Colour(series.Style), 2.5, Qt::DashLine);
+      return {Colour(series.Style), 2.5, Qt::DashLine};
     case LineKind::Secondary:
-      return QPen(Colour(series.Style), 2.5, Qt::DashDotLine);
+      return {Colour(series.Style), 2.5, Qt::DashDotLine};
     case LineKind::Theory:
       break;
   }
   const bool patel = series.Style >= 0;
   const auto pattern = static_cast<std::size_t>(patel ? series.Style : -1 - series.Style);
-  return QPen(QColor(patel ? kPatel : kCrossbar), 2,
-              kTheoryDashes[(pattern + (patel ? 0 : 3)) % kTheoryDashes.size()]);
+  return {QColor(patel ? kPatel : kCrossbar), 2,
+          kTheoryDashes[(pattern + (patel ? 0 : 3)) % kTheoryDashes.size()]};
 }
 
 // A measured series' markers: filled for measured figures, open for
