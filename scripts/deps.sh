@@ -23,10 +23,11 @@ ensure_packages() {
     fi
   fi
   # Another package manager at work (an unattended upgrade) is waited for.
+  # sudo drops the environment, so debconf's front end is set behind it.
   local wait_for_lock=(-o DPkg::Lock::Timeout=600)
   if ! "${run_as_root[@]}" apt-get "${wait_for_lock[@]}" update -qq ||
-     ! DEBIAN_FRONTEND=noninteractive "${run_as_root[@]}" apt-get "${wait_for_lock[@]}" install \
-         -y -qq --no-install-recommends "${missing[@]}"; then
+     ! "${run_as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${wait_for_lock[@]}" \
+         install -y -qq --no-install-recommends "${missing[@]}"; then
     echo "error: could not install: ${missing[*]}" >&2
     return 1
   fi
