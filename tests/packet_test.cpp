@@ -12,9 +12,26 @@ struct AddressCase {
   std::string address;
 };
 
+// A case's text in a test name: printable ASCII as it is, every other byte
+// as <HH>, so that names stay on one line and are easy to select with
+// ctest -R.
+std::string Plain(const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string plain = "'";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      plain += c;
+    } else {
+      plain += {'<', kHex[byte >> 4], kHex[byte & 0x0F], '>'};
+    }
+  }
+  return plain + "'";
+}
+
 // Test names show the case, not its bytes.
 void PrintTo(const AddressCase& c, std::ostream* out) {
-  *out << testing::PrintToString(c.output) << " -> " << c.address;
+  *out << Plain(c.output) << " -> " << c.address;
 }
 
 class AddressTest : public testing::TestWithParam<AddressCase> {};
@@ -43,8 +60,7 @@ struct InfoCase {
 };
 
 void PrintTo(const InfoCase& c, std::ostream* out) {
-  *out << testing::PrintToString(c.info.size() > 40 ? c.info.substr(0, 40) + "..." : c.info)
-       << " -> " << c.bits;
+  *out << Plain(c.info.size() > 40 ? c.info.substr(0, 40) + "..." : c.info) << " -> " << c.bits;
 }
 
 class InfoTest : public testing::TestWithParam<InfoCase> {};
