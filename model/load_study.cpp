@@ -97,9 +97,8 @@ Counters RunBatch(const StudySettings& settings, double load, std::uint32_t batc
     }
     // The measured cycles become part of a warm-up twice as long, and the
     // batch is measured again after it.
-    const std::uint64_t longer =
-        std::min(std::max(2 * std::max<std::uint64_t>(warmup, 1), ranCycles), settings.MaxWarmup);
-    const std::uint64_t next = std::max(longer, ranCycles);
+    const std::uint64_t next =
+        std::max(std::min(2 * std::max<std::uint64_t>(warmup, 1), settings.MaxWarmup), ranCycles);
     if (extra != nullptr) extra->fetch_add(next + cycles - ranCycles, std::memory_order_relaxed);
     warmup = next;
   }
