@@ -3,6 +3,8 @@
 // accessibility interface.
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
@@ -132,6 +134,8 @@ TEST_F(AccessibilityTest, ReadOnlyTextsOfferNoEditingToAccessibilityClients) {
     EXPECT_EQ(accessible->editableTextInterface(), nullptr) << name;
     EXPECT_TRUE(accessible->state().readOnly) << name;
     EXPECT_FALSE(accessible->state().editable) << name;
+    EXPECT_EQ(accessible->state().multiLine, std::string_view(name) == "MemoLog")
+        << name << ": a packet is one line, the log many";
     QAccessibleTextInterface* text = accessible->textInterface();
     ASSERT_NE(text, nullptr) << name;
     const QString before = WholeText(widget);

@@ -9,9 +9,21 @@
 #include <QTest>
 
 #include "ui/unit1.h"
+#include "ui/window_frame.h"
 
 namespace banyan::ui {
 namespace {
+
+// The manager writes left, right, top, bottom; four different widths show
+// any of them read in the wrong place.
+TEST(FrameExtentsTest, EachOfTheFourGoesToItsOwnSide) {
+  const std::uint32_t extents[4] = {1, 2, 20, 5};
+  const QMargins margins = MarginsFromFrameExtents(extents);
+  EXPECT_EQ(margins.left(), 1);
+  EXPECT_EQ(margins.right(), 2);
+  EXPECT_EQ(margins.top(), 20);
+  EXPECT_EQ(margins.bottom(), 5);
+}
 
 TEST(SmallScreenTest, TheWholeFrameLiesInsideTheScreen) {
   TForm1 form;

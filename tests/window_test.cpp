@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
@@ -178,6 +179,25 @@ TEST_F(WindowTest, SpinnersStepWithinZeroToSevenWithoutWrapping) {
   EXPECT_EQ(Text("EditPB"), "00100001000");
 }
 
+// Holding an arrow down repeats its step, as a spin box's arrow does, and
+// stops at the end of the range; a click is one step.
+TEST_F(WindowTest, HoldingASpinnerArrowRepeatsItsStep) {
+  TypeInto("EditOutA", "0");
+  QToolButton* up = nullptr;
+  for (QToolButton* button : Find<UpDown>("UpDown1")->findChildren<QToolButton*>()) {
+    if (button->arrowType() == Qt::RightArrow) up = button;
+  }
+  ASSERT_NE(up, nullptr);
+  QTest::mousePress(up, Qt::LeftButton);
+  // The button's own repeat timer drives the steps; the loop only follows them.
+  QElapsedTimer held;
+  held.start();
+  while (Text("EditOutA") != "7" && held.elapsed() < 20000) QTest::qWait(20);
+  QTest::mouseRelease(up, Qt::LeftButton);
+  EXPECT_EQ(Text("EditOutA"), "7") << "held down, the arrow steps all the way";
+  EXPECT_EQ(Text("EditPA"), "11100001011");
+}
+
 // The spinners start from the design's positions, A's output 1 and B's 5:
 // a first step from a field that holds no number starts there.
 TEST_F(WindowTest, SpinnersStartFromTheirInitialPositions) {
@@ -224,6 +244,25 @@ TEST_F(WindowTest, TheLogShowsItsNewestLine) {
   end.movePosition(QTextCursor::End);
   const QRect lastLine = memo->cursorRect(end);
   EXPECT_TRUE(memo->viewport()->rect().contains(lastLine)) << "the last line is in view";
+}
+
+// A person who clicked into the log and moved its caret to the first line
+// still sees each new line arrive at the bottom.
+TEST_F(WindowTest, TheLogFollowsItsNewestLineAfterTheCaretWasMoved) {
+  Click("Button1");
+  for (int i = 0; i < 60; ++i) Click("Button3");
+  auto* memo = Find<LogMemo>("MemoLog");
+  QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+  QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+  QApplication::processEvents();
+  QScrollBar* bar = memo->verticalScrollBar();
+  ASSERT_EQ(bar->value(), 0) << "the caret went to the first line";
+  Click("Button3");
+  QApplication::processEvents();
+  EXPECT_EQ(bar->value(), bar->maximum());
+  QTextCursor end(memo->document());
+  end.movePosition(QTextCursor::End);
+  EXPECT_TRUE(memo->viewport()->rect().contains(memo->cursorRect(end)));
 }
 
 // The window's own painting, as it reached the screen: what the window has

@@ -207,8 +207,14 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   resize(kClientWidth, kClientHeight);
   setMinimumSize(kMinimumClientWidth, kMinimumClientHeight);
 
-  settle_.setInterval(100);
-  connect(&settle_, &QTimer::timeout, this, &TForm1::RefitWhenTheFrameChanges);
+  frameNotices_ = std::make_unique<FrameNotices>(*this, [this](FrameNotices::Notice notice) {
+    if (notice == FrameNotices::Notice::Configure) {
+      answerPending_ = false;
+    } else if (WindowFrameMargins(*this) != frame_) {
+      placed_ = false;  // a new frame has to fit the screen again
+    }
+    RefitUntilPlaced();
+  });
 
   CreateComponents();
   DescribeForScreenReaders();
@@ -314,48 +320,52 @@ void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!shown_) {
     shown_ = true;
-    sinceShown_.start();
-    FitIntoScreen();
-    // Some window managers frame a window without any event that tells the
-    // program: while the frame settles it is also looked at ten times a second.
-    settle_.start();
+    RefitUntilPlaced();
     FormShow();
   }
 }
 
 void TForm1::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
-  RefitWhenTheFrameChanges();
+  RefitUntilPlaced();
 }
 
 void TForm1::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   // A window manager activates a window once it has framed it, and may frame
   // it without moving the client area at all.
-  if (event->type() == QEvent::ActivationChange) RefitWhenTheFrameChanges();
+  if (event->type() == QEvent::ActivationChange) RefitUntilPlaced();
 }
 
 // A window manager adds its frame after the window is shown, and the frame's
 // size and the window's place reach the program in steps, some of them
-// stale. While they settle the fit is made again at every change; after
-// that, moving the window by hand is the person's business.
-void TForm1::RefitWhenTheFrameChanges() {
-  constexpr qint64 kSettleMilliseconds = 2000;
-  if (!shown_) return;
-  if (sinceShown_.elapsed() < kSettleMilliseconds) {
-    FitIntoScreen();
-  } else {
-    settle_.stop();
+// stale. The window is placed once the frame is known and lies where it
+// should by the manager's own answer to the last place asked for.
+void TForm1::RefitUntilPlaced() {
+  if (!shown_ || placed_) return;
+  Refit();
+}
+
+void TForm1::Refit() {
+  // A manager that frames windows is waited for: a place asked for before
+  // the frame is known comes back late, after the right one.
+  if (frameNotices_->Listening() && !WindowFrameKnown(*this) && FramingWindowManagerRuns()) return;
+  frame_ = WindowFrameMargins(*this);
+  if (!FitIntoScreen()) {
+    // Only a platform that answers with configure notices can be waited for.
+    answerPending_ = frameNotices_->Listening();
+  } else if (!answerPending_ && WindowFrameKnown(*this)) {
+    placed_ = true;
   }
 }
 
-void TForm1::FitIntoScreen() {
+bool TForm1::FitIntoScreen() {
   const QScreen* current = screen();
-  if (current == nullptr) return;
+  if (current == nullptr) return true;
   const QRect area = current->availableGeometry();
   const QMargins margins = WindowFrameMargins(*this);
   const QRect frame = geometry().marginsAdded(margins);
-  if (area.contains(frame)) return;  // the design's place, as designed
+  if (area.contains(frame)) return true;  // the design's place, as designed
   // Shrink only what cannot fit, then move the whole frame inside the area.
   const QSize border(margins.left() + margins.right(), margins.top() + margins.bottom());
   const QSize client = size().boundedTo(area.size() - border).expandedTo(minimumSize());
@@ -367,7 +377,10 @@ void TForm1::FitIntoScreen() {
                       place(frame.y(), outer.height(), area.y(), area.height()));
   // The client area's own geometry, so that the place does not depend on how
   // much of the frame Qt knows.
-  setGeometry(QRect(corner + QPoint(margins.left(), margins.top()), client));
+  const QRect wanted(corner + QPoint(margins.left(), margins.top()), client);
+  if (wanted == geometry()) return true;  // as near as this screen allows
+  setGeometry(wanted);
+  return false;
 }
 
 void TForm1::FormShow() {
@@ -379,7 +392,7 @@ void TForm1::FormShow() {
 void TForm1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   DockPanels();
-  RefitWhenTheFrameChanges();
+  RefitUntilPlaced();
 }
 
 void TForm1::paintEvent(QPaintEvent* /*event*/) {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
+#include <memory>
 
 #include "model/scheme.h"
 
@@ -15,6 +14,7 @@ class QStatusBar;
 
 namespace banyan::ui {
 
+class FrameNotices;
 class InputComboBox;
 class LogMemo;
 class UpDown;
@@ -58,15 +58,25 @@ class TForm1 : public QWidget {
   // On a screen too small for the design's place, moves the whole frame
   // inside the screen's available area, and shrinks it only where it is
   // larger than that area.
-  void FitIntoScreen();
-  void RefitWhenTheFrameChanges();
+  // Returns whether the frame already lay where it should; if not, it has
+  // asked for the new place.
+  bool FitIntoScreen();
+  // Until the window manager has framed the window and the frame lies where
+  // it should, every change of place or frame is looked at again; after that,
+  // moving the window is the person's business, and only a new frame from
+  // the manager makes the window fit itself again.
+  void RefitUntilPlaced();
+  void Refit();
   // Qt paints only inside a paint event: a clear becomes a repaint request.
   void RequestClear(const Rect& area);
 
   Scheme scheme_;
   bool shown_ = false;
-  QElapsedTimer sinceShown_;
-  QTimer settle_;
+  bool placed_ = false;
+  // A place was asked for and the window manager has not answered yet.
+  bool answerPending_ = false;
+  QMargins frame_;
+  std::unique_ptr<FrameNotices> frameNotices_;
 
   QFrame* Panel1 = nullptr;
   QFrame* Panel2 = nullptr;

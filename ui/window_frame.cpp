@@ -2,49 +2,138 @@
 
 #include <xcb/xcb.h>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 namespace banyan::ui {
 namespace {
 
-// The manager's announced frame on X11; empty elsewhere, or before it says.
-QMargins AnnouncedFrameMargins(const QWidget& window) {
+constexpr char kExtentsName[] = "_NET_FRAME_EXTENTS";
+
+xcb_connection_t* X11Connection() {
   const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr || x11->connection() == nullptr) return {};
-  xcb_connection_t* connection = x11->connection();
-  constexpr char kName[] = "_NET_FRAME_EXTENTS";
+  return x11 == nullptr ? nullptr : x11->connection();
+}
+
+template <std::size_t N>
+xcb_atom_t Atom(xcb_connection_t* connection, const char (&name)[N]) {
   const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof kName - 1, kName),
-                            nullptr),
+      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, N - 1, name), nullptr),
       &std::free);
-  if (!atom || atom->atom == XCB_ATOM_NONE) return {};
+  return atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+xcb_atom_t ExtentsAtom(xcb_connection_t* connection) {
+  return Atom(connection, kExtentsName);
+}
+
+// The manager's announced frame on X11; nothing elsewhere, or before it says.
+std::optional<QMargins> AnnouncedFrameMargins(const QWidget& window) {
+  xcb_connection_t* connection = X11Connection();
+  if (connection == nullptr) return std::nullopt;
+  const xcb_atom_t atom = ExtentsAtom(connection);
+  if (atom == XCB_ATOM_NONE) return std::nullopt;
   const auto id = static_cast<xcb_window_t>(window.winId());
   const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
       xcb_get_property_reply(
-          connection, xcb_get_property(connection, 0, id, atom->atom, XCB_ATOM_CARDINAL, 0, 4),
-          nullptr),
+          connection, xcb_get_property(connection, 0, id, atom, XCB_ATOM_CARDINAL, 0, 4), nullptr),
       &std::free);
   if (!property || property->format != 32 || xcb_get_property_value_length(property.get()) != 16) {
-    return {};
+    return std::nullopt;
   }
-  const auto* extents = static_cast<const std::uint32_t*>(xcb_get_property_value(property.get()));
-  // left, right, top, bottom
-  return {static_cast<int>(extents[0]), static_cast<int>(extents[2]), static_cast<int>(extents[1]),
-          static_cast<int>(extents[3])};
+  std::uint32_t extents[4];
+  std::memcpy(extents, xcb_get_property_value(property.get()), sizeof extents);
+  return MarginsFromFrameExtents(extents);
+}
+
+QMargins QtFrameMargins(const QWidget& window) {
+  const QRect frame = window.frameGeometry();
+  const QRect client = window.geometry();
+  return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+          frame.bottom() - client.bottom()};
 }
 
 }  // namespace
 
+QMargins MarginsFromFrameExtents(const std::uint32_t (&extents)[4]) {
+  const auto left = static_cast<int>(extents[0]);
+  const auto right = static_cast<int>(extents[1]);
+  const auto top = static_cast<int>(extents[2]);
+  const auto bottom = static_cast<int>(extents[3]);
+  return {left, top, right, bottom};
+}
+
 QMargins WindowFrameMargins(const QWidget& window) {
-  const QRect frame = window.frameGeometry();
-  const QRect client = window.geometry();
-  const QMargins known(client.left() - frame.left(), client.top() - frame.top(),
-                       frame.right() - client.right(), frame.bottom() - client.bottom());
-  if (!known.isNull()) return known;
-  return AnnouncedFrameMargins(window);
+  return AnnouncedFrameMargins(window).value_or(QtFrameMargins(window));
+}
+
+bool FramingWindowManagerRuns() {
+  xcb_connection_t* connection = X11Connection();
+  if (connection == nullptr) return false;
+  const xcb_atom_t atom = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  if (atom == XCB_ATOM_NONE || screen == nullptr) return false;
+  const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
+      xcb_get_property_reply(
+          connection, xcb_get_property(connection, 0, screen->root, atom, XCB_ATOM_WINDOW, 0, 1),
+          nullptr),
+      &std::free);
+  return property && property->format == 32 && xcb_get_property_value_length(property.get()) == 4;
+}
+
+bool WindowFrameKnown(const QWidget& window) {
+  return AnnouncedFrameMargins(window).has_value() || !QtFrameMargins(window).isNull();
+}
+
+FrameNotices::FrameNotices(QWidget& window, std::function<void(Notice)> onNotice)
+    : window_(window), onNotice_(std::move(onNotice)) {
+  xcb_connection_t* connection = X11Connection();
+  if (connection == nullptr) return;
+  extentsAtom_ = ExtentsAtom(connection);
+  listening_ = true;
+  QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+FrameNotices::~FrameNotices() {
+  if (listening_) QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool FrameNotices::nativeEventFilter(const QByteArray& eventType, void* message,
+                                     qintptr* /*result*/) {
+  if (eventType != "xcb_generic_event_t" || !window_.testAttribute(Qt::WA_WState_Created)) {
+    return false;
+  }
+  const auto id = static_cast<xcb_window_t>(window_.winId());
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  std::optional<Notice> notice;
+  switch (event->response_type & 0x7f) {
+    case XCB_PROPERTY_NOTIFY: {
+      const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
+      if (property->window == id && property->atom == extentsAtom_) notice = Notice::Frame;
+      break;
+    }
+    case XCB_REPARENT_NOTIFY:
+      if (static_cast<const xcb_reparent_notify_event_t*>(message)->window == id) {
+        notice = Notice::Frame;
+      }
+      break;
+    case XCB_CONFIGURE_NOTIFY:
+      if (static_cast<const xcb_configure_notify_event_t*>(message)->window == id) {
+        notice = Notice::Configure;
+      }
+      break;
+    default:
+      break;
+  }
+  // Qt takes the event in after this filter; the window hears of it after Qt.
+  if (notice) QTimer::singleShot(0, this, [this, n = *notice] { onNotice_(n); });
+  return false;
 }
 
 }  // namespace banyan::ui

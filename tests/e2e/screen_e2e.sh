@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# End-to-end on screens of two sizes under a real window manager: on a
-# 1366 x 768 laptop screen the whole frame lies inside the screen, with the
-# status bar and both buttons on it; on a 1600 x 1000 screen the window keeps
-# the design's place (168, 156) and size 1323 x 655.
-# Usage: screen_e2e.sh BUILD_DIR   (screenshots stay in BUILD_DIR/e2e/screen)
+# End-to-end on screens of four sizes under a real window manager: on a
+# 1366 x 768 laptop screen the whole frame lies inside the screen, moved and
+# not shrunk; on 1280 x 720 it is also narrowed to the screen; on 1024 x 600,
+# too narrow for the top panel's controls, the frame starts in the top left
+# corner with its title bar on the screen, and its height is the screen's;
+# on a 1600 x 1000 screen the window keeps the design's place (168, 156) and
+# size 1323 x 655.
+# Usage: screen_e2e.sh BUILD_DIR   (screenshots stay in BUILD_DIR/e2e/screen;
+# SCREENS="WxH ..." tries only those)
 set -euo pipefail
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,21 +18,32 @@ failures=0
 check() {  # CONDITION WHAT
   if eval "$1"; then echo "ok   $2"; else echo "FAIL $2" >&2; failures=$((failures + 1)); fi
 }
-for screen in 1366x768 1600x1000; do
+for screen in ${SCREENS:-1366x768 1280x720 1024x600 1600x1000}; do
   mkdir -p "$work/$screen"
   xvfb-run -a -s "-screen 0 ${screen}x24" \
     bash "$here/drive_screen.sh" "$installed/bin/banyan" "$work/$screen"
-  read -r fx fy fw fh w h <"$work/$screen/frame"
+  read -r fx fy fw fh w h top bottom <"$work/$screen/frame"
   sw=${screen%x*} sh=${screen#*x}
-  if [ "$screen" = 1366x768 ]; then
-    check '[ "$fx" -ge 0 ] && [ "$fy" -ge 0 ]' "$screen: the frame starts on the screen ($fx, $fy)"
-    check '[ $((fx + fw)) -le "$sw" ] && [ $((fy + fh)) -le "$sh" ]' \
-      "$screen: the frame ends on the screen ($((fx + fw)), $((fy + fh)))"
-    check '[ "$w" -eq 1323 ] && [ "$h" -eq 655 ]' "$screen: moved, not shrunk (${w}x${h})"
-  else
-    check '[ "$fx" -eq 168 ] && [ "$fy" -eq 156 ]' "$screen: the design's place ($fx, $fy)"
-    check '[ "$w" -eq 1323 ] && [ "$h" -eq 655 ]' "$screen: the design's size (${w}x${h})"
-  fi
+  case $screen in
+    1366x768 | 1280x720)
+      check '[ "$fx" -ge 0 ] && [ "$fy" -ge 0 ]' "$screen: the frame starts on the screen ($fx, $fy)"
+      check '[ $((fx + fw)) -le "$sw" ] && [ $((fy + fh)) -le "$sh" ]' \
+        "$screen: the frame ends on the screen ($((fx + fw)), $((fy + fh)))"
+      wide=$((sw - (fw - w) < 1323 ? sw - (fw - w) : 1323))
+      check '[ "$w" -eq "$wide" ]' "$screen: as wide as the design or the screen allows ($w, $wide)"
+      check '[ "$h" -eq 655 ]' "$screen: as high as the design (${h})"
+      ;;
+    1024x600)
+      check '[ "$fx" -eq 0 ] && [ "$fy" -eq 0 ]' "$screen: the frame starts in the top left corner ($fx, $fy)"
+      check '[ "$top" -gt "$bottom" ]' "$screen: the title bar ($top) is the frame's top edge, not its bottom ($bottom)"
+      check '[ $((fy + fh)) -eq "$sh" ]' "$screen: the frame ends at the screen's bottom ($((fy + fh)))"
+      check '[ "$h" -eq $((sh - top - bottom)) ]' "$screen: shrunk to the screen's height (${h})"
+      ;;
+    *)
+      check '[ "$fx" -eq 168 ] && [ "$fy" -eq 156 ]' "$screen: the design's place ($fx, $fy)"
+      check '[ "$w" -eq 1323 ] && [ "$h" -eq 655 ]' "$screen: the design's size (${w}x${h})"
+      ;;
+  esac
 done
 [ "$failures" -eq 0 ] || { echo "$failures checks failed; screenshots in $work" >&2; exit 1; }
-echo "the window's frame lies where it should on both screens"
+echo "the window's frame lies where it should on every screen"

@@ -9,13 +9,28 @@ window_pid=""
 window=""
 window_log=""
 
-# The server may still be coming up: wait until a client can connect.
-wait_for_display() {
-  local _
-  for _ in $(seq 100); do
-    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+# Waits until COMMAND succeeds, for as long as process PID lives (no PID:
+# any time). A busy machine only makes the wait longer; the cap of two
+# minutes is there so that a hang ends with a report instead of a timeout.
+wait_until() {  # PID COMMAND...
+  local pid=$1 _
+  shift
+  for _ in $(seq 1200); do
+    "$@" && return 0
+    if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
+      "$@"  # it may have done its work on the way out
+      return
+    fi
     sleep 0.1
   done
+  return 1
+}
+
+display_takes_clients() { xdotool getdisplaygeometry >/dev/null 2>&1; }
+
+# The server may still be coming up: wait until a client can connect.
+wait_for_display() {
+  wait_until "" display_takes_clients && return 0
   echo "the X server on $DISPLAY took no client" >&2
   return 1
 }
@@ -51,6 +66,11 @@ window_property() {  # NAME
     sed -e 's/^[^=]*= "//' -e 's/"$//' -e 's/\\"/"/g' -e 's/\\\\/\\/g'
 }
 
+window_found() {
+  window=$(xdotool search --onlyvisible --pid "$window_pid" 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ]
+}
+
 start_window() {  # BANYAN LOG
   window_log=$2
   wait_for_display
@@ -61,14 +81,10 @@ start_window() {  # BANYAN LOG
   XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb "$1" >"$window_log" 2>&1 &
   window_pid=$!
   trap stop_window EXIT
-  local _
-  for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --pid "$window_pid" 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
+  if ! wait_until "$window_pid" window_found; then
     kill -0 "$window_pid" 2>/dev/null || fail_window "banyan exited before its window appeared"
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail_window "no visible window of process $window_pid appeared in 10 s"
+    fail_window "no visible window of process $window_pid appeared in two minutes"
+  fi
   local property
   for property in _NET_WM_NAME WM_NAME; do
     local got
@@ -80,16 +96,11 @@ start_window() {  # BANYAN LOG
 # Ctrl+Q, as a person leaves; the process must end with the window.
 quit_window() {
   xdotool key --clearmodifiers ctrl+q
-  local _
-  for _ in $(seq 50); do
-    if ! kill -0 "$window_pid" 2>/dev/null; then
-      local status=0
-      wait "$window_pid" || status=$?
-      window_pid=""
-      [ "$status" -eq 0 ] || fail_window "banyan ended with status $status after Ctrl+Q"
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail_window "banyan still runs 5 s after Ctrl+Q"
+  wait_until "" window_ended || fail_window "banyan still runs two minutes after Ctrl+Q"
+  local status=0
+  wait "$window_pid" || status=$?
+  window_pid=""
+  [ "$status" -eq 0 ] || fail_window "banyan ended with status $status after Ctrl+Q"
 }
+
+window_ended() { ! kill -0 "$window_pid" 2>/dev/null; }
