@@ -1,11 +1,17 @@
 // Start-up of the banyan switch simulator window.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <langinfo.h>
+#include <unistd.h>
 
 #include "ui/application.h"
 #include "ui/unit1.h"
@@ -35,6 +41,28 @@ bool HasDisplay() {
     return true;  // offscreen, vnc and the like need no display
   }
   return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// A desktop session gives each program a private runtime folder
+// (XDG_RUNTIME_DIR). Started from a bare shell, the window takes the user's
+// folder that the login manager made, when there is one, or else makes one
+// of its own for as long as it runs; Qt would warn and leave one behind in
+// the temporary folder.
+std::unique_ptr<QTemporaryDir> ProvideRuntimeFolder() {
+  if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return nullptr;
+  const QFileInfo users(QStringLiteral("/run/user/%1").arg(getuid()));
+  constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+  if (users.isDir() && !users.isSymLink() && users.ownerId() == getuid() &&
+      users.permissions() == kOwnerOnly) {
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(users.filePath()));
+    return nullptr;
+  }
+  // Made with the owner's permissions only, and removed on the way out.
+  auto own = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/banyan-XXXXXX"));
+  if (!own->isValid()) return nullptr;  // Qt's own fallback then
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(own->path()));
+  return own;
 }
 
 // --version and --help are answered without a window, so they work on a
@@ -70,6 +98,7 @@ int main(int argc, char** argv) {
         stderr);
     return 1;
   }
+  const std::unique_ptr<QTemporaryDir> runtimeFolder = ProvideRuntimeFolder();
   qInstallMessageHandler(ReportFatal);
   QApplication application(argc, argv);
   qInstallMessageHandler(nullptr);

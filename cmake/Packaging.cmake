@@ -6,6 +6,8 @@ set(CPACK_PACKAGE_HOMEPAGE_URL "${BANYAN_HOMEPAGE_URL}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The package's own revision of the upstream version, as in its changelog.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The banyan switch simulator developers <banyan@banyansim.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION

@@ -55,4 +55,4 @@ CHECK_PACKAGES=(clang clang-tidy clang-format libclang-rt-14-dev libbenchmark-de
 # What the benchmarks need.
 BENCH_PACKAGES=(libbenchmark-dev time xvfb xauth valgrind)
 # What building and validating the Debian package needs.
-PACKAGE_PACKAGES=(dpkg-dev desktop-file-utils appstream file)
+PACKAGE_PACKAGES=(dpkg-dev desktop-file-utils appstream file lintian)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian package with CPack and validates its desktop entry and
-# AppStream metadata. With --install it then installs the package with apt-get,
-# runs the installed banyan-trace, starts the installed window under Xvfb, and
-# removes the package again. Installs missing Debian packages first.
+# Builds the Debian package with CPack, validates its desktop entry and
+# AppStream metadata and checks it with lintian. With --install it then
+# installs the package with apt-get, finds the menu entry's icon where the
+# desktop looks for it, runs the installed banyan-trace and banyan-load,
+# starts the installed window under Xvfb, and removes the package again.
+# Installs missing Debian packages first.
 # Usage: package.sh [--install]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +18,14 @@ deb=$(ls "$PWD"/build/package/banyan_*.deb)
 
 desktop-file-validate data/io.github.banyansim.banyan.desktop
 appstreamcli validate --no-net --pedantic build/package/data/io.github.banyansim.banyan.metainfo.xml
+# The package is not uploaded to Debian, so its first changelog entry closes
+# no "intent to package" bug.
+lint_status=0
+lint=$(lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs "$deb" 2>&1) ||
+  lint_status=$?
+grep -v '^running with root privileges' <<<"$lint" || true
+[ "$lint_status" -eq 0 ] || { echo "lintian found errors or warnings in $deb" >&2; exit 1; }
+echo "lintian: no errors or warnings"
 dpkg-deb --field "$deb" Package Version Depends
 echo "built $deb"
 
@@ -27,10 +37,24 @@ sudo=()
 shots=$(mktemp -d)
 cleanup() {
   rm -rf "$shots"
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove -y -qq banyan >/dev/null || true
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq banyan >/dev/null || true
 }
 trap cleanup EXIT
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq "$deb"
+# sudo keeps only a few variables: the front end is passed on through env.
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq "$deb"
+
+# The menu shows the icon its entry names, looked up in the hicolor theme as
+# the desktop does: a scalable one and the sizes a menu and a panel draw.
+entry=$(dpkg -L banyan | grep '^/usr/share/applications/.*\.desktop$')
+icon=$(sed -n 's/^Icon=//p' "$entry")
+[ -n "$icon" ] || { echo "$entry names no icon" >&2; exit 1; }
+for file in scalable/apps/"$icon".svg 48x48/apps/"$icon".png 256x256/apps/"$icon".png; do
+  path=/usr/share/icons/hicolor/$file
+  dpkg -S "$path" >/dev/null 2>&1 || { echo "the menu's icon $path is not the package's" >&2; exit 1; }
+done
+size=$(identify -format '%wx%h' "/usr/share/icons/hicolor/48x48/apps/$icon.png")
+[ "$size" = 48x48 ] || { echo "the 48x48 icon is $size" >&2; exit 1; }
+echo "installed menu entry: its icon '$icon' is in the hicolor theme, scalable and in pixels"
 
 lines=$(/usr/bin/banyan-trace | wc -l)
 [ "$lines" -eq 14 ] || { echo "installed banyan-trace printed $lines lines, expected 14" >&2; exit 1; }
@@ -49,7 +73,7 @@ for locale in unset C.UTF-8; do
   environment=(env -u LC_ALL -u LANG -u LANGUAGE -u LC_CTYPE)
   [ "$locale" = unset ] || environment+=("LANG=$locale")
   mkdir -p "$shots/$locale"
-  "${environment[@]}" xvfb-run -a -s '-screen 0 1600x1000x24' \
+  "${environment[@]}" xvfb-run -a -s '-screen 0 1600x1000x24 -noreset' \
     bash tests/e2e/drive_window.sh /usr/bin/banyan "$shots/$locale" 0
   [ -s "$shots/$locale/build.png" ] || { echo "no screenshot of the installed window" >&2; exit 1; }
   echo "installed banyan, locale $locale: the window opened with its title, took a click and closed on Ctrl+Q"

@@ -11,11 +11,11 @@ cmake --preset release >/dev/null
 cmake --build --preset release
 shots=$(mktemp -d)
 trap 'rm -rf "$shots"' EXIT
-xvfb-run -a -s '-screen 0 1600x1000x24' \
+xvfb-run -a -s '-screen 0 1600x1000x24 -noreset' \
   bash tests/e2e/drive_window.sh "$PWD/build/release/app/banyan" "$shots" 2
 mkdir -p docs
 cp "$shots/cycle2.png" docs/screenshot.png
-QT_SCALE_FACTOR=2 xvfb-run -a -s '-screen 0 3400x1800x24' \
+QT_SCALE_FACTOR=2 xvfb-run -a -s '-screen 0 3400x1800x24 -noreset' \
   bash tests/e2e/drive_window.sh "$PWD/build/release/app/banyan" "$shots" 2
 cp "$shots/cycle2.png" docs/screenshot-hidpi.png
 echo "wrote docs/screenshot.png and docs/screenshot-hidpi.png"

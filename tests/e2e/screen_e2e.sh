@@ -20,7 +20,9 @@ check() {  # CONDITION WHAT
 }
 for screen in ${SCREENS:-1366x768 1280x720 1024x600 1600x1000}; do
   mkdir -p "$work/$screen"
-  xvfb-run -a -s "-screen 0 ${screen}x24" \
+  # -noreset: a server resets when its last client leaves, and a client that
+  # connects during the reset (openbox after the first probe) is refused.
+  xvfb-run -a -s "-screen 0 ${screen}x24 -noreset" \
     bash "$here/drive_screen.sh" "$installed/bin/banyan" "$work/$screen"
   read -r fx fy fw fh w h top bottom <"$work/$screen/frame"
   sw=${screen%x*} sh=${screen#*x}

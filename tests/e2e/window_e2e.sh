@@ -26,7 +26,7 @@ drive() {  # LOCALE OUTDIR DRIVE_ARGS...
   [ "$locale" = unset ] || environment+=("LANG=$locale")
   local attempt
   for attempt in 1 2; do
-    if "${environment[@]}" xvfb-run -a -s '-screen 0 1600x1000x24' \
+    if "${environment[@]}" xvfb-run -a -s '-screen 0 1600x1000x24 -noreset' \
          bash "$here/drive_window.sh" "$installed/bin/banyan" "$outdir" "$@"; then
       return 0
     fi
@@ -44,6 +44,19 @@ for locale in "${locales[@]}"; do
 done
 # A person types 7 over packet A's output number before building.
 drive unset "$work/typed" 1 7
+# Started from a bare shell, with no runtime folder: the window opens with
+# no warning and leaves nothing in the temporary folder.
+WINDOW_RUNTIME=bare drive unset "$work/bare" 0
+bare_failures=0
+if grep -q XDG_RUNTIME_DIR "$work/bare/banyan.log"; then
+  echo "FAIL from a bare shell banyan warned: $(cat "$work/bare/banyan.log")" >&2
+  bare_failures=1
+fi
+if [ -n "$(ls -A "$work/bare/tmp")" ]; then
+  echo "FAIL from a bare shell banyan left $(ls -A "$work/bare/tmp") in its temporary folder" >&2
+  bare_failures=1
+fi
+[ "$bare_failures" -eq 0 ] && echo "ok   from a bare shell: no warning, nothing left behind"
 
 failures=0
 expect_pixel() {  # SHOT X Y HEX WHAT   (SHOT is relative to the work folder)
@@ -77,6 +90,7 @@ done
 expect_pixel typed/cycle1 312 325 "$green" "typed address: A at [2,2] In0"
 expect_pixel typed/cycle1 312 205 "$black" "typed address: not at [1,2] In0"
 
+failures=$((failures + bare_failures))
 if [ "$failures" -ne 0 ]; then
   echo "$failures pixel checks failed; the screenshots are in $work" >&2
   exit 1

@@ -74,11 +74,19 @@ window_found() {
 start_window() {  # BANYAN LOG
   window_log=$2
   wait_for_display
-  # A runtime folder of its own beside the log, so that nothing is left in /tmp.
-  local runtime
-  runtime=$(dirname "$window_log")/runtime
-  mkdir -p -m 700 "$runtime"
-  XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb "$1" >"$window_log" 2>&1 &
+  # A runtime folder of its own beside the log, so that nothing is left in
+  # /tmp; with WINDOW_RUNTIME=bare, none, as from a bare shell, and a
+  # temporary folder of its own beside the log instead.
+  local runtime place
+  place=$(dirname "$window_log")
+  if [ "${WINDOW_RUNTIME:-}" = bare ]; then
+    mkdir -p "$place/tmp"
+    env -u XDG_RUNTIME_DIR TMPDIR="$place/tmp" QT_QPA_PLATFORM=xcb "$1" >"$window_log" 2>&1 &
+  else
+    runtime=$place/runtime
+    mkdir -p -m 700 "$runtime"
+    XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb "$1" >"$window_log" 2>&1 &
+  fi
   window_pid=$!
   trap stop_window EXIT
   if ! wait_until "$window_pid" window_found; then
