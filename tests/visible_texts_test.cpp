@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include "tests/window_fixture.h"
+#include "ui/fonts.h"
 #include "ui/log_memo.h"
 #include "ui/unit1.h"
 
@@ -41,6 +45,31 @@ const VisibleText kCaptions[] = {
 };
 
 using VisibleTextsTest = testing_support::WindowFixture;
+
+// Every text is written in one installed family that carries Cyrillic: the
+// design's where the system has it, else its stand-in; the packet fields in
+// the monospace one.
+TEST_F(VisibleTextsTest, EveryTextIsInAnInstalledCyrillicFamily) {
+  const QString sans = SansFamily();
+  const QString mono = MonoFamily();
+  for (const QString& family : {sans, mono}) {
+    ASSERT_TRUE(QFontDatabase::hasFamily(family)) << family.toStdString();
+    EXPECT_TRUE(QFontDatabase::writingSystems(family).contains(QFontDatabase::Cyrillic))
+        << family.toStdString();
+  }
+  EXPECT_TRUE(QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif")) ||
+              sans == QStringLiteral("Liberation Sans") || sans == QStringLiteral("DejaVu Sans"))
+      << sans.toStdString();
+  for (const VisibleText& caption : kCaptions) {
+    auto* widget = Find<QWidget>(caption.widget);
+    EXPECT_EQ(QFontInfo(widget->font()).family(), sans) << caption.widget;
+  }
+  for (const char* name : {"EditPA", "EditPB"}) {
+    EXPECT_EQ(QFontInfo(Find<QLineEdit>(name)->font()).family(), mono) << name;
+    EXPECT_TRUE(QFontInfo(Find<QLineEdit>(name)->font()).fixedPitch()) << name;
+  }
+  EXPECT_EQ(QFontInfo(Find<LogMemo>("MemoLog")->font()).family(), sans);
+}
 
 TEST_F(VisibleTextsTest, TitleAndCaptionsReadAsDesigned) {
   EXPECT_EQ(form.windowTitle(), Q(u8"Моделирование пакетного коммутатора типа \"баньян\""));

@@ -1,14 +1,25 @@
 #include "ui/fonts.h"
 
+#include <QFontDatabase>
 #include <QStringList>
 
 namespace banyan::ui {
 namespace {
 
-// The design's family first, then Cyrillic-capable stand-ins that Debian has.
-QFont DesignFont(const QStringList& families, QFont::StyleHint hint, int pixelSize) {
+// The first of the families that is installed: the design's own where the
+// system has it, else a Cyrillic-capable stand-in that Debian has. Asking
+// for one installed family, found once, spares every font of the window the
+// system's fallback search for a family it does not have.
+QString InstalledFamily(const QStringList& families) {
+  for (const QString& family : families) {
+    if (QFontDatabase::hasFamily(family)) return family;
+  }
+  return {};  // none of them: the style hint chooses
+}
+
+QFont DesignFont(const QString& family, QFont::StyleHint hint, int pixelSize) {
   QFont font;
-  font.setFamilies(families);
+  if (!family.isEmpty()) font.setFamily(family);
   font.setStyleHint(hint);
   font.setPixelSize(pixelSize);
   return font;
@@ -16,18 +27,28 @@ QFont DesignFont(const QStringList& families, QFont::StyleHint hint, int pixelSi
 
 }  // namespace
 
+QString SansFamily() {
+  static const QString family =
+      InstalledFamily({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                       QStringLiteral("DejaVu Sans")});
+  return family;
+}
+
+QString MonoFamily() {
+  static const QString family =
+      InstalledFamily({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                       QStringLiteral("DejaVu Sans Mono")});
+  return family;
+}
+
 QFont SansFont(int pixelSize, bool bold) {
-  QFont font = DesignFont({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                           QStringLiteral("DejaVu Sans")},
-                          QFont::SansSerif, pixelSize);
+  QFont font = DesignFont(SansFamily(), QFont::SansSerif, pixelSize);
   font.setBold(bold);
   return font;
 }
 
 QFont MonoFont(int pixelSize) {
-  QFont font = DesignFont({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
-                           QStringLiteral("DejaVu Sans Mono")},
-                          QFont::Monospace, pixelSize);
+  QFont font = DesignFont(MonoFamily(), QFont::Monospace, pixelSize);
   font.setFixedPitch(true);
   return font;
 }

@@ -263,7 +263,8 @@ void TForm1::CreateComponents() {
     button->setAutoDefault(false);
   }
 
-  MakeLabel(Panel2, "Label8", texts::kLogTitle, {8, 8, 74, 16}, SansFont(kWindowFontPixels));
+  Label8 =
+      MakeLabel(Panel2, "Label8", texts::kLogTitle, {8, 8, 74, 16}, SansFont(kWindowFontPixels));
   MemoLog = Place(new LogMemo(Panel2), "MemoLog", {8, 24, 489, 417});
   MemoLog->setFont(SansFont(kControlFontPixels));
 }
@@ -273,7 +274,7 @@ void TForm1::DescribeForScreenReaders() {
   Button3->setAccessibleDescription(texts::kDescribePacketCycle);
   MemoLog->setAccessibleName(texts::kLogTitle);
   MemoLog->setAccessibleDescription(texts::kDescribeLog);
-  findChild<QLabel*>(QStringLiteral("Label8"))->setBuddy(MemoLog);
+  Label8->setBuddy(MemoLog);
   setAccessibleDescription(texts::kDescribeScheme);
 }
 

@@ -82,6 +82,7 @@ class TForm1 : public QWidget {
   QFrame* Panel2 = nullptr;
   QStatusBar* StatusBar1 = nullptr;
   QLabel* Label10 = nullptr;
+  QLabel* Label8 = nullptr;
   QLineEdit* EditOutA = nullptr;
   QLineEdit* EditOutB = nullptr;
   QLineEdit* EditInfA = nullptr;
