@@ -39,6 +39,18 @@ gbench draw_bench '.' >"$out/draw.txt"
 load_peak=$(/usr/bin/time -f '%M' build/bench/tools/load/banyan-load --stages 20 --load 1 \
   --cycles 10 --warmup 0 --threads 1 --quiet 2>&1 >/dev/null | tail -n 1)
 
+# The families the window ends up writing in, which the strict floor asks for
+# by name: the first installed of the design's family and its stand-ins.
+first_installed() {
+  local family
+  for family in "$@"; do
+    fc-list -q "$family:family=$family" && { echo "$family"; return; }
+  done
+  echo "$1"
+}
+sans=$(first_installed "MS Sans Serif" "Liberation Sans" "DejaVu Sans")
+mono=$(first_installed "Courier New" "Liberation Mono" "DejaVu Sans Mono")
+
 # Start-up: median wall time (s) and median peak memory (KiB) over the runs.
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 startup() {  # PROGRAM PLATFORM
@@ -47,7 +59,7 @@ startup() {  # PROGRAM PLATFORM
   samples=$(for i in $(seq "$runs"); do
     local start=$EPOCHREALTIME
     local peak
-    peak=$(QT_QPA_PLATFORM=$2 /usr/bin/time -f '%M' "$bin/$1" 2>&1 >/dev/null | tail -n 1)
+    peak=$(QT_QPA_PLATFORM=$2 /usr/bin/time -f '%M' "$bin/$1" "${@:3}" 2>&1 >/dev/null | tail -n 1)
     local end=$EPOCHREALTIME
     awk -v s="$start" -v e="$end" -v m="$peak" 'BEGIN { printf "%.4f %d\n", e - s, m }'
   done)
@@ -55,7 +67,7 @@ startup() {  # PROGRAM PLATFORM
 }
 startup startup_window offscreen >"$out/window-offscreen.txt"
 startup startup_floor offscreen >"$out/floor-offscreen.txt"
-startup startup_text_floor offscreen >"$out/textfloor-offscreen.txt"
+startup startup_text_floor offscreen "$sans" "$mono" >"$out/textfloor-offscreen.txt"
 # A private X server for the xcb runs.
 display=99
 while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
@@ -65,16 +77,18 @@ trap 'kill "$xvfb" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 DISPLAY=":$display" startup startup_window xcb >"$out/window-xcb.txt"
 DISPLAY=":$display" startup startup_floor xcb >"$out/floor-xcb.txt"
-DISPLAY=":$display" startup startup_text_floor xcb >"$out/textfloor-xcb.txt"
+DISPLAY=":$display" startup startup_text_floor xcb "$sans" "$mono" >"$out/textfloor-xcb.txt"
 # Instructions to the first paint, counted by callgrind: the same for the same
 # binary and screen, however busy the machine is.
-instructions() {  # PROGRAM
+instructions() {  # PROGRAM [ARGS...]
   DISPLAY=":$display" QT_QPA_PLATFORM=xcb valgrind --tool=callgrind --callgrind-out-file=/dev/null \
-    "$bin/$1" 2>&1 | awk '/refs:/ { gsub(",", "", $NF); print $NF }'
+    "$bin/$1" "${@:2}" 2>&1 | awk '/refs:/ { gsub(",", "", $NF); print $NF }'
 }
-for program in startup_window startup_text_floor startup_floor; do
-  echo "$program $(instructions "$program")"
-done >"$out/instructions.txt"
+{
+  echo "startup_window $(instructions startup_window)"
+  echo "startup_text_floor $(instructions startup_text_floor "$sans" "$mono")"
+  echo "startup_floor $(instructions startup_floor)"
+} >"$out/instructions.txt"
 
 value() { awk -v key="$2" '$1 == key { print $2 }' "$out/$1"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -143,9 +157,10 @@ load_time() { awk -v key="$1" '$1 == key { print $2 }' "$out/load.txt"; }
   echo
   echo "Instructions to the first paint on xcb under Xvfb (callgrind), and peak memory"
   echo "(median of $runs runs). \`startup_window\` starts the window as the program does;"
-  echo "\`startup_text_floor\` is a window of the same size writing one word in each of"
-  echo "the design's five fonts; \`startup_floor\` an empty window. Goal: at most 1.25×"
-  echo "the five-font floor in both."
+  echo "\`startup_text_floor\` is a window of the same size writing the window's kinds of"
+  echo "text (Cyrillic, A and B, digits) in each of the five fonts that end up on its"
+  echo "screen, asked for by their installed families ($sans, $mono); \`startup_floor\`"
+  echo "an empty window. Goal: at most 1.25× the five-font floor in both."
   echo
   echo "| harness | instructions (M) | / five-font floor | peak on xcb (KiB) | / five-font floor |"
   echo "|---|---|---|---|---|"

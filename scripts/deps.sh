@@ -53,6 +53,6 @@ TEST_PACKAGES=(libgtest-dev man-db xvfb xauth xdotool x11-utils imagemagick open
 # sources the static checks read too.
 CHECK_PACKAGES=(clang clang-tidy clang-format libclang-rt-14-dev libbenchmark-dev)
 # What the benchmarks need.
-BENCH_PACKAGES=(libbenchmark-dev time xvfb xauth valgrind)
+BENCH_PACKAGES=(libbenchmark-dev time xvfb xauth valgrind fontconfig)
 # What building and validating the Debian package needs.
 PACKAGE_PACKAGES=(dpkg-dev desktop-file-utils appstream file lintian)

@@ -406,8 +406,29 @@ TEST(WindowIconTest, TheIconComesInTheSizesATitleBarAndATaskBarShow) {
   const QIcon icon = QApplication::windowIcon();
   EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}}));
   for (int size : {16, 32, 48}) {
-    const QImage image = icon.pixmap(size).toImage();
-    EXPECT_EQ(image.size(), QSize(size, size));
+    const QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage drawn =
+        QImage(QStringLiteral(BANYAN_SOURCE_DIR "/data/icons/banyan-%1.png").arg(size))
+            .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(drawn.size(), QSize(size, size));
+    ASSERT_EQ(image.size(), drawn.size());
+    // The drawn icon, pixel for pixel, but for the rounding of a pixmap's
+    // premultiplied channels in its half-transparent edge.
+    int worst = 0;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const QRgb a = image.pixel(x, y);
+        const QRgb b = drawn.pixel(x, y);
+        const int alpha = std::max(qAlpha(a), qAlpha(b));
+        if (alpha == 0) continue;
+        const int step = 255 / alpha + 1;  // one premultiplied step, unpremultiplied
+        for (const int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)}) {
+          worst = std::max(worst, std::abs(d) - step);
+        }
+        worst = std::max(worst, std::abs(qAlpha(a) - qAlpha(b)));
+      }
+    }
+    EXPECT_LE(worst, 0) << size;
     EXPECT_NE(image.pixel(size / 2, size / 2), image.pixel(0, 0)) << "a picture, not a blank";
   }
 }

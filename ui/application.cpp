@@ -1,14 +1,17 @@
 #include "ui/application.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
-#include <QImageReader>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTranslator>
+#include <cstdint>
+#include <cstring>
 
 #include "ui/fonts.h"
 #include "ui/read_only_accessible.h"
@@ -40,17 +43,43 @@ void ConfigureApplication() {
   }
 }
 
+namespace {
+
+// A width and a height (32 bits each), then 32-bit ARGB pixels row by row.
+QImage IconPixels(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray data = file.readAll();
+  std::uint32_t size[2] = {};
+  if (data.size() < static_cast<qsizetype>(sizeof size)) return {};
+  std::memcpy(size, data.constData(), sizeof size);
+  const qsizetype pixels = static_cast<qsizetype>(size[0]) * size[1];
+  if (size[0] == 0 || size[0] > 1024 || size[1] == 0 || size[1] > 1024 ||
+      data.size() != static_cast<qsizetype>(sizeof size) + pixels * 4) {
+    return {};
+  }
+  QImage image(static_cast<int>(size[0]), static_cast<int>(size[1]), QImage::Format_ARGB32);
+  const std::size_t rowBytes = std::size_t{size[0]} * 4;
+  const char* row = data.constData() + sizeof size;
+  for (int y = 0; y < image.height(); ++y, row += rowBytes) {
+    std::memcpy(image.scanLine(y), row, rowBytes);
+  }
+  return image;
+}
+
+}  // namespace
+
 void SetWindowIcon() {
   // A title bar and a task bar show a window's icon at 16 to 48 pixels; the
   // larger sizes, for launchers and software centres, come from the icon
   // theme through the desktop entry. Looking the theme up here would cost as
   // much as the rest of start-up.
-  // Read as PNG outright: guessing the format would load and ask every image
-  // plugin first.
+  // Raw pixels, made from the PNGs when the program was built: a decoder
+  // would load and ask every image plugin first.
   QIcon icon;
   for (int size : {16, 32, 48}) {
-    QImageReader reader(QStringLiteral(":/icons/banyan-%1.png").arg(size), "png");
-    icon.addPixmap(QPixmap::fromImage(reader.read()));
+    const QImage image = IconPixels(QStringLiteral(":/icons/banyan-%1.argb").arg(size));
+    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
   }
   QApplication::setWindowIcon(icon);
 }

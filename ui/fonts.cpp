@@ -10,9 +10,12 @@ namespace {
 // system has it, else a Cyrillic-capable stand-in that Debian has. Asking
 // for one installed family, found once, spares every font of the window the
 // system's fallback search for a family it does not have.
+// The installed families are listed as they are, not through fontconfig's
+// aliases, which would name a stand-in for any family at all.
 QString InstalledFamily(const QStringList& families) {
+  const QStringList installed = QFontDatabase::families();
   for (const QString& family : families) {
-    if (QFontDatabase::hasFamily(family)) return family;
+    if (installed.contains(family, Qt::CaseInsensitive)) return family;
   }
   return {};  // none of them: the style hint chooses
 }
