@@ -207,10 +207,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   resize(kClientWidth, kClientHeight);
   setMinimumSize(kMinimumClientWidth, kMinimumClientHeight);
 
-  frameNotices_ = std::make_unique<FrameNotices>(*this, [this](FrameNotices::Notice notice) {
-    if (notice == FrameNotices::Notice::Configure) {
-      answerPending_ = false;
-    } else if (WindowFrameMargins(*this) != frame_) {
+  frameNotices_ = std::make_unique<FrameNotices>(*this, [this](FrameNotices::Notices notices) {
+    if (notices.configure) answerPending_ = false;
+    if (notices.frame && WindowFrameMargins(*this) != frame_) {
       placed_ = false;  // a new frame has to fit the screen again
     }
     RefitUntilPlaced();

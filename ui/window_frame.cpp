@@ -4,12 +4,12 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QTimer>
 #include <QWidget>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace banyan::ui {
 namespace {
@@ -91,8 +91,11 @@ bool WindowFrameKnown(const QWidget& window) {
   return AnnouncedFrameMargins(window).has_value() || !QtFrameMargins(window).isNull();
 }
 
-FrameNotices::FrameNotices(QWidget& window, std::function<void(Notice)> onNotice)
-    : window_(window), onNotice_(std::move(onNotice)) {
+FrameNotices::FrameNotices(QWidget& window, std::function<void(Notices)> onNotices)
+    : window_(window), onNotices_(std::move(onNotices)) {
+  afterQt_.setSingleShot(true);
+  afterQt_.setInterval(0);
+  connect(&afterQt_, &QTimer::timeout, this, [this] { onNotices_(std::exchange(pending_, {})); });
   xcb_connection_t* connection = X11Connection();
   if (connection == nullptr) return;
   extentsAtom_ = ExtentsAtom(connection);
@@ -111,28 +114,27 @@ bool FrameNotices::nativeEventFilter(const QByteArray& eventType, void* message,
   }
   const auto id = static_cast<xcb_window_t>(window_.winId());
   const auto* event = static_cast<const xcb_generic_event_t*>(message);
-  std::optional<Notice> notice;
   switch (event->response_type & 0x7f) {
     case XCB_PROPERTY_NOTIFY: {
       const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
-      if (property->window == id && property->atom == extentsAtom_) notice = Notice::Frame;
+      if (property->window == id && property->atom == extentsAtom_) pending_.frame = true;
       break;
     }
     case XCB_REPARENT_NOTIFY:
       if (static_cast<const xcb_reparent_notify_event_t*>(message)->window == id) {
-        notice = Notice::Frame;
+        pending_.frame = true;
       }
       break;
     case XCB_CONFIGURE_NOTIFY:
       if (static_cast<const xcb_configure_notify_event_t*>(message)->window == id) {
-        notice = Notice::Configure;
+        pending_.configure = true;
       }
       break;
     default:
       break;
   }
   // Qt takes the event in after this filter; the window hears of it after Qt.
-  if (notice) QTimer::singleShot(0, this, [this, n = *notice] { onNotice_(n); });
+  if ((pending_.frame || pending_.configure) && !afterQt_.isActive()) afterQt_.start();
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QMargins>
 #include <QObject>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 
@@ -29,13 +30,17 @@ bool FramingWindowManagerRuns();
 
 // What an X11 window manager tells a window about its frame and place: a new
 // frame (the extents' property, a new parent) and every configure notice.
-// The callback runs after Qt itself has taken the notice in, so that the
-// window's geometry is up to date by then. Silent on other platforms.
+// The callback runs after Qt itself has taken the notices in, so that the
+// window's geometry is up to date by then, once for all notices that came
+// together. Silent on other platforms.
 class FrameNotices : public QObject, public QAbstractNativeEventFilter {
  public:
-  enum class Notice { Frame, Configure };
+  struct Notices {
+    bool frame = false;      // a new frame, or new extents of it
+    bool configure = false;  // the manager or the server answered a place
+  };
 
-  FrameNotices(QWidget& window, std::function<void(Notice)> onNotice);
+  FrameNotices(QWidget& window, std::function<void(Notices)> onNotices);
   ~FrameNotices() override;
   FrameNotices(const FrameNotices&) = delete;
   FrameNotices& operator=(const FrameNotices&) = delete;
@@ -47,7 +52,9 @@ class FrameNotices : public QObject, public QAbstractNativeEventFilter {
 
  private:
   QWidget& window_;
-  std::function<void(Notice)> onNotice_;
+  std::function<void(Notices)> onNotices_;
+  Notices pending_;
+  QTimer afterQt_;
   std::uint32_t extentsAtom_ = 0;
   bool listening_ = false;
 };
