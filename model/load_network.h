@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "model/element_rule.h"
@@ -31,6 +32,13 @@ constexpr std::uint32_t Destination(Cell cell) {
 constexpr std::uint32_t Stamp(Cell cell) {
   return static_cast<std::uint32_t>(cell >> 32);
 }
+
+// What the load study hears of each element: nothing.
+struct NoElementObserver {
+  static constexpr bool kListens = false;
+  void operator()(int /*stage*/, std::uint32_t /*row*/, bool /*crossed*/, bool /*dropped0*/,
+                  bool /*dropped1*/) const {}
+};
 
 // A banyan network of n stages of 2^(n-1) two-by-two elements, with 2^n inputs
 // and outputs, wired as the window's 8x8 network generalised: output port p of
@@ -88,14 +96,18 @@ class BanyanNetwork {
   // Evaluating an element when it is visited gives the same setting as
   // evaluating every element after the previous cycle: nothing touches an
   // element's inputs or priority in between.
-  template <typename ReadOut, typename Coin>
-  void RunCycle(ReadOut&& readOut, Coin&& coin);
+  //
+  // observe(stage, row, crossed, dropped0, dropped1), when given, hears
+  // every element that held a packet: its setting and which of its inputs
+  // lost its packet, unbuffered.
+  template <typename ReadOut, typename Coin, typename Observe = NoElementObserver>
+  void RunCycle(ReadOut&& readOut, Coin&& coin, Observe&& observe = {});
   // Losers of conflicts dropped so far, unbuffered.
   std::uint64_t Dropped() const { return dropped_; }
 
  private:
-  template <bool Last, typename ReadOut, typename Coin>
-  void RunStage(int stage, ReadOut& readOut, Coin& coin);
+  template <bool Last, typename ReadOut, typename Coin, typename Observe>
+  void RunStage(int stage, ReadOut& readOut, Coin& coin, Observe& observe);
 
   int stages_;
   std::uint32_t ports_;
@@ -129,19 +141,19 @@ inline constexpr std::array<std::uint8_t, 32> kElementMoves = [] {
   return moves;
 }();
 
-template <typename ReadOut, typename Coin>
-void BanyanNetwork::RunCycle(ReadOut&& readOut, Coin&& coin) {
+template <typename ReadOut, typename Coin, typename Observe>
+void BanyanNetwork::RunCycle(ReadOut&& readOut, Coin&& coin, Observe&& observe) {
   for (int stage = stages_; stage >= 1; --stage) {
     if (stage == stages_) {
-      RunStage<true>(stage, readOut, coin);
+      RunStage<true>(stage, readOut, coin, observe);
     } else {
-      RunStage<false>(stage, readOut, coin);
+      RunStage<false>(stage, readOut, coin, observe);
     }
   }
 }
 
-template <bool Last, typename ReadOut, typename Coin>
-void BanyanNetwork::RunStage(int stage, ReadOut& readOut, Coin& coin) {
+template <bool Last, typename ReadOut, typename Coin, typename Observe>
+void BanyanNetwork::RunStage(int stage, ReadOut& readOut, Coin& coin, Observe& observe) {
   // Everything the loop reads is held in locals: the priority bytes and the
   // cells may alias any member, which would otherwise be reloaded after
   // every store.
@@ -209,6 +221,9 @@ void BanyanNetwork::RunStage(int stage, ReadOut& readOut, Coin& coin) {
     in[port0] = a & ~leavesA;
     in[port0 + 1] = b & ~leavesB;
     priority[row] = static_cast<std::uint8_t>(priority[row] ^ (hasA | hasB));
+    if constexpr (std::remove_reference_t<Observe>::kListens) {
+      if ((hasA | hasB) != 0) observe(stage, row, crossed != 0, dropA != 0, dropB != 0);
+    }
     moved += moveA + moveB;
     dropped += dropA + dropB;
   }

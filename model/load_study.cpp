@@ -160,16 +160,46 @@ std::uint32_t LoadRun::UniformDestination(std::uint32_t random) const {
   return random >> (32 - settings_.Stages);
 }
 
-void LoadRun::Arrive(std::uint32_t input, std::uint32_t destination) {
+bool LoadRun::Arrive(std::uint32_t input, std::uint32_t destination) {
   ++count_.Offered;
   if (network_.Offer(input, MakeCell(destination, cycle_))) {
     ++count_.Accepted;
-  } else {
-    ++count_.Refused;
+    return true;
   }
+  ++count_.Refused;
+  return false;
+}
+
+bool LoadRun::Place(std::uint32_t input, std::uint32_t destination) {
+  if (input >= network_.Ports() || destination >= network_.Ports()) return false;
+  return Arrive(input, destination);
 }
 
 void LoadRun::Step() {
+  Cycle(nullptr, NoElementObserver{});
+}
+
+void LoadRun::Step(CycleObserver& observer) {
+  Cycle(&observer,
+        [&observer](int stage, std::uint32_t row, bool crossed, bool dropped0, bool dropped1) {
+          observer.Element(stage, row, crossed, dropped0, dropped1);
+        });
+}
+
+namespace {
+// An element observer that forwards; it listens, unlike the study's own.
+template <typename Forward>
+struct ListeningObserver {
+  static constexpr bool kListens = true;
+  Forward& forward;
+  void operator()(int stage, std::uint32_t row, bool crossed, bool dropped0, bool dropped1) const {
+    forward(stage, row, crossed, dropped0, dropped1);
+  }
+};
+}  // namespace
+
+template <typename Observe>
+void LoadRun::Cycle(CycleObserver* observer, Observe&& observe) {
   const Philox philox;
   const Philox::key_type key = {{static_cast<std::uint32_t>(settings_.Seed),
                                  static_cast<std::uint32_t>(settings_.Seed >> 32)}};
@@ -179,18 +209,23 @@ void LoadRun::Step() {
     return philox(Philox::ctr_type{{place, cycle_, load, (batch_ << 4) | stream}}, key);
   };
 
-  network_.RunCycle(
-      [&](std::uint32_t /*output*/, Cell packet) {
-        const std::uint32_t delay = cycle_ - Stamp(packet);
-        ++count_.ReadOut;
-        count_.DelaySum += delay;
-        if (count_.Delays.size() <= delay) count_.Delays.resize(delay + 1, 0);
-        ++count_.Delays[delay];
-      },
-      [&](int stage, std::uint32_t row) {
-        const std::uint32_t place = (static_cast<std::uint32_t>(stage) << kMaxStages) | row;
-        return static_cast<std::int32_t>(draw(place, kCoins)[0] & 1U);
-      });
+  const auto readOut = [&](std::uint32_t output, Cell packet) {
+    if (observer != nullptr) observer->ReadOut(output, packet);
+    const std::uint32_t delay = cycle_ - Stamp(packet);
+    ++count_.ReadOut;
+    count_.DelaySum += delay;
+    if (count_.Delays.size() <= delay) count_.Delays.resize(delay + 1, 0);
+    ++count_.Delays[delay];
+  };
+  const auto coin = [&](int stage, std::uint32_t row) {
+    const std::uint32_t place = (static_cast<std::uint32_t>(stage) << kMaxStages) | row;
+    return static_cast<std::int32_t>(draw(place, kCoins)[0] & 1U);
+  };
+  if constexpr (std::is_same_v<std::decay_t<Observe>, NoElementObserver>) {
+    network_.RunCycle(readOut, coin);
+  } else {
+    network_.RunCycle(readOut, coin, ListeningObserver<std::remove_reference_t<Observe>>{observe});
+  }
 
   // A draw per pair of inputs: for each, one word decides the arrival and one
   // addresses it.

@@ -64,6 +64,15 @@ struct Counters {
 // longer than a packet's transit through the stages with no wait at all.
 bool DelaySettled(const Counters& counted, int stages);
 
+// What a picture of the network hears of a cycle.
+class CycleObserver {
+ public:
+  virtual ~CycleObserver() = default;
+  virtual void ReadOut(std::uint32_t output, Cell packet) = 0;
+  virtual void Element(int stage, std::uint32_t row, bool crossed, bool dropped0,
+                       bool dropped1) = 0;
+};
+
 // One run of the network under traffic at one offered load. Every random draw
 // is a counter-based function of (seed, load, batch, cycle, place), so a run
 // gives the same result on any thread, in any order, and for the same load
@@ -76,6 +85,12 @@ class LoadRun {
   // then the arrivals. Each element is set by the element rule just before
   // it is carried out.
   void Step();
+  // The same cycle, telling `observer` of every read-out and of every element
+  // that held a packet, for a picture of the network.
+  void Step(CycleObserver& observer);
+  // Offers a packet at an input now, as an arrival: counted as offered, and
+  // as accepted or refused.
+  bool Place(std::uint32_t input, std::uint32_t destination);
   // Forgets the counters, not the packets in flight: the end of the warm-up.
   void StartMeasuring();
 
@@ -83,7 +98,9 @@ class LoadRun {
   const BanyanNetwork& Network() const { return network_; }
 
  private:
-  void Arrive(std::uint32_t input, std::uint32_t destination);
+  template <typename Observe>
+  void Cycle(CycleObserver* observer, Observe&& observe);
+  bool Arrive(std::uint32_t input, std::uint32_t destination);
   std::uint32_t UniformDestination(std::uint32_t random) const;
 
   StudySettings settings_;

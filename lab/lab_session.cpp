@@ -1,0 +1,103 @@
+#include "lab/lab_session.h"
+
+#include <algorithm>
+
+namespace banyan::lab {
+namespace {
+
+load::StudySettings StudyOf(const LabSettings& settings) {
+  load::StudySettings study;
+  study.Stages = std::clamp(settings.Stages, kMinStages, kMaxStages);
+  study.Buffer = settings.Buffer;
+  study.Priority = settings.Priority;
+  study.Pattern = settings.Pattern;
+  study.Seed = settings.Seed;
+  return study;
+}
+
+double LoadOf(const LabSettings& settings) { return std::clamp(settings.Load, 0.0, 1.0); }
+
+}  // namespace
+
+LabSession::LabSession(const LabSettings& settings)
+    : settings_(settings), run_(StudyOf(settings), LoadOf(settings), 0) {
+  settings_.Stages = std::clamp(settings.Stages, kMinStages, kMaxStages);
+  settings_.Load = LoadOf(settings);
+  Clear();
+}
+
+void LabSession::Change(const LabSettings& settings) {
+  settings_ = settings;
+  settings_.Stages = std::clamp(settings.Stages, kMinStages, kMaxStages);
+  settings_.Load = LoadOf(settings);
+  Reset();
+}
+
+void LabSession::Reset() {
+  run_ = load::LoadRun(StudyOf(settings_), settings_.Load, 0);
+  Clear();
+}
+
+void LabSession::Clear() {
+  const std::uint32_t ports = run_.Network().Ports();
+  elements_.assign(static_cast<std::size_t>(settings_.Stages) * (ports / 2), ElementState{});
+  readOuts_.assign(ports, 0);
+  permutationLeft_ = 0;
+  permutationCycles_.reset();
+}
+
+void LabSession::Step() {
+  for (ElementState& element : elements_) element.Dropped[0] = element.Dropped[1] = false;
+  run_.Step(*this);
+}
+
+void LabSession::ReadOut(std::uint32_t output, load::Cell packet) {
+  ++readOuts_[output];
+  // Read-outs are heard during the cycle that is counted next.
+  if (permutationLeft_ > 0 && load::Stamp(packet) == permutationStart_) {
+    if (--permutationLeft_ == 0) permutationCycles_ = Cycle() + 1 - permutationStart_;
+  }
+}
+
+void LabSession::Element(int stage, std::uint32_t row, bool crossed, bool dropped0,
+                         bool dropped1) {
+  ElementState& element =
+      elements_[static_cast<std::size_t>(stage - 1) * (run_.Network().Ports() / 2) + row];
+  element.Crossed = crossed;
+  element.Dropped[0] = dropped0;
+  element.Dropped[1] = dropped1;
+  // A permutation's packet that is dropped never arrives; with no traffic
+  // beside it, every packet dropped is one of its own.
+  if (permutationLeft_ > 0 && (dropped0 || dropped1)) {
+    const std::uint32_t lost = (dropped0 ? 1U : 0U) + (dropped1 ? 1U : 0U);
+    permutationLeft_ -= std::min(permutationLeft_, lost);
+    if (permutationLeft_ == 0) permutationCycles_ = Cycle() + 1 - permutationStart_;
+  }
+}
+
+std::uint32_t LabSession::PlacePermutation(const Permutation& permutation) {
+  std::uint32_t placed = 0;
+  const std::uint32_t ports = run_.Network().Ports();
+  // Its packets are told apart by their stamp, which traffic arriving in the
+  // next cycle would share: a permutation runs with the traffic off.
+  if (permutation.size() != ports || settings_.Load > 0) return 0;
+  for (std::uint32_t input = 0; input < ports; ++input) {
+    if (run_.Place(input, permutation[input])) ++placed;
+  }
+  permutationStart_ = Cycle();
+  permutationLeft_ = placed;
+  permutationCycles_.reset();
+  return placed;
+}
+
+bool LabSession::PlacePacket(std::uint32_t input, std::uint32_t destination) {
+  return run_.Place(input, destination);
+}
+
+std::optional<std::uint64_t> LabSession::PermutationCycles() const { return permutationCycles_; }
+
+const ElementState& LabSession::Element(int stage, std::uint32_t row) const {
+  return elements_[static_cast<std::size_t>(stage - 1) * (run_.Network().Ports() / 2) + row];
+}
+
+}  // namespace banyan::lab

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "lab/permutations.h"
+#include "model/load_study.h"
+
+namespace banyan::lab {
+
+// Networks the lab draws: 2x2 to 64x64.
+inline constexpr int kMinStages = 1;
+inline constexpr int kMaxStages = 6;
+
+struct LabSettings {
+  int Stages = 3;
+  load::Buffering Buffer = load::Buffering::Single;
+  load::Contention Priority = load::Contention::Alternate;
+  double Load = 0.5;  // arrivals per input per cycle; 0: packets by hand only
+  load::Traffic Pattern;
+  std::uint64_t Seed = 1;
+};
+
+// An element as the last cycle left it: its setting (kept from an earlier
+// cycle while it is idle) and whether its inputs lost a packet, unbuffered.
+struct ElementState {
+  bool Crossed = false;
+  bool Dropped[2] = {false, false};
+};
+
+// The load study's network under its own arrivals, one packet cycle at a
+// time, with what a picture of it needs: every element's setting, the drops
+// of the last cycle and each output's read-outs. The same settings, seed and
+// cycles give the load study's counters exactly.
+class LabSession : private load::CycleObserver {
+ public:
+  explicit LabSession(const LabSettings& settings);
+
+  const LabSettings& Settings() const { return settings_; }
+  // New settings take effect at once: the network starts empty and the
+  // counting starts again.
+  void Change(const LabSettings& settings);
+  // An empty network, counters and priorities cleared.
+  void Reset();
+  // One packet cycle, then the cycle's arrivals.
+  void Step();
+
+  // With the traffic off (load 0), places the permutation's packets, one at
+  // every input, as arrivals of this moment; returns how many found their
+  // input free. The lab then counts the cycles until the last of them has
+  // left the network.
+  std::uint32_t PlacePermutation(const Permutation& permutation);
+  // Places one packet at an input, if its contact is free.
+  bool PlacePacket(std::uint32_t input, std::uint32_t destination);
+  // Cycles since the last permutation was placed until its packets were all
+  // read out; nothing while they are still on their way, or with none placed.
+  std::optional<std::uint64_t> PermutationCycles() const;
+  bool PermutationPending() const { return permutationLeft_ > 0; }
+
+  std::uint64_t Cycle() const { return run_.Count().Cycles; }
+  const load::Counters& Count() const { return run_.Count(); }
+  const load::BanyanNetwork& Network() const { return run_.Network(); }
+  const ElementState& Element(int stage, std::uint32_t row) const;
+  const std::vector<std::uint64_t>& ReadOutsPerOutput() const { return readOuts_; }
+
+ private:
+  void ReadOut(std::uint32_t output, load::Cell packet) override;
+  void Element(int stage, std::uint32_t row, bool crossed, bool dropped0, bool dropped1) override;
+  void Clear();
+
+  LabSettings settings_;
+  load::LoadRun run_;
+  std::vector<ElementState> elements_;  // [stage-1][row], row-major
+  std::vector<std::uint64_t> readOuts_;
+  // The permutation in flight: its packets are stamped apart from traffic.
+  std::uint32_t permutationLeft_ = 0;
+  std::uint64_t permutationStart_ = 0;
+  std::optional<std::uint64_t> permutationCycles_;
+};
+
+}  // namespace banyan::lab

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace banyan::lab {
+
+// A destination for every network input: Permutation[i] is where the packet
+// at input i goes.
+using Permutation = std::vector<std::uint32_t>;
+
+// The ready-made permutations of 2^stages ports: every input to its own
+// number; to its number's bits reversed; to its number rotated left by one
+// bit (the perfect shuffle).
+Permutation Identity(int stages);
+Permutation BitReversal(int stages);
+Permutation PerfectShuffle(int stages);
+// A permutation drawn uniformly from the seed (the same seed, the same one).
+Permutation RandomPermutation(int stages, std::uint64_t seed);
+
+// A typed list ("3 7 0 ..."), numbers apart by spaces or commas, or the
+// reason it is not a permutation of `ports` numbers, in the window's words.
+struct ParsedPermutation {
+  std::optional<Permutation> Value;
+  std::string Problem;  // empty when Value holds the permutation
+};
+ParsedPermutation ParsePermutation(std::string_view text, std::uint32_t ports);
+
+// Whether the banyan of `stages` stages carries every packet of the
+// permutation at once, no two of them wanting one element output on the
+// way.
+bool PassesWithoutConflict(int stages, const Permutation& permutation);
+
+}  // namespace banyan::lab

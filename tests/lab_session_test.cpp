@@ -1,0 +1,134 @@
+// The lab's session: the load study's own network and arrivals, cycle for
+// cycle, with what the picture needs of it.
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "lab/lab_session.h"
+
+namespace banyan::lab {
+namespace {
+
+using load::Buffering;
+using load::Contention;
+using load::TrafficKind;
+
+// The same settings, seed and stream: after C cycles the lab's counters are
+// the load study's, every one of them.
+TEST(LabSessionTest, CountsAsTheLoadStudyDoes) {
+  const struct {
+    int stages;
+    Buffering buffer;
+    Contention priority;
+    double load;
+    TrafficKind kind;
+  } cases[] = {
+      {3, Buffering::Single, Contention::Alternate, 1.0, TrafficKind::Uniform},
+      {3, Buffering::None, Contention::Alternate, 0.7, TrafficKind::Uniform},
+      {6, Buffering::Single, Contention::Random, 0.9, TrafficKind::Hotspot},
+      {4, Buffering::None, Contention::Random, 0.5, TrafficKind::Permutation},
+      {1, Buffering::Single, Contention::Alternate, 1.0, TrafficKind::Uniform},
+  };
+  for (const auto& c : cases) {
+    LabSettings lab;
+    lab.Stages = c.stages;
+    lab.Buffer = c.buffer;
+    lab.Priority = c.priority;
+    lab.Load = c.load;
+    lab.Pattern = {c.kind, c.kind == TrafficKind::Hotspot ? 0.2 : 0.0};
+    lab.Seed = 99;
+    load::StudySettings study;
+    study.Stages = c.stages;
+    study.Buffer = c.buffer;
+    study.Priority = c.priority;
+    study.Pattern = lab.Pattern;
+    study.Seed = lab.Seed;
+    LabSession session(lab);
+    load::LoadRun run(study, c.load, 0);
+    for (int cycle = 0; cycle < 3000; ++cycle) {
+      session.Step();
+      run.Step();
+    }
+    const load::Counters& a = session.Count();
+    const load::Counters& b = run.Count();
+    const std::string what = std::to_string(c.stages) + " stages";
+    EXPECT_EQ(a.Cycles, 3000U) << what;
+    EXPECT_EQ(a.Offered, b.Offered) << what;
+    EXPECT_EQ(a.Refused, b.Refused) << what;
+    EXPECT_EQ(a.Accepted, b.Accepted) << what;
+    EXPECT_EQ(a.Dropped, b.Dropped) << what;
+    EXPECT_EQ(a.ReadOut, b.ReadOut) << what;
+    EXPECT_EQ(a.DelaySum, b.DelaySum) << what;
+    EXPECT_EQ(a.Delays, b.Delays) << what;
+    EXPECT_EQ(a.Occupancy, b.Occupancy) << what;
+    EXPECT_GT(a.ReadOut, 0U) << what;
+    // Every read-out was heard at its output.
+    const auto& perOutput = session.ReadOutsPerOutput();
+    EXPECT_EQ(std::accumulate(perOutput.begin(), perOutput.end(), std::uint64_t{0}), a.ReadOut);
+  }
+}
+
+// Unbuffered, a lost conflict shows at the element for the cycle it
+// happened in, and the drops shown add up to the drops counted.
+TEST(LabSessionTest, DropsShowWhereAndWhenTheyHappen) {
+  LabSettings settings;
+  settings.Stages = 4;
+  settings.Buffer = Buffering::None;
+  settings.Load = 1.0;
+  LabSession session(settings);
+  std::uint64_t shown = 0;
+  for (int cycle = 0; cycle < 200; ++cycle) {
+    session.Step();
+    for (int stage = 1; stage <= 4; ++stage) {
+      for (std::uint32_t row = 0; row < 8; ++row) {
+        const ElementState& element = session.Element(stage, row);
+        shown += (element.Dropped[0] ? 1U : 0U) + (element.Dropped[1] ? 1U : 0U);
+      }
+    }
+  }
+  EXPECT_GT(shown, 0U);
+  EXPECT_EQ(shown, session.Count().Dropped);
+}
+
+// Reset empties the network and clears what was counted; a change of
+// settings does the same in the new network.
+TEST(LabSessionTest, ResetAndChangeStartFromAnEmptyNetwork) {
+  LabSession session(LabSettings{});
+  for (int cycle = 0; cycle < 50; ++cycle) session.Step();
+  ASSERT_GT(session.Network().InNetwork(), 0U);
+  session.Reset();
+  EXPECT_EQ(session.Network().InNetwork(), 0U);
+  EXPECT_EQ(session.Count().Cycles, 0U);
+  EXPECT_EQ(session.Count().Offered, 0U);
+  LabSession fresh(LabSettings{});
+  for (int cycle = 0; cycle < 50; ++cycle) {
+    session.Step();
+    fresh.Step();
+  }
+  EXPECT_EQ(session.Count().DelaySum, fresh.Count().DelaySum) << "priorities cleared too";
+  LabSettings bigger;
+  bigger.Stages = 6;
+  session.Change(bigger);
+  EXPECT_EQ(session.Network().Ports(), 64U);
+  EXPECT_EQ(session.Network().InNetwork(), 0U);
+  EXPECT_EQ(session.ReadOutsPerOutput().size(), 64U);
+  bigger.Stages = 9;  // beyond what the lab draws
+  session.Change(bigger);
+  EXPECT_EQ(session.Settings().Stages, kMaxStages);
+}
+
+TEST(LabSessionTest, APermutationRunsWithTheTrafficOff) {
+  LabSettings settings;
+  settings.Load = 0.5;
+  LabSession session(settings);
+  EXPECT_EQ(session.PlacePermutation(Identity(3)), 0U) << "not beside traffic";
+  settings.Load = 0;
+  session.Change(settings);
+  EXPECT_EQ(session.PlacePermutation(Permutation{0, 1, 2}), 0U) << "not of the wrong size";
+  EXPECT_EQ(session.PlacePermutation(Identity(3)), 8U);
+  EXPECT_TRUE(session.PermutationPending());
+  EXPECT_FALSE(session.PermutationCycles());
+}
+
+}  // namespace
+}  // namespace banyan::lab

@@ -1,0 +1,101 @@
+// The lab's permutations: the ready-made ones, a typed list and its faults,
+// and which permutations the banyan passes without a conflict, held against
+// the network itself run cycle by cycle.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "lab/lab_session.h"
+#include "lab/permutations.h"
+
+namespace banyan::lab {
+namespace {
+
+TEST(PermutationsTest, ReadyMadeOnesOfEightPorts) {
+  EXPECT_EQ(Identity(3), (Permutation{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(BitReversal(3), (Permutation{0, 4, 2, 6, 1, 5, 3, 7}));
+  EXPECT_EQ(PerfectShuffle(3), (Permutation{0, 2, 4, 6, 1, 3, 5, 7}));
+  for (int stages = 1; stages <= kMaxStages; ++stages) {
+    Permutation random = RandomPermutation(stages, 7);
+    EXPECT_EQ(random, RandomPermutation(stages, 7)) << "the same seed, the same permutation";
+    std::sort(random.begin(), random.end());
+    EXPECT_EQ(random, Identity(stages)) << "every output once";
+  }
+  EXPECT_NE(RandomPermutation(6, 7), RandomPermutation(6, 8));
+}
+
+TEST(PermutationsTest, ATypedListIsReadWithSpacesOrCommas) {
+  const ParsedPermutation parsed = ParsePermutation(" 3, 7 0 1\t2,4 5 6 ", 8);
+  ASSERT_TRUE(parsed.Value) << parsed.Problem;
+  EXPECT_EQ(*parsed.Value, (Permutation{3, 7, 0, 1, 2, 4, 5, 6}));
+  EXPECT_TRUE(parsed.Problem.empty());
+}
+
+TEST(PermutationsTest, ABadListNamesItsProblem) {
+  const struct {
+    const char* typed;
+    const char* problem;
+  } cases[] = {
+      {"3 7 0 1 2 4 5", "Нужно 8 номеров выходов, по одному на вход, а введено 7."},
+      {"", "Нужно 8 номеров выходов, по одному на вход, а введено 0."},
+      {"3 7 0 1 2 4 5 6 1", "Выход 1 назван дважды: в перестановке каждый выход встречается один раз."},
+      {"3 7 0 1 2 4 5 8", "Число 8 вне диапазона выходов 0–7."},
+      {"3 7 0 1 2 4 5 99999999999999", "Число 99999999999999 вне диапазона выходов 0–7."},
+      {"3 7 0 1 2 4 5 x", "«x» — не номер выхода: нужны целые числа от 0 до 7."},
+      {"3 7 0 1 2 4 5 -6", "«-6» — не номер выхода: нужны целые числа от 0 до 7."},
+      {"3 7 0 1 2 4 5 6.0", "«6.0» — не номер выхода: нужны целые числа от 0 до 7."},
+  };
+  for (const auto& c : cases) {
+    const ParsedPermutation parsed = ParsePermutation(c.typed, 8);
+    EXPECT_FALSE(parsed.Value) << c.typed;
+    EXPECT_EQ(parsed.Problem, c.problem) << c.typed;
+  }
+}
+
+// Placed at once, with no traffic beside it, a permutation that meets no
+// conflict is read out after the n stages and the read-out: n + 1 cycles.
+std::uint64_t CyclesToPass(int stages, const Permutation& permutation) {
+  LabSettings settings;
+  settings.Stages = stages;
+  settings.Load = 0;
+  LabSession session(settings);
+  EXPECT_EQ(session.PlacePermutation(permutation), permutation.size());
+  while (session.PermutationPending()) session.Step();
+  return session.PermutationCycles().value_or(0);
+}
+
+// A banyan has one path from each input to each output, and each of its
+// n 2^(n-1) elements two settings: exactly 2^(n 2^(n-1)) of the N!
+// permutations pass it, 16 of the 24 for 4x4 and 4096 of the 40320 for 8x8.
+TEST(PermutationsTest, ExactlyTheSettingsOfTheElementsPass) {
+  for (const auto& [stages, passing] : {std::pair{2, 16}, std::pair{3, 4096}}) {
+    Permutation p = Identity(stages);
+    int passed = 0;
+    int checked = 0;
+    do {
+      const bool passes = PassesWithoutConflict(stages, p);
+      passed += passes ? 1 : 0;
+      if (checked++ % 97 == 0 || stages == 2) {
+        const std::uint64_t cycles = CyclesToPass(stages, p);
+        EXPECT_EQ(cycles == static_cast<std::uint64_t>(stages) + 1, passes)
+            << "stages " << stages << ", permutation " << checked << ": " << cycles << " cycles";
+        EXPECT_GE(cycles, static_cast<std::uint64_t>(stages) + 1);
+      }
+    } while (std::next_permutation(p.begin(), p.end()));
+    EXPECT_EQ(passed, passing) << stages << " stages";
+  }
+}
+
+TEST(PermutationsTest, TheReadyMadeOnesPassOrBlock) {
+  for (int stages = 2; stages <= kMaxStages; ++stages) {
+    for (const Permutation& p : {Identity(stages), BitReversal(stages), PerfectShuffle(stages)}) {
+      const std::uint64_t cycles = CyclesToPass(stages, p);
+      EXPECT_EQ(PassesWithoutConflict(stages, p), cycles == static_cast<std::uint64_t>(stages) + 1)
+          << stages << " stages, " << cycles << " cycles";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace banyan::lab
