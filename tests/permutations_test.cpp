@@ -87,8 +87,14 @@ TEST(PermutationsTest, ExactlyTheSettingsOfTheElementsPass) {
   }
 }
 
+// In this wiring bit reversal passes every size, and the identity, whose
+// packets at inputs 0 and 1 both leave the first element by Out0, none
+// beyond 2x2.
 TEST(PermutationsTest, TheReadyMadeOnesPassOrBlock) {
   for (int stages = 2; stages <= kMaxStages; ++stages) {
+    EXPECT_TRUE(PassesWithoutConflict(stages, BitReversal(stages))) << stages;
+    EXPECT_FALSE(PassesWithoutConflict(stages, Identity(stages))) << stages;
+    EXPECT_GT(CyclesToPass(stages, Identity(stages)), static_cast<std::uint64_t>(stages) + 1);
     for (const Permutation& p : {Identity(stages), BitReversal(stages), PerfectShuffle(stages)}) {
       const std::uint64_t cycles = CyclesToPass(stages, p);
       EXPECT_EQ(PassesWithoutConflict(stages, p), cycles == static_cast<std::uint64_t>(stages) + 1)

@@ -20,10 +20,22 @@ check() {  # CONDITION WHAT
 }
 for screen in ${SCREENS:-1366x768 1280x720 1024x600 1600x1000}; do
   mkdir -p "$work/$screen"
-  # -noreset: a server resets when its last client leaves, and a client that
-  # connects during the reset (openbox after the first probe) is refused.
-  xvfb-run -a -s "-screen 0 ${screen}x24 -noreset" \
-    bash "$here/drive_screen.sh" "$installed/bin/banyan" "$work/$screen"
+  # A server of its own, on the display number it picks itself (two tests
+  # guessing free numbers at once can pick the same one), named once it is
+  # ready. -noreset: a server resets when its last client leaves, and a
+  # client that connects during the reset (openbox after the first probe) is
+  # refused.
+  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$work/$screen/display" \
+    >"$work/$screen/xvfb.log" 2>&1 &
+  xvfb=$!
+  while [ ! -s "$work/$screen/display" ] && kill -0 "$xvfb" 2>/dev/null; do sleep 0.1; done
+  [ -s "$work/$screen/display" ] || { echo "Xvfb did not start:" >&2; cat "$work/$screen/xvfb.log" >&2; exit 1; }
+  status=0
+  DISPLAY=":$(cat "$work/$screen/display")" \
+    bash "$here/drive_screen.sh" "$installed/bin/banyan" "$work/$screen" || status=$?
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  [ "$status" -eq 0 ] || exit "$status"
   read -r fx fy fw fh w h top bottom <"$work/$screen/frame"
   sw=${screen%x*} sh=${screen#*x}
   case $screen in
