@@ -1,9 +1,14 @@
 #include "lab/lab_session.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace banyan::lab {
 namespace {
+
+constexpr std::uint64_t kFirstBatch = 100;
+constexpr std::size_t kMaxBatches = 10;
+constexpr std::size_t kMinBatches = 5;
 
 load::StudySettings StudyOf(const LabSettings& settings) {
   load::StudySettings study;
@@ -15,7 +20,9 @@ load::StudySettings StudyOf(const LabSettings& settings) {
   return study;
 }
 
-double LoadOf(const LabSettings& settings) { return std::clamp(settings.Load, 0.0, 1.0); }
+double LoadOf(const LabSettings& settings) {
+  return std::clamp(settings.Load, 0.0, 1.0);
+}
 
 }  // namespace
 
@@ -44,11 +51,45 @@ void LabSession::Clear() {
   readOuts_.assign(ports, 0);
   permutationLeft_ = 0;
   permutationCycles_.reset();
+  batchLength_ = kFirstBatch;
+  batches_.clear();
+  batchReadOuts_ = 0;
+  batchCycles_ = 0;
 }
 
 void LabSession::Step() {
   for (ElementState& element : elements_) element.Dropped[0] = element.Dropped[1] = false;
+  const std::uint64_t before = run_.Count().ReadOut;
   run_.Step(*this);
+  batchReadOuts_ += run_.Count().ReadOut - before;
+  if (++batchCycles_ == batchLength_) {
+    batches_.push_back(batchReadOuts_);
+    batchReadOuts_ = 0;
+    batchCycles_ = 0;
+    if (batches_.size() == kMaxBatches) {
+      for (std::size_t i = 0; i < kMaxBatches / 2; ++i) {
+        batches_[i] = batches_[2 * i] + batches_[2 * i + 1];
+      }
+      batches_.resize(kMaxBatches / 2);
+      batchLength_ *= 2;
+    }
+  }
+}
+
+load::MeanAndHalfWidth LabSession::Throughput() const {
+  const double ports = run_.Network().Ports();
+  const std::uint64_t cycles = run_.Count().Cycles;
+  load::MeanAndHalfWidth result{std::nan(""), std::nan("")};
+  if (cycles == 0) return result;
+  result.Mean = static_cast<double>(run_.Count().ReadOut) / (static_cast<double>(cycles) * ports);
+  if (batches_.size() >= kMinBatches) {
+    std::vector<double> means;
+    for (std::uint64_t b : batches_) {
+      means.push_back(static_cast<double>(b) / (static_cast<double>(batchLength_) * ports));
+    }
+    result.HalfWidth = load::MeanInterval(means).HalfWidth;
+  }
+  return result;
 }
 
 void LabSession::ReadOut(std::uint32_t output, load::Cell packet) {
@@ -59,8 +100,7 @@ void LabSession::ReadOut(std::uint32_t output, load::Cell packet) {
   }
 }
 
-void LabSession::Element(int stage, std::uint32_t row, bool crossed, bool dropped0,
-                         bool dropped1) {
+void LabSession::Element(int stage, std::uint32_t row, bool crossed, bool dropped0, bool dropped1) {
   ElementState& element =
       elements_[static_cast<std::size_t>(stage - 1) * (run_.Network().Ports() / 2) + row];
   element.Crossed = crossed;
@@ -94,7 +134,9 @@ bool LabSession::PlacePacket(std::uint32_t input, std::uint32_t destination) {
   return run_.Place(input, destination);
 }
 
-std::optional<std::uint64_t> LabSession::PermutationCycles() const { return permutationCycles_; }
+std::optional<std::uint64_t> LabSession::PermutationCycles() const {
+  return permutationCycles_;
+}
 
 const ElementState& LabSession::Element(int stage, std::uint32_t row) const {
   return elements_[static_cast<std::size_t>(stage - 1) * (run_.Network().Ports() / 2) + row];

@@ -64,6 +64,11 @@ class LabSession : private load::CycleObserver {
   const ElementState& Element(int stage, std::uint32_t row) const;
   const std::vector<std::uint64_t>& ReadOutsPerOutput() const { return readOuts_; }
 
+  // Read out per output per cycle since the counting began, and the
+  // half-width of its 95% interval from the means of equal batches of
+  // cycles (NaN until there are five batches of at least 100 cycles).
+  load::MeanAndHalfWidth Throughput() const;
+
  private:
   void ReadOut(std::uint32_t output, load::Cell packet) override;
   void Element(int stage, std::uint32_t row, bool crossed, bool dropped0, bool dropped1) override;
@@ -77,6 +82,12 @@ class LabSession : private load::CycleObserver {
   std::uint32_t permutationLeft_ = 0;
   std::uint64_t permutationStart_ = 0;
   std::optional<std::uint64_t> permutationCycles_;
+  // Batch means: read-outs of each full batch; batches double in length
+  // when there are ten, two merged into one.
+  std::uint64_t batchLength_ = 0;
+  std::vector<std::uint64_t> batches_;
+  std::uint64_t batchReadOuts_ = 0;
+  std::uint64_t batchCycles_ = 0;
 };
 
 }  // namespace banyan::lab

@@ -11,9 +11,13 @@
 namespace banyan::lab {
 namespace {
 
-std::uint32_t Ports(int stages) { return std::uint32_t{1} << stages; }
+std::uint32_t Ports(int stages) {
+  return std::uint32_t{1} << stages;
+}
 
-bool IsSeparator(char c) { return c == ' ' || c == ',' || c == '\t' || c == ';' || c == '\n'; }
+bool IsSeparator(char c) {
+  return c == ' ' || c == ',' || c == '\t' || c == ';' || c == '\n';
+}
 
 }  // namespace
 
@@ -72,21 +76,24 @@ ParsedPermutation ParsePermutation(std::string_view text, std::uint32_t ports) {
     const auto [stop, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (error == std::errc::result_out_of_range ||
         (error == std::errc{} && stop == word.data() + word.size() && value >= ports)) {
-      return {std::nullopt, "Число " + std::string(word) + " вне диапазона выходов 0–" + last + "."};
+      return {std::nullopt,
+              "Число " + std::string(word) + " вне диапазона выходов 0–" + last + "."};
     }
     if (error != std::errc{} || stop != word.data() + word.size()) {
-      return {std::nullopt, "«" + std::string(word) + "» — не номер выхода: нужны целые числа от 0 до " +
-                                last + "."};
+      return {std::nullopt, "«" + std::string(word) +
+                                "» — не номер выхода: нужны целые числа от 0 до " + last + "."};
     }
     if (std::find(numbers.begin(), numbers.end(), value) != numbers.end()) {
-      return {std::nullopt, "Выход " + std::string(word) +
-                                " назван дважды: в перестановке каждый выход встречается один раз."};
+      return {std::nullopt,
+              "Выход " + std::string(word) +
+                  " назван дважды: в перестановке каждый выход встречается один раз."};
     }
     numbers.push_back(value);
     at = end;
   }
   if (numbers.size() != ports) {
-    return {std::nullopt, "Нужно " + std::to_string(ports) + " номеров выходов, по одному на вход, а введено " +
+    return {std::nullopt, "Нужно " + std::to_string(ports) +
+                              " номеров выходов, по одному на вход, а введено " +
                               std::to_string(numbers.size()) + "."};
   }
   return {std::move(numbers), {}};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include "lab/lab_session.h"
+
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+
+namespace banyan::lab {
+
+class NetworkView;
+
+// The lab: the settings and the filling at the left, the network in the
+// middle, its figures at the right, and the run's controls under them.
+class LabWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit LabWindow(QWidget* parent = nullptr);
+
+  const LabSession& Session() const { return session_; }
+  bool Running() const { return timer_.isActive(); }
+  // Cycles per second the speed asks for; 0 for as fast as the machine goes.
+  int CyclesPerSecond() const;
+
+ private:
+  QWidget* MakeSettings();
+  QWidget* MakeFilling();
+  QWidget* MakeControls();
+  QWidget* MakeFigures();
+  void ConnectSettings();
+
+  LabSettings SettingsFromControls() const;
+  void SettingsChanged();
+  void Step();
+  void RunOrPause();
+  void Reset();
+  void Tick();
+  void PlaceChosenPermutation();
+  void PlaceTypedPermutation();
+  void Place(const Permutation& permutation);
+  void ShowFigures();
+  void Say(const QString& text);
+
+  LabSession session_;
+  QTimer timer_;
+  QElapsedTimer sinceTick_;
+  double owed_ = 0;  // cycles the speed asked for and not yet run
+
+  QSpinBox* stages_ = nullptr;
+  QComboBox* buffer_ = nullptr;
+  QComboBox* priority_ = nullptr;
+  QDoubleSpinBox* load_ = nullptr;
+  QComboBox* pattern_ = nullptr;
+  QDoubleSpinBox* hotFraction_ = nullptr;
+  QSpinBox* seed_ = nullptr;
+  QComboBox* permutations_ = nullptr;
+  QLineEdit* typed_ = nullptr;
+  QPushButton* step_ = nullptr;
+  QPushButton* run_ = nullptr;
+  QPushButton* reset_ = nullptr;
+  QSlider* speed_ = nullptr;
+  QLabel* speedText_ = nullptr;
+  QLabel* message_ = nullptr;
+  QLabel* figures_ = nullptr;
+  NetworkView* view_ = nullptr;
+};
+
+}  // namespace banyan::lab
