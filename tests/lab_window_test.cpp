@@ -1,0 +1,157 @@
+// banyan-lab's window driven as a person would, and its drawing of a small
+// network held against the layout's own coordinates.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include "lab/lab_window.h"
+#include "lab/network_painter.h"
+
+namespace banyan::lab {
+namespace {
+
+class LabWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+  }
+  template <typename Widget>
+  Widget* Find(const char* name) {
+    auto* widget = window.findChild<Widget*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  QString Message() { return Find<QLabel>("Message")->text(); }
+  QString Figures() { return Find<QLabel>("Figures")->text(); }
+  void Press(Qt::Key key) { QTest::keyClick(&window, key); }
+
+  LabWindow window;
+};
+
+TEST_F(LabWindowTest, F6StepsAndF5RunsAndPauses) {
+  Press(Qt::Key_F6);
+  EXPECT_EQ(window.Session().Cycle(), 1U);
+  EXPECT_TRUE(Figures().contains(QStringLiteral("цикл 1\n"))) << Figures().toStdString();
+  Find<QWidget>("Speed")->setFocus();
+  QTest::keyClick(Find<QWidget>("Speed"), Qt::Key_End);
+  EXPECT_EQ(window.CyclesPerSecond(), 0) << "the top speed";
+  Press(Qt::Key_F5);
+  ASSERT_TRUE(window.Running());
+  // The run's own timer drives the cycles; the loop only follows them.
+  QElapsedTimer waited;
+  waited.start();
+  while (window.Session().Cycle() < 1000 && waited.elapsed() < 20000) QTest::qWait(10);
+  Press(Qt::Key_F5);
+  EXPECT_FALSE(window.Running());
+  EXPECT_GE(window.Session().Cycle(), 1000U);
+  const std::uint64_t paused = window.Session().Cycle();
+  QTest::qWait(50);
+  EXPECT_EQ(window.Session().Cycle(), paused);
+  QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
+  EXPECT_EQ(window.Session().Cycle(), 0U);
+  EXPECT_EQ(window.Session().Network().InNetwork(), 0U);
+}
+
+// A setting changed while it runs takes effect at once, in an empty network
+// whose counting starts again, and the window says so.
+TEST_F(LabWindowTest, ASettingChangedWhileRunningRestartsTheCounting) {
+  Press(Qt::Key_F5);
+  QElapsedTimer waited;
+  waited.start();
+  while (window.Session().Cycle() < 5 && waited.elapsed() < 20000) QTest::qWait(10);
+  Find<QSpinBox>("Stages")->setValue(5);
+  EXPECT_TRUE(window.Running());
+  EXPECT_EQ(window.Session().Network().Ports(), 32U);
+  EXPECT_LE(window.Session().Cycle(), 1U);
+  EXPECT_TRUE(Message().contains(QStringLiteral("счёт начат заново")));
+  Press(Qt::Key_F5);
+}
+
+TEST_F(LabWindowTest, ABadTypedPermutationLeavesTheNetworkAsItWas) {
+  for (int i = 0; i < 5; ++i) Press(Qt::Key_F6);
+  const std::uint64_t inNetwork = window.Session().Network().InNetwork();
+  const std::uint64_t offered = window.Session().Count().Offered;
+  auto* typed = Find<QLineEdit>("Typed");
+  typed->setFocus();
+  QTest::keyClicks(typed, QStringLiteral("3 7 0 1 2 4 5"));
+  QTest::keyClick(typed, Qt::Key_Return);
+  EXPECT_EQ(Message(), QStringLiteral("Нужно 8 номеров выходов, по одному на вход, а введено 7. "
+                                      "Сеть не изменена."));
+  EXPECT_EQ(window.Session().Network().InNetwork(), inNetwork);
+  EXPECT_EQ(window.Session().Count().Offered, offered);
+  EXPECT_DOUBLE_EQ(Find<QDoubleSpinBox>("Load")->value(), 0.5) << "the traffic stays on";
+}
+
+// Bit reversal passes the 8x8 banyan: placed with the traffic switched off,
+// its eight packets are read out after four cycles.
+TEST_F(LabWindowTest, APermutationThatPassesIsReadOutInNPlusOneCycles) {
+  Find<QComboBox>("Permutations")->setCurrentIndex(1);
+  QTest::mouseClick(Find<QPushButton>("PlaceChosen"), Qt::LeftButton);
+  EXPECT_EQ(Message(), QStringLiteral("Перестановка проходит сеть без единого конфликта."));
+  EXPECT_DOUBLE_EQ(Find<QDoubleSpinBox>("Load")->value(), 0.0);
+  EXPECT_EQ(window.Session().Network().InNetwork(), 8U);
+  for (int i = 0; i < 4; ++i) Press(Qt::Key_F6);
+  EXPECT_TRUE(Figures().contains(QStringLiteral("Перестановка выведена за 4 цикл.")))
+      << Figures().toStdString();
+  EXPECT_EQ(window.Session().Count().ReadOut, 8U);
+}
+
+// One packet in a 4x4 network, drawn: its wire in its destination's colour,
+// the empty ones black, its place in the element marked, at the layout's
+// coordinates.
+TEST(NetworkPainterTest, APacketsWireAndMarkAreInItsDestinationsColour) {
+  LabSettings settings;
+  settings.Stages = 2;
+  settings.Load = 0;
+  LabSession session(settings);
+  ASSERT_TRUE(session.PlacePacket(0, 3));
+  QImage image(400, 300, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  const NetworkLayout layout(2, QRectF(0, 0, 400, 300));
+  const auto pixel = [&](double x, double y) {
+    return image.pixel(static_cast<int>(x), static_cast<int>(y)) & 0xffffffU;
+  };
+  {
+    QPainter painter(&image);
+    PaintNetwork(painter, session, layout);
+  }
+  const QRgb colour = DestinationColor(3, 4).rgb() & 0xffffffU;
+  const QRgb black = 0;
+  const double stubX = (layout.InputX() + layout.Box(1, 0).left()) / 2;
+  EXPECT_EQ(pixel(stubX, layout.PortY(0)), colour) << "input 0 carries it";
+  EXPECT_EQ(pixel(stubX, layout.PortY(1)), black) << "input 1 is empty";
+  EXPECT_EQ(pixel(layout.Box(1, 0).left() + 3, layout.PortY(0)), colour) << "waiting at In0";
+
+  session.Step();  // through stage 1, by Out1 for its first bit is 1
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    PaintNetwork(painter, session, layout);
+  }
+  EXPECT_EQ(pixel(stubX, layout.PortY(0)), black) << "it left input 0";
+  const std::uint32_t next = session.Network().NextInput(1, 1);
+  const double fromX = layout.Box(1, 0).right();
+  const double toX = layout.Box(2, next / 2).left();
+  const double midY = (layout.PortY(1) + layout.PortY(next)) / 2;
+  // A slanted wire is smoothed at its edges, not at its middle by much.
+  const QRgb onWire = pixel((fromX + toX) / 2, midY);
+  EXPECT_NEAR(qRed(onWire), qRed(colour), 8) << "on the wire to stage 2";
+  EXPECT_NEAR(qGreen(onWire), qGreen(colour), 8);
+  EXPECT_NEAR(qBlue(onWire), qBlue(colour), 8);
+  EXPECT_TRUE(session.Element(1, 0).Crossed) << "In0 to Out1";
+}
+
+}  // namespace
+}  // namespace banyan::lab
