@@ -15,7 +15,8 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
        "the scheme and step it cycle by cycle, watching the wires change colour\n"
        "and reading every transfer, blocking and read-out in the log.\n"
        "banyan-trace prints the same log without a window; banyan-load measures\n"
-       "throughput and delay of banyan networks of any size under traffic.")
+       "throughput and delay of banyan networks of any size under traffic, and\n"
+       "banyan-lab shows networks of up to 64x64 ports running under traffic.")
 # Library dependencies come from the binaries; the fonts that carry the
 # window's Cyrillic texts are no library, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

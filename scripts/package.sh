@@ -16,7 +16,7 @@ cmake --build --preset package
 (cd build/package && rm -f ./*.deb && cpack -G DEB)
 deb=$(ls "$PWD"/build/package/banyan_*.deb)
 
-desktop-file-validate data/io.github.banyansim.banyan.desktop
+desktop-file-validate data/io.github.banyansim.banyan.desktop data/io.github.banyansim.banyan-lab.desktop
 appstreamcli validate --no-net --pedantic build/package/data/io.github.banyansim.banyan.metainfo.xml
 # The package is not uploaded to Debian, so its first changelog entry closes
 # no "intent to package" bug.
@@ -45,17 +45,22 @@ trap cleanup EXIT
 
 # The menu shows the icon its entry names, looked up in the hicolor theme as
 # the desktop does: a scalable one and the sizes a menu and a panel draw.
-entry=$(dpkg -L banyan | grep '^/usr/share/applications/.*\.desktop$')
-icon=$(sed -n 's/^Icon=//p' "$entry")
-[ -n "$icon" ] || { echo "$entry names no icon" >&2; exit 1; }
-for file in scalable/apps/"$icon".svg 48x48/apps/"$icon".png 256x256/apps/"$icon".png; do
-  path=/usr/share/icons/hicolor/$file
-  dpkg -S "$path" >/dev/null 2>&1 || { echo "the menu's icon $path is not the package's" >&2; exit 1; }
+for entry in $(dpkg -L banyan | grep '^/usr/share/applications/.*\.desktop$'); do
+  icon=$(sed -n 's/^Icon=//p' "$entry")
+  [ -n "$icon" ] || { echo "$entry names no icon" >&2; exit 1; }
+  for file in scalable/apps/"$icon".svg 48x48/apps/"$icon".png 256x256/apps/"$icon".png; do
+    path=/usr/share/icons/hicolor/$file
+    dpkg -S "$path" >/dev/null 2>&1 || { echo "the menu's icon $path is not the package's" >&2; exit 1; }
+  done
+  size=$(identify -format '%wx%h' "/usr/share/icons/hicolor/48x48/apps/$icon.png")
+  [ "$size" = 48x48 ] || { echo "the 48x48 icon is $size" >&2; exit 1; }
+  command -v "$(sed -n 's/^Exec=//p' "$entry" | cut -d' ' -f1)" >/dev/null ||
+    { echo "$entry starts a program the package does not install" >&2; exit 1; }
 done
-size=$(identify -format '%wx%h' "/usr/share/icons/hicolor/48x48/apps/$icon.png")
-[ "$size" = 48x48 ] || { echo "the 48x48 icon is $size" >&2; exit 1; }
-echo "installed menu entry: its icon '$icon' is in the hicolor theme, scalable and in pixels"
+echo "installed menu entries: their programs are installed, their icon in the hicolor theme, scalable and in pixels"
 
+[ "$(/usr/bin/banyan-lab --version)" = "banyan-lab $(dpkg-query -W -f='${Version}' banyan | cut -d- -f1)" ] ||
+  { echo "installed banyan-lab does not answer --version" >&2; exit 1; }
 lines=$(/usr/bin/banyan-trace | wc -l)
 [ "$lines" -eq 14 ] || { echo "installed banyan-trace printed $lines lines, expected 14" >&2; exit 1; }
 echo "installed banyan-trace: the initial example's 14 lines"

@@ -17,11 +17,11 @@ for page in "$dir"/*.1; do
   grep -q "^NAME" <<<"$text" && grep -q "$name" <<<"$text" ||
     { echo "FAIL $name: no NAME section naming it" >&2; failures=$((failures + 1)); }
 done
-case $(ls "$dir"/*.1 | wc -l) in 3) ;; *) echo "FAIL: expected three pages" >&2; failures=$((failures + 1)) ;; esac
+case $(ls "$dir"/*.1 | wc -l) in 4) ;; *) echo "FAIL: expected four pages" >&2; failures=$((failures + 1)) ;; esac
 for option in --stages --sweep --buffer --priority --traffic --cycles --warmup --seed --threads \
               --csv --plot --quiet --version; do
   LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$dir/banyan-load.1" 2>/dev/null | grep -q -- "$option" ||
     { echo "FAIL banyan-load.1 does not name $option" >&2; failures=$((failures + 1)); }
 done
 [ "$failures" -eq 0 ] || exit 1
-echo "3 manual pages render cleanly"
+echo "4 manual pages render cleanly"

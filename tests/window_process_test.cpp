@@ -1,5 +1,5 @@
-// The window's program run as a separate process with no display at all: it
-// answers --version and --help, and says why it cannot open its window.
+// The windows' programs run as separate processes with no display at all:
+// they answer --version and --help, and say why they cannot open a window.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,30 +11,41 @@ namespace {
 
 using banyan::testing_support::ProcessResult;
 
+struct Program {
+  const char* name;
+  const char* path;
+};
+const Program kPrograms[] = {{"banyan", BANYAN_PATH}, {"banyan-lab", BANYAN_LAB_PATH}};
+
 // No display of either kind, and no platform chosen for Qt.
-ProcessResult RunWithoutDisplay(const std::vector<std::string>& args) {
-  std::vector<std::string> command = {"-u", "DISPLAY",         "-u",       "WAYLAND_DISPLAY",
-                                      "-u", "QT_QPA_PLATFORM", BANYAN_PATH};
+ProcessResult RunWithoutDisplay(const Program& program, const std::vector<std::string>& args) {
+  std::vector<std::string> command = {"-u", "DISPLAY",         "-u",        "WAYLAND_DISPLAY",
+                                      "-u", "QT_QPA_PLATFORM", program.path};
   command.insert(command.end(), args.begin(), args.end());
   return banyan::testing_support::RunProcess("/usr/bin/env", command);
 }
 
 TEST(WindowProcessTest, WithNoDisplayItSaysSoAndFails) {
-  const ProcessResult r = RunWithoutDisplay({});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err.rfind("banyan: no display to open the window on", 0), 0U) << r.err;
+  for (const Program& program : kPrograms) {
+    const ProcessResult r = RunWithoutDisplay(program, {});
+    EXPECT_EQ(r.exitCode, 1) << program.name;
+    EXPECT_EQ(r.out, "") << program.name;
+    const std::string start = std::string(program.name) + ": no display to open the window on";
+    EXPECT_EQ(r.err.rfind(start, 0), 0U) << r.err;
+  }
 }
 
 TEST(WindowProcessTest, VersionAndHelpNeedNoDisplay) {
-  const ProcessResult version = RunWithoutDisplay({"--version"});
-  EXPECT_EQ(version.exitCode, 0) << version.err;
-  EXPECT_EQ(version.out, std::string("banyan ") + BANYAN_VERSION + "\n");
-  EXPECT_EQ(version.err, "");
-  const ProcessResult help = RunWithoutDisplay({"--help"});
-  EXPECT_EQ(help.exitCode, 0) << help.err;
-  EXPECT_EQ(help.out.rfind("Usage: banyan", 0), 0U) << help.out;
-  EXPECT_EQ(help.err, "");
+  for (const Program& program : kPrograms) {
+    const ProcessResult version = RunWithoutDisplay(program, {"--version"});
+    EXPECT_EQ(version.exitCode, 0) << version.err;
+    EXPECT_EQ(version.out, std::string(program.name) + " " + BANYAN_VERSION + "\n");
+    EXPECT_EQ(version.err, "");
+    const ProcessResult help = RunWithoutDisplay(program, {"--help"});
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    EXPECT_EQ(help.out.rfind(std::string("Usage: ") + program.name, 0), 0U) << help.out;
+    EXPECT_EQ(help.err, "");
+  }
 }
 
 }  // namespace

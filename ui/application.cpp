@@ -1,7 +1,9 @@
 #include "ui/application.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QLibraryInfo>
@@ -9,9 +11,14 @@
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTemporaryDir>
 #include <QTranslator>
+#include <clocale>
 #include <cstdint>
 #include <cstring>
+
+#include <langinfo.h>
+#include <unistd.h>
 
 #include "ui/fonts.h"
 #include "ui/read_only_accessible.h"
@@ -19,11 +26,47 @@
 
 namespace banyan::ui {
 
-void ConfigureApplication() {
-  InstallAccessibleInterfaces();
-  QApplication::setApplicationName(QStringLiteral("banyan"));
-  QApplication::setApplicationDisplayName(texts::kTitle);
-  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.banyansim.banyan"));
+// The window's texts are Cyrillic, and Xlib writes the title for older window
+// managers (WM_NAME) in the locale's encoding. A locale that cannot hold them
+// (a minimal system's "C", or a legacy 8-bit one) gets the UTF-8 form of C
+// for its character type, so the title stays whole; messages, numbers and
+// collation keep the user's locale. QApplication has set the user's locale
+// by then, and Xlib looks the locale up afresh whenever it converts text.
+void UseUtf8CharacterType() {
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+bool HasDisplay() {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland")) {
+    return true;  // offscreen, vnc and the like need no display
+  }
+  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// A desktop session gives each program a private runtime folder
+// (XDG_RUNTIME_DIR). Started from a bare shell, the window takes the user's
+// folder that the login manager made, when there is one, or else makes one
+// of its own for as long as it runs; Qt would warn and leave one behind in
+// the temporary folder.
+std::unique_ptr<QTemporaryDir> ProvideRuntimeFolder() {
+  if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return nullptr;
+  const QFileInfo users(QStringLiteral("/run/user/%1").arg(getuid()));
+  constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+  if (users.isDir() && !users.isSymLink() && users.ownerId() == getuid() &&
+      users.permissions() == kOwnerOnly) {
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(users.filePath()));
+    return nullptr;
+  }
+  // Made with the owner's permissions only, and removed on the way out.
+  auto own = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/banyan-XXXXXX"));
+  if (!own->isValid()) return nullptr;  // Qt's own fallback then
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(own->path()));
+  return own;
+}
+
+void ConfigureLook() {
   // What opens outside the window (an input box's list, an edit's context
   // menu) shows in the window's own font, as on the classic desktop, rather
   // than in a sixth font that start-up would load for it.
@@ -41,6 +84,14 @@ void ConfigureApplication() {
   } else {
     delete translator;
   }
+}
+
+void ConfigureApplication() {
+  InstallAccessibleInterfaces();
+  QApplication::setApplicationName(QStringLiteral("banyan"));
+  QApplication::setApplicationDisplayName(texts::kTitle);
+  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.banyansim.banyan"));
+  ConfigureLook();
 }
 
 namespace {
