@@ -51,6 +51,7 @@ void LabSession::Clear() {
   readOuts_.assign(ports, 0);
   permutationLeft_ = 0;
   permutationCycles_.reset();
+  events_.clear();
   batchLength_ = kFirstBatch;
   batches_.clear();
   batchReadOuts_ = 0;
@@ -60,6 +61,7 @@ void LabSession::Clear() {
 void LabSession::Step() {
   for (ElementState& element : elements_) element.Dropped[0] = element.Dropped[1] = false;
   const std::uint64_t before = run_.Count().ReadOut;
+  events_.clear();
   run_.Step(*this);
   batchReadOuts_ += run_.Count().ReadOut - before;
   if (++batchCycles_ == batchLength_) {
@@ -94,22 +96,45 @@ load::MeanAndHalfWidth LabSession::Throughput() const {
 
 void LabSession::ReadOut(std::uint32_t output, load::Cell packet) {
   ++readOuts_[output];
+  if (recording_) {
+    events_.push_back({CycleEvent::Kind::ReadOut, settings_.Stages, output / 2, 0,
+                       static_cast<int>(output), load::Destination(packet)});
+  }
   // Read-outs are heard during the cycle that is counted next.
   if (permutationLeft_ > 0 && load::Stamp(packet) == permutationStart_) {
     if (--permutationLeft_ == 0) permutationCycles_ = Cycle() + 1 - permutationStart_;
   }
 }
 
-void LabSession::Element(int stage, std::uint32_t row, bool crossed, bool dropped0, bool dropped1) {
+void LabSession::Element(int stage, std::uint32_t row, const load::ElementMoves& moves) {
   ElementState& element =
       elements_[static_cast<std::size_t>(stage - 1) * (run_.Network().Ports() / 2) + row];
-  element.Crossed = crossed;
-  element.Dropped[0] = dropped0;
-  element.Dropped[1] = dropped1;
+  element.Crossed = moves.Crossed;
+  element.Dropped[0] = moves.Dropped[0];
+  element.Dropped[1] = moves.Dropped[1];
+  if (recording_) {
+    const auto destination = [&](int input) {
+      return load::Destination(
+          run_.Network().At(stage, 2 * row + static_cast<std::uint32_t>(input)));
+    };
+    for (int k = 0; k < 2; ++k) {
+      if (moves.Held[k] && !moves.Moved[k] && !moves.Dropped[k]) {
+        events_.push_back({CycleEvent::Kind::Blocked, stage, row, k, 0, destination(k)});
+      }
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (moves.Moved[k]) {
+        events_.push_back(
+            {CycleEvent::Kind::Transfer, stage, row, k, moves.Crossed ? 1 - k : k, 0});
+      } else if (moves.Dropped[k]) {
+        events_.push_back({CycleEvent::Kind::Dropped, stage, row, k, 0, 0});
+      }
+    }
+  }
   // A permutation's packet that is dropped never arrives; with no traffic
   // beside it, every packet dropped is one of its own.
-  if (permutationLeft_ > 0 && (dropped0 || dropped1)) {
-    const std::uint32_t lost = (dropped0 ? 1U : 0U) + (dropped1 ? 1U : 0U);
+  const std::uint32_t lost = (moves.Dropped[0] ? 1U : 0U) + (moves.Dropped[1] ? 1U : 0U);
+  if (permutationLeft_ > 0 && lost > 0) {
     permutationLeft_ -= std::min(permutationLeft_, lost);
     if (permutationLeft_ == 0) permutationCycles_ = Cycle() + 1 - permutationStart_;
   }

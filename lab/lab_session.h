@@ -29,6 +29,18 @@ struct ElementState {
   bool Dropped[2] = {false, false};
 };
 
+// What happened in a cycle, in the order it was carried out: the last stage
+// first, row by row, each element's read-outs before its own moves.
+struct CycleEvent {
+  enum class Kind { ReadOut, Transfer, Blocked, Dropped };
+  Kind What = Kind::Transfer;
+  int Stage = 0;
+  std::uint32_t Row = 0;  // from 0
+  int Input = 0;          // the element's input (transfer, blocking, drop)
+  int Output = 0;         // the element's output (transfer); the network's (read-out)
+  std::uint32_t Destination = 0;
+};
+
 // The load study's network under its own arrivals, one packet cycle at a
 // time, with what a picture of it needs: every element's setting, the drops
 // of the last cycle and each output's read-outs. The same settings, seed and
@@ -63,6 +75,9 @@ class LabSession : private load::CycleObserver {
   const load::BanyanNetwork& Network() const { return run_.Network(); }
   const ElementState& Element(int stage, std::uint32_t row) const;
   const std::vector<std::uint64_t>& ReadOutsPerOutput() const { return readOuts_; }
+  // With recording on, the events of the last cycle (else none).
+  void RecordEvents(bool on) { recording_ = on; }
+  const std::vector<CycleEvent>& LastEvents() const { return events_; }
 
   // Read out per output per cycle since the counting began, and the
   // half-width of its 95% interval from the means of equal batches of
@@ -71,13 +86,15 @@ class LabSession : private load::CycleObserver {
 
  private:
   void ReadOut(std::uint32_t output, load::Cell packet) override;
-  void Element(int stage, std::uint32_t row, bool crossed, bool dropped0, bool dropped1) override;
+  void Element(int stage, std::uint32_t row, const load::ElementMoves& moves) override;
   void Clear();
 
   LabSettings settings_;
   load::LoadRun run_;
   std::vector<ElementState> elements_;  // [stage-1][row], row-major
   std::vector<std::uint64_t> readOuts_;
+  bool recording_ = false;
+  std::vector<CycleEvent> events_;
   // The permutation in flight: its packets are stamped apart from traffic.
   std::uint32_t permutationLeft_ = 0;
   std::uint64_t permutationStart_ = 0;

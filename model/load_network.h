@@ -33,11 +33,20 @@ constexpr std::uint32_t Stamp(Cell cell) {
   return static_cast<std::uint32_t>(cell >> 32);
 }
 
+// What one element did in a cycle: its setting, and for each of its inputs
+// whether it held a packet, passed it on, or lost it (unbuffered). A packet
+// held and neither passed on nor lost waits at its input.
+struct ElementMoves {
+  bool Crossed = false;
+  bool Held[2] = {false, false};
+  bool Moved[2] = {false, false};
+  bool Dropped[2] = {false, false};
+};
+
 // What the load study hears of each element: nothing.
 struct NoElementObserver {
   static constexpr bool kListens = false;
-  void operator()(int /*stage*/, std::uint32_t /*row*/, bool /*crossed*/, bool /*dropped0*/,
-                  bool /*dropped1*/) const {}
+  void operator()(int /*stage*/, std::uint32_t /*row*/, const ElementMoves& /*moves*/) const {}
 };
 
 // A banyan network of n stages of 2^(n-1) two-by-two elements, with 2^n inputs
@@ -97,9 +106,8 @@ class BanyanNetwork {
   // evaluating every element after the previous cycle: nothing touches an
   // element's inputs or priority in between.
   //
-  // observe(stage, row, crossed, dropped0, dropped1), when given, hears
-  // every element that held a packet: its setting and which of its inputs
-  // lost its packet, unbuffered.
+  // observe(stage, row, moves), when given, hears every element that held
+  // a packet, as it was carried out (ElementMoves).
   template <typename ReadOut, typename Coin, typename Observe = NoElementObserver>
   void RunCycle(ReadOut&& readOut, Coin&& coin, Observe&& observe = {});
   // Losers of conflicts dropped so far, unbuffered.
@@ -222,7 +230,13 @@ void BanyanNetwork::RunStage(int stage, ReadOut& readOut, Coin& coin, Observe& o
     in[port0 + 1] = b & ~leavesB;
     priority[row] = static_cast<std::uint8_t>(priority[row] ^ (hasA | hasB));
     if constexpr (std::remove_reference_t<Observe>::kListens) {
-      if ((hasA | hasB) != 0) observe(stage, row, crossed != 0, dropA != 0, dropB != 0);
+      if ((hasA | hasB) != 0) {
+        observe(stage, row,
+                ElementMoves{crossed != 0,
+                             {hasA != 0, hasB != 0},
+                             {moveA != 0, moveB != 0},
+                             {dropA != 0, dropB != 0}});
+      }
     }
     moved += moveA + moveB;
     dropped += dropA + dropB;

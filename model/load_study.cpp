@@ -175,28 +175,25 @@ bool LoadRun::Place(std::uint32_t input, std::uint32_t destination) {
   return Arrive(input, destination);
 }
 
+namespace {
+// The element observer of a picture of the network: it listens, unlike the
+// study's own, and passes every element on.
+struct ForwardToObserver {
+  static constexpr bool kListens = true;
+  CycleObserver& observer;
+  void operator()(int stage, std::uint32_t row, const ElementMoves& moves) const {
+    observer.Element(stage, row, moves);
+  }
+};
+}  // namespace
+
 void LoadRun::Step() {
   Cycle(nullptr, NoElementObserver{});
 }
 
 void LoadRun::Step(CycleObserver& observer) {
-  Cycle(&observer,
-        [&observer](int stage, std::uint32_t row, bool crossed, bool dropped0, bool dropped1) {
-          observer.Element(stage, row, crossed, dropped0, dropped1);
-        });
+  Cycle(&observer, ForwardToObserver{observer});
 }
-
-namespace {
-// An element observer that forwards; it listens, unlike the study's own.
-template <typename Forward>
-struct ListeningObserver {
-  static constexpr bool kListens = true;
-  Forward& forward;
-  void operator()(int stage, std::uint32_t row, bool crossed, bool dropped0, bool dropped1) const {
-    forward(stage, row, crossed, dropped0, dropped1);
-  }
-};
-}  // namespace
 
 template <typename Observe>
 void LoadRun::Cycle(CycleObserver* observer, Observe&& observe) {
@@ -221,11 +218,7 @@ void LoadRun::Cycle(CycleObserver* observer, Observe&& observe) {
     const std::uint32_t place = (static_cast<std::uint32_t>(stage) << kMaxStages) | row;
     return static_cast<std::int32_t>(draw(place, kCoins)[0] & 1U);
   };
-  if constexpr (std::is_same_v<std::decay_t<Observe>, NoElementObserver>) {
-    network_.RunCycle(readOut, coin);
-  } else {
-    network_.RunCycle(readOut, coin, ListeningObserver<std::remove_reference_t<Observe>>{observe});
-  }
+  network_.RunCycle(readOut, coin, observe);
 
   // A draw per pair of inputs: for each, one word decides the arrival and one
   // addresses it.

@@ -69,8 +69,8 @@ class CycleObserver {
  public:
   virtual ~CycleObserver() = default;
   virtual void ReadOut(std::uint32_t output, Cell packet) = 0;
-  virtual void Element(int stage, std::uint32_t row, bool crossed, bool dropped0,
-                       bool dropped1) = 0;
+  // Every element that held a packet, as it was carried out.
+  virtual void Element(int stage, std::uint32_t row, const ElementMoves& moves) = 0;
 };
 
 // One run of the network under traffic at one offered load. Every random draw

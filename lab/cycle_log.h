@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lab/lab_session.h"
+
+namespace banyan::lab {
+
+// Networks small enough for a log of every event: up to 8x8, whose elements
+// the window's labels name with one digit for the row and one for the stage.
+inline constexpr int kMaxLoggedStages = 3;
+
+// A cycle's events in the designed window's sentences ("КЭ23: передан пакет
+// с 0 входа на 1 выход"), a read-out naming the packet by its address bits;
+// a packet lost for want of a buffer, which the designed window never meets,
+// in a sentence of the same kind.
+std::vector<std::string> DescribeCycle(const std::vector<CycleEvent>& events, int stages);
+
+}  // namespace banyan::lab

@@ -1,0 +1,85 @@
+// The lab's log of an 8x8 network, sentence for sentence the designed
+// window's log of the same two packets, cycle by cycle.
+#include <gtest/gtest.h>
+
+#include "lab/cycle_log.h"
+#include "model/packet.h"
+#include "tests/run_helpers.h"
+
+namespace banyan::lab {
+namespace {
+
+// The window's log after the two fixed lines: a block per cycle, each
+// starting with an empty line.
+std::vector<std::vector<std::string>> CycleBlocks(const std::vector<std::string>& lines) {
+  std::vector<std::vector<std::string>> blocks;
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    if (lines[i].empty()) {
+      blocks.emplace_back();
+    } else {
+      blocks.back().push_back(lines[i]);
+    }
+  }
+  return blocks;
+}
+
+TEST(CycleLogTest, TellsACycleAsTheDesignedWindowDoes) {
+  const struct {
+    std::uint32_t inputA, outputA, inputB, outputB;
+  } cases[] = {
+      {1, 1, 2, 5},  // the window's initial example
+      {0, 1, 1, 3},  // both want Out0 of the first element: one waits
+      {0, 6, 4, 7},  // they meet at the second stage
+      {3, 0, 6, 0},  // the same output: they meet at the last stage
+  };
+  for (const auto& c : cases) {
+    const std::string a = EncodePacket(std::to_string(c.outputA), "11");
+    const std::string b = EncodePacket(std::to_string(c.outputB), "8");
+    testing_support::RunFixture window({static_cast<int>(c.inputA), a},
+                                       {static_cast<int>(c.inputB), b});
+    window.Cycles(8);
+    const auto blocks = CycleBlocks(window.Lines());
+    ASSERT_EQ(blocks.size(), 8U);
+
+    LabSettings settings;
+    settings.Stages = 3;
+    settings.Load = 0;
+    LabSession lab(settings);
+    lab.RecordEvents(true);
+    ASSERT_TRUE(lab.PlacePacket(c.inputA, c.outputA));
+    ASSERT_TRUE(lab.PlacePacket(c.inputB, c.outputB));
+    for (std::size_t cycle = 0; cycle < blocks.size(); ++cycle) {
+      lab.Step();
+      std::vector<std::string> expected = blocks[cycle];
+      // The lab's packets carry an address and no information byte.
+      for (std::string& line : expected) {
+        for (const auto& [full, address] :
+             {std::pair{a, a.substr(0, 3)}, std::pair{b, b.substr(0, 3)}}) {
+          const std::size_t at = line.find("[" + full + "]");
+          if (at != std::string::npos) line.replace(at + 1, full.size(), address);
+        }
+      }
+      EXPECT_EQ(DescribeCycle(lab.LastEvents(), 3), expected)
+          << "A " << c.inputA << "->" << c.outputA << ", B " << c.inputB << "->" << c.outputB
+          << ", cycle " << cycle + 1;
+    }
+  }
+}
+
+TEST(CycleLogTest, ALostPacketIsToldWhereItWasLost) {
+  LabSettings settings;
+  settings.Stages = 3;
+  settings.Load = 0;
+  settings.Buffer = load::Buffering::None;
+  LabSession lab(settings);
+  lab.RecordEvents(true);
+  ASSERT_TRUE(lab.PlacePacket(0, 1));
+  ASSERT_TRUE(lab.PlacePacket(1, 3));
+  lab.Step();
+  EXPECT_EQ(DescribeCycle(lab.LastEvents(), 3),
+            (std::vector<std::string>{"КЭ11: передан пакет с 0 входа на 0 выход",
+                                      "КЭ11: пакет с входного контакта 1 потерян: буфера нет."}));
+}
+
+}  // namespace
+}  // namespace banyan::lab
