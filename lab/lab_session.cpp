@@ -9,6 +9,7 @@ namespace {
 constexpr std::uint64_t kFirstBatch = 100;
 constexpr std::size_t kMaxBatches = 10;
 constexpr std::size_t kMinBatches = 5;
+constexpr std::size_t kMaxHistory = 512;
 
 load::StudySettings StudyOf(const LabSettings& settings) {
   load::StudySettings study;
@@ -52,6 +53,8 @@ void LabSession::Clear() {
   permutationLeft_ = 0;
   permutationCycles_.reset();
   events_.clear();
+  history_.clear();
+  historyStep_ = 1;
   batchLength_ = kFirstBatch;
   batches_.clear();
   batchReadOuts_ = 0;
@@ -64,6 +67,19 @@ void LabSession::Step() {
   events_.clear();
   run_.Step(*this);
   batchReadOuts_ += run_.Count().ReadOut - before;
+  if (Cycle() % historyStep_ == 0) {
+    history_.push_back({Cycle(), static_cast<double>(run_.Count().ReadOut) /
+                                     (static_cast<double>(Cycle()) * run_.Network().Ports())});
+    if (history_.size() > kMaxHistory) {
+      // Keep the points at multiples of the doubled step.
+      std::size_t kept = 0;
+      for (const ThroughputPoint& point : history_) {
+        if (point.Cycle % (2 * historyStep_) == 0) history_[kept++] = point;
+      }
+      history_.resize(kept);
+      historyStep_ *= 2;
+    }
+  }
   if (++batchCycles_ == batchLength_) {
     batches_.push_back(batchReadOuts_);
     batchReadOuts_ = 0;

@@ -83,6 +83,13 @@ class LabSession : private load::CycleObserver {
   // half-width of its 95% interval from the means of equal batches of
   // cycles (NaN until there are five batches of at least 100 cycles).
   load::MeanAndHalfWidth Throughput() const;
+  // The throughput since the counting began, as it stood at cycles spread
+  // over the whole run: at most 512 points, thinned by half as they grow.
+  struct ThroughputPoint {
+    std::uint64_t Cycle = 0;
+    double Throughput = 0;
+  };
+  const std::vector<ThroughputPoint>& ThroughputHistory() const { return history_; }
 
  private:
   void ReadOut(std::uint32_t output, load::Cell packet) override;
@@ -105,6 +112,8 @@ class LabSession : private load::CycleObserver {
   std::vector<std::uint64_t> batches_;
   std::uint64_t batchReadOuts_ = 0;
   std::uint64_t batchCycles_ = 0;
+  std::vector<ThroughputPoint> history_;
+  std::uint64_t historyStep_ = 1;
 };
 
 }  // namespace banyan::lab

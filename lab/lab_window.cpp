@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -17,7 +18,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lab/cycle_log.h"
 #include "lab/network_view.h"
+#include "lab/throughput_chart.h"
 
 namespace banyan::lab {
 namespace {
@@ -26,6 +29,8 @@ namespace {
 // machine goes.
 constexpr int kSpeeds[] = {1, 2, 5, 10, 30, 100, 300, 1000, 10000, 0};
 constexpr int kSpeedCount = static_cast<int>(std::size(kSpeeds));
+// The fastest a log of every event is kept at: a person reads it, no more.
+constexpr int kMaxLoggedSpeed = 100;
 
 QString Percent(double fraction) {
   return QString::number(100.0 * fraction, 'f', 1) + " %";
@@ -46,11 +51,24 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent), session_(LabSettings{})
   auto* left = new QVBoxLayout;
   left->addWidget(MakeSettings());
   left->addWidget(MakeFilling());
-  left->addStretch();
+  auto* logLabel = new QLabel(QStringLiteral("&Журнал:"), this);
+  log_ = new QPlainTextEdit(this);
+  log_->setObjectName(QStringLiteral("Log"));
+  log_->setReadOnly(true);
+  log_->setMaximumBlockCount(2000);
+  log_->setTabChangesFocus(true);
+  log_->setAccessibleName(QStringLiteral("Журнал"));
+  log_->setAccessibleDescription(
+      QStringLiteral("События каждого цикла для сетей до 8×8, словами основного окна"));
+  logLabel->setBuddy(log_);
+  left->addWidget(logLabel);
+  left->addWidget(log_, 1);
   auto* right = new QVBoxLayout;
   right->addWidget(MakeFigures());
   right->addWidget(MakeControls());
-  right->addStretch();
+  chart_ = new ThroughputChart(session_, this);
+  chart_->setObjectName(QStringLiteral("Chart"));
+  right->addWidget(chart_, 1);
   auto* layout = new QHBoxLayout(this);
   layout->addLayout(left);
   layout->addWidget(view_, 1);
@@ -63,6 +81,7 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent), session_(LabSettings{})
   quit->setContext(Qt::ApplicationShortcut);
   connect(quit, &QShortcut::activated, this, &QWidget::close);
   resize(1280, 720);
+  LogState();
   ShowFigures();
 }
 
@@ -200,6 +219,7 @@ QWidget* LabWindow::MakeControls() {
     speedText_->setText(speed == 0 ? QStringLiteral("как можно быстрее")
                                    : QStringLiteral("%1 цикл./с").arg(speed));
     speed_->setAccessibleDescription(speedText_->text());
+    if (log_ != nullptr) UpdateRecording(false);
   };
   connect(speed_, &QSlider::valueChanged, this, showSpeed);
   showSpeed();
@@ -250,6 +270,7 @@ LabSettings LabWindow::SettingsFromControls() const {
 void LabWindow::SettingsChanged() {
   hotFraction_->setEnabled(pattern_->currentIndex() == 2);
   session_.Change(SettingsFromControls());
+  LogState();
   Say(QStringLiteral("Настройки изменены: сеть опустошена, счёт начат заново."));
   ShowFigures();
   view_->update();
@@ -258,6 +279,7 @@ void LabWindow::SettingsChanged() {
 void LabWindow::Step() {
   if (Running()) RunOrPause();
   session_.Step();
+  LogCycle();
   ShowFigures();
   view_->update();
 }
@@ -276,6 +298,7 @@ void LabWindow::RunOrPause() {
 
 void LabWindow::Reset() {
   session_.Reset();
+  LogState();
   Say(QStringLiteral("Сеть пуста, счётчики и приоритеты сброшены."));
   ShowFigures();
   view_->update();
@@ -298,6 +321,7 @@ void LabWindow::Tick() {
     owed_ = std::min(owed_ + seconds * speed, speed * 0.25 + 1.0);
     while (owed_ >= 1.0) {
       session_.Step();
+      LogCycle();
       owed_ -= 1.0;
     }
   }
@@ -339,6 +363,7 @@ void LabWindow::Place(const Permutation& permutation) {
     load_->setValue(0.0);
     session_.Change(SettingsFromControls());
   }
+  LogState();
   const std::uint32_t placed = session_.PlacePermutation(permutation);
   const bool passes = PassesWithoutConflict(session_.Settings().Stages, permutation);
   QString text =
@@ -356,6 +381,36 @@ void LabWindow::Place(const Permutation& permutation) {
 
 void LabWindow::Say(const QString& text) {
   message_->setText(text);
+}
+
+// The log starts afresh with every new network, and says when it cannot keep
+// up with it.
+void LabWindow::LogState() {
+  log_->clear();
+  recording_ = false;
+  UpdateRecording(true);
+}
+
+void LabWindow::UpdateRecording(bool fresh) {
+  const bool small = session_.Settings().Stages <= kMaxLoggedStages;
+  const bool recording = small && CyclesPerSecond() != 0 && CyclesPerSecond() <= kMaxLoggedSpeed;
+  if (!fresh && recording == recording_) return;
+  recording_ = recording;
+  session_.RecordEvents(recording);
+  if (!small) {
+    log_->appendPlainText(QStringLiteral("Журнал ведётся для сетей до 8×8."));
+  } else if (!recording) {
+    log_->appendPlainText(
+        QStringLiteral("Журнал ведётся при скорости до %1 циклов в секунду.").arg(kMaxLoggedSpeed));
+  }
+}
+
+void LabWindow::LogCycle() {
+  if (session_.LastEvents().empty()) return;
+  log_->appendPlainText(QString());
+  for (const std::string& line : DescribeCycle(session_.LastEvents(), session_.Settings().Stages)) {
+    log_->appendPlainText(QString::fromStdString(line));
+  }
 }
 
 void LabWindow::ShowFigures() {
@@ -399,6 +454,7 @@ void LabWindow::ShowFigures() {
     lines << QStringLiteral("Перестановка в пути…");
   }
   figures_->setText(lines.join(QLatin1Char('\n')));
+  chart_->Refresh();
 }
 
 }  // namespace banyan::lab

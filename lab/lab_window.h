@@ -10,6 +10,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QSlider;
 class QSpinBox;
@@ -17,6 +18,7 @@ class QSpinBox;
 namespace banyan::lab {
 
 class NetworkView;
+class ThroughputChart;
 
 // The lab: the settings and the filling at the left, the network in the
 // middle, its figures at the right, and the run's controls under them.
@@ -48,12 +50,16 @@ class LabWindow : public QWidget {
   void PlaceTypedPermutation();
   void Place(const Permutation& permutation);
   void ShowFigures();
+  void LogCycle();
+  void LogState();
+  void UpdateRecording(bool fresh);
   void Say(const QString& text);
 
   LabSession session_;
   QTimer timer_;
   QElapsedTimer sinceTick_;
-  double owed_ = 0;  // cycles the speed asked for and not yet run
+  double owed_ = 0;
+  bool recording_ = false;  // cycles the speed asked for and not yet run
 
   QSpinBox* stages_ = nullptr;
   QComboBox* buffer_ = nullptr;
@@ -72,6 +78,8 @@ class LabWindow : public QWidget {
   QLabel* message_ = nullptr;
   QLabel* figures_ = nullptr;
   NetworkView* view_ = nullptr;
+  ThroughputChart* chart_ = nullptr;
+  QPlainTextEdit* log_ = nullptr;
 };
 
 }  // namespace banyan::lab
