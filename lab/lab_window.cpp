@@ -234,7 +234,7 @@ QWidget* LabWindow::MakeFigures() {
   figures_->setTextFormat(Qt::PlainText);
   figures_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   figures_->setFocusPolicy(Qt::TabFocus);
-  figures_->setAccessibleName(QStringLiteral("Показатели"));
+  figures_->setAccessibleDescription(QStringLiteral("Показатели сети с начала счёта"));
   figures_->setMinimumWidth(300);
   column->addWidget(figures_);
   return box;

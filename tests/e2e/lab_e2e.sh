@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# End-to-end for banyan-lab under a real window manager, driven by keyboard
+# and read through the accessibility bus: installs the built project into a
+# scratch prefix, starts the installed lab on its own Xvfb with openbox, sets
+# load 1 on the 8x8 network with keys, runs it at the top speed, reads the
+# throughput and its interval from the window as a screen reader does, and
+# finds them within banyan-load's interval for the same settings. Ctrl+Q
+# ends the lab with status 0.
+# Usage: lab_e2e.sh BUILD_DIR   (logs stay in BUILD_DIR/e2e/lab)
+set -euo pipefail
+build=$1
+here=$(cd "$(dirname "$0")" && pwd)
+if [ -z "${BANYAN_E2E_SESSION_BUS:-}" ]; then
+  export BANYAN_E2E_SESSION_BUS=1
+  exec dbus-run-session -- bash "$0" "$@"
+fi
+source "$here/scratch_install.sh"
+scratch_install "$build" lab
+source "$here/x11_window.sh"
+unset LC_ALL LANG LANGUAGE LC_CTYPE LC_MESSAGES DISPLAY WAYLAND_DISPLAY
+runtime=$work/runtime
+mkdir -p -m 700 "$runtime"
+export XDG_RUNTIME_DIR=$runtime
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $1" >&2
+  local file
+  for file in "$work"/*.log; do echo "$(basename "$file"):" >&2; sed 's/^/  | /' "$file" >&2; done
+  exit 1
+}
+
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
+pids+=($!)
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$work/display" \
+  >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+while [ ! -s "$work/display" ] && kill -0 "${pids[-1]}" 2>/dev/null; do sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+managing() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_until "${pids[-1]}" managing || fail "openbox did not start managing the display"
+
+QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$installed/bin/banyan-lab" \
+  >"$work/lab.log" 2>&1 &
+lab=$!
+pids+=("$lab")
+window_pid=$lab
+window_found() {
+  window=$(xdotool search --onlyvisible --pid "$lab" 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ]
+}
+wait_until "$lab" window_found || fail "no window of banyan-lab appeared"
+xdotool windowactivate --sync "$window"
+
+# The load field by its mnemonic (Alt+Н), then the top speed (Alt+К, End),
+# then F5 to run.
+xdotool key --clearmodifiers alt+Cyrillic_en ctrl+a
+xdotool type --delay 30 "1"
+xdotool key Tab alt+Cyrillic_ka End F5
+cycles=20000
+read -r measured halfwidth < <(/usr/bin/python3 "$here/lab_read.py" "$lab" "$cycles") ||
+  fail "the figures could not be read through the accessibility bus"
+xdotool key F5
+
+"$installed/bin/banyan-load" --stages 3 --buffer single --load 1 --cycles 200000 --quiet \
+  --csv "$work/load.csv" >/dev/null
+read -r expected expected_halfwidth < <(awk -F, 'NR == 2 { print $2, $3 }' "$work/load.csv")
+echo "banyan-lab: $measured ± $halfwidth after $cycles cycles; banyan-load: $expected ± $expected_halfwidth"
+awk -v a="$measured" -v ha="$halfwidth" -v b="$expected" -v hb="$expected_halfwidth" \
+  'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= ha + hb && ha > 0 && ha < 0.05) }' ||
+  fail "the lab's throughput lies outside banyan-load's interval"
+
+xdotool key --clearmodifiers ctrl+q
+wait_until "" window_ended || fail "banyan-lab still runs after Ctrl+Q"
+status=0
+wait "$lab" || status=$?
+[ "$status" -eq 0 ] || fail "banyan-lab ended with status $status after Ctrl+Q"
+echo "banyan-lab was set by keyboard, read through the accessibility bus and closed with Ctrl+Q"
