@@ -21,8 +21,10 @@ NetworkLayout::NetworkLayout(int stages, QRectF area)
   const double outputs = std::clamp(area.width() * 0.12, 70.0, 130.0);
   inputX_ = area.left() + numbers;
   outputX_ = area.right() - outputs;
-  pitch_ = area.height() / ports_;
-  top_ = area.top();
+  // A strip at the top for the stages' numbers.
+  constexpr double kHeader = 16;
+  pitch_ = (area.height() - kHeader) / ports_;
+  top_ = area.top() + kHeader;
   const double span = std::max(1.0, outputX_ - inputX_);
   // Each stage: a gap for the wires, then its box; one more gap at the end.
   // The gaps are wider than the boxes, so that crossing wires stay apart.
@@ -42,6 +44,11 @@ QRectF NetworkLayout::Box(int stage, std::uint32_t row) const {
 QRectF NetworkLayout::Numbers(bool inputs) const {
   if (inputs) return {area_.left(), top_, inputX_ - area_.left() - 3, pitch_ * ports_};
   return {outputX_ + 3, top_, area_.right() - outputX_ - 3, pitch_ * ports_};
+}
+
+QRectF NetworkLayout::StageHeader(int stage) const {
+  const QRectF box = Box(stage, 0);
+  return {box.left() - boxWidth_, area_.top(), 3 * boxWidth_, top_ - area_.top()};
 }
 
 double NetworkLayout::FontPixels() const {
@@ -129,6 +136,14 @@ void PaintNetwork(QPainter& painter, const LabSession& session, const NetworkLay
       }
       painter.setBrush(Qt::NoBrush);
     }
+  }
+
+  // The stages' numbers above their columns, the elements' rows to the
+  // side of the ports they hold.
+  painter.setPen(kBlack);
+  for (int stage = 1; stage <= stages; ++stage) {
+    painter.drawText(layout.StageHeader(stage), Qt::AlignCenter,
+                     QStringLiteral("ступень %1").arg(stage));
   }
 
   // Port numbers; at the outputs, each with its colour and its read-outs.

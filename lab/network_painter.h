@@ -27,6 +27,8 @@ class NetworkLayout {
   double OutputX() const { return outputX_; }  // where output wires end
   QRectF Numbers(bool inputs) const;           // the column of port numbers
   double FontPixels() const;
+  // The strip above the boxes where each stage's number stands.
+  QRectF StageHeader(int stage) const;
 
  private:
   int stages_;
