@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes docs/screenshot.png and docs/screenshot-hidpi.png: the real window
 # under Xvfb after "build the scheme" and two packet cycles, at the design's
-# scale and at a device-pixel ratio of 2.
+# scale and at a device-pixel ratio of 2; and docs/lab.png, banyan-lab with a
+# 16x16 network under load.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -18,4 +19,6 @@ cp "$shots/cycle2.png" docs/screenshot.png
 QT_SCALE_FACTOR=2 xvfb-run -a -s '-screen 0 3400x1800x24 -noreset' \
   bash tests/e2e/drive_window.sh "$PWD/build/release/app/banyan" "$shots" 2
 cp "$shots/cycle2.png" docs/screenshot-hidpi.png
-echo "wrote docs/screenshot.png and docs/screenshot-hidpi.png"
+xvfb-run -a -s '-screen 0 1600x1000x24 -noreset' \
+  bash scripts/lab_shot.sh "$PWD/build/release/lab/banyan-lab" "$PWD/docs/lab.png"
+echo "wrote docs/screenshot.png, docs/screenshot-hidpi.png and docs/lab.png"
