@@ -73,7 +73,9 @@ void PaintNetwork(QPainter& painter, const LabSession& session, const NetworkLay
     return QPen(DestinationColor(load::Destination(packet), ports), busyWidth, Qt::SolidLine,
                 Qt::FlatCap);
   };
-  painter.setRenderHint(QPainter::Antialiasing, true);
+  // Level lines and boxes land on whole pixels and stay crisp; only the
+  // slanted wires between stages are smoothed.
+  painter.setRenderHint(QPainter::Antialiasing, false);
 
   // Input stubs, the wires between stages and the output wires, each in the
   // colour of the packet at its end.
@@ -85,6 +87,7 @@ void PaintNetwork(QPainter& painter, const LabSession& session, const NetworkLay
     painter.drawLine(QPointF(layout.Box(stages, port / 2).right(), y),
                      QPointF(layout.OutputX(), y));
   }
+  painter.setRenderHint(QPainter::Antialiasing, true);
   for (int stage = 1; stage < stages; ++stage) {
     for (std::uint32_t port = 0; port < ports; ++port) {
       const std::uint32_t next = network.NextInput(stage, port);
@@ -93,6 +96,8 @@ void PaintNetwork(QPainter& painter, const LabSession& session, const NetworkLay
                        QPointF(layout.Box(stage + 1, next / 2).left(), layout.PortY(next)));
     }
   }
+
+  painter.setRenderHint(QPainter::Antialiasing, false);
 
   // Element boxes: the setting as dotted lines, packets waiting at the
   // inputs, losses of this cycle.

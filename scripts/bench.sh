@@ -26,6 +26,15 @@ gbench() {  # BINARY FILTER
 }
 gbench model_bench '.' >"$out/model.txt"
 gbench draw_bench '.' >"$out/draw.txt"
+# banyan-lab: a frame of the 64x64 network and its floor (µs), and the
+# session's cycles per second as the window runs it.
+gbench lab_bench 'Frame' >"$out/lab-frame.txt"
+"$bin/lab_bench" --benchmark_filter=LabCycles --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
+  grep -E '^(name|"BM_.*_median")' |
+  awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) if ($i ~ /cycles_per_s/) col = i; next }
+           { gsub(/"/, "", $1); sub(/_median$/, "", $1); printf "%s %.0f\n", $1, $col }' \
+  >"$out/lab-cycles.txt"
 
 # The network under load: element-cycles per second (the medians' counter),
 # and the sweep's time on one thread and on all.
@@ -125,6 +134,32 @@ load_time() { awk -v key="$1" '$1 == key { print $2 }' "$out/load.txt"; }
   echo "\`BM_DrawScheme\` is one full drawing of the scheme into a 1323 × 800 image;"
   echo "\`BM_DrawFloor\` draws the same primitives, and a few more, with plain \`QPainter\`"
   echo "calls and nothing else. Ratio: **$(ratio "$draw" "$floor")×** (goal: at most 1.5×)."
+  echo
+  echo "## banyan-lab (median of 5 repetitions, one core)"
+  echo
+  lab_frame=$(value lab-frame.txt BM_LabFrame) lab_floor=$(value lab-frame.txt BM_LabFrameFloor)
+  echo "\`BM_LabFrame\` draws a full 64 × 64 network at load 0.9 into a 1000 × 700 image;"
+  echo "\`BM_LabFrameFloor\` draws the same lines, boxes, marks and texts with plain"
+  echo "\`QPainter\` calls. Goals: within 1.5× the floor and under 4 ms."
+  echo
+  echo "| benchmark | time (µs) |"
+  echo "|---|---|"
+  echo "| \`BM_LabFrame\` | $lab_frame |"
+  echo "| \`BM_LabFrameFloor\` | $lab_floor |"
+  echo
+  echo "Ratio: **$(ratio "$lab_frame" "$lab_floor")×**."
+  echo
+  cycles8=$(value lab-cycles.txt BM_LabCycles/3) cycles64=$(value lab-cycles.txt BM_LabCycles/6)
+  echo "\`BM_LabCycles/N\` runs the session on N stages at load 0.9 with every element"
+  echo "observed for the picture. At the top speed the window runs cycles for 8 ms of"
+  echo "each 16 ms frame and draws once, so it runs half these rates while the picture"
+  echo "updates (the frame itself fits in the other half). Goal: 100,000 cycles per"
+  echo "second at 64 × 64 with the picture updating."
+  echo
+  echo "| network | session (cycles/s) | window at the top speed (cycles/s) |"
+  echo "|---|---|---|"
+  echo "| 8 × 8 | $cycles8 | $((cycles8 / 2)) |"
+  echo "| 64 × 64 | $cycles64 | $((cycles64 / 2)) |"
   echo
   echo "## The network under load (median of 5 repetitions, one core)"
   echo

@@ -1,0 +1,158 @@
+// banyan-lab's picture and speed: one frame of a full 64x64 network drawn
+// into an image, beside a floor that draws the same primitives with plain
+// QPainter calls; and the session's cycles per second, observed as the
+// window observes them, at 8x8 and 64x64.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <vector>
+
+#include "lab/network_painter.h"
+#include "ui/application.h"
+
+namespace {
+
+using banyan::lab::LabSession;
+using banyan::lab::LabSettings;
+using banyan::lab::NetworkLayout;
+
+constexpr QSize kFrame(1000, 700);
+
+// A 64x64 network at load 0.9 after 200 cycles: most wires busy, packets
+// waiting in many elements.
+LabSession BusyNetwork(int stages) {
+  LabSettings settings;
+  settings.Stages = stages;
+  settings.Load = 0.9;
+  LabSession session(settings);
+  for (int i = 0; i < 200; ++i) session.Step();
+  return session;
+}
+
+void BM_LabFrame(benchmark::State& state) {
+  const LabSession session = BusyNetwork(6);
+  QImage image(kFrame, QImage::Format_ARGB32_Premultiplied);
+  const NetworkLayout layout(6, QRectF(QPointF(6, 6), QSizeF(kFrame) - QSizeF(12, 12)));
+  // The loop variable only drives the iterations.
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    banyan::lab::PaintNetwork(painter, session, layout);
+  }
+}
+BENCHMARK(BM_LabFrame)->Unit(benchmark::kMicrosecond);
+
+// Everything the floor draws, worked out before the clock starts: the
+// frame's lines with their pens, its boxes, its marks and its texts.
+struct Primitives {
+  std::vector<std::pair<QLineF, QPen>> lines;
+  std::vector<QRectF> boxes;
+  std::vector<std::pair<QRectF, QColor>> marks;
+  std::vector<std::pair<QRectF, QString>> texts;
+};
+
+Primitives Collect(const LabSession& session, const NetworkLayout& layout) {
+  Primitives p;
+  const auto& network = session.Network();
+  const std::uint32_t ports = layout.Ports();
+  const int stages = layout.Stages();
+  const auto pen = [&](banyan::load::Cell packet) {
+    return packet == 0
+               ? QPen(Qt::black, 1.0)
+               : QPen(banyan::lab::DestinationColor(banyan::load::Destination(packet), ports), 2.0);
+  };
+  for (std::uint32_t port = 0; port < ports; ++port) {
+    const double y = layout.PortY(port);
+    p.lines.push_back(
+        {QLineF(layout.InputX(), y, layout.Box(1, port / 2).left(), y), pen(network.At(1, port))});
+    p.lines.push_back({QLineF(layout.Box(stages, port / 2).right(), y, layout.OutputX(), y),
+                       pen(network.At(stages + 1, port))});
+    p.texts.push_back({QRectF(0, y - 5, 30, 10), QString::number(port)});
+    p.texts.push_back({QRectF(layout.OutputX() + 14, y - 5, 60, 10), QStringLiteral("00: 000")});
+    p.marks.push_back({QRectF(layout.OutputX() + 3, y - 3, 6, 6), Qt::red});
+  }
+  for (int stage = 1; stage < stages; ++stage) {
+    for (std::uint32_t port = 0; port < ports; ++port) {
+      const std::uint32_t next = network.NextInput(stage, port);
+      p.lines.push_back({QLineF(layout.Box(stage, port / 2).right(), layout.PortY(port),
+                                layout.Box(stage + 1, next / 2).left(), layout.PortY(next)),
+                         pen(network.At(stage + 1, next))});
+    }
+  }
+  for (int stage = 1; stage <= stages; ++stage) {
+    p.texts.push_back({layout.StageHeader(stage), QStringLiteral("ступень 1")});
+    for (std::uint32_t row = 0; row < ports / 2; ++row) {
+      const QRectF box = layout.Box(stage, row);
+      p.boxes.push_back(box);
+      const double y0 = layout.PortY(2 * row);
+      const double y1 = layout.PortY(2 * row + 1);
+      p.lines.push_back(
+          {QLineF(box.left() + 5, y0, box.right() - 1, y1), QPen(Qt::black, 1.0, Qt::DotLine)});
+      p.lines.push_back(
+          {QLineF(box.left() + 5, y1, box.right() - 1, y0), QPen(Qt::black, 1.0, Qt::DotLine)});
+      for (const double y : {y0, y1}) {
+        if (network.At(stage, 2 * row) != 0)
+          p.marks.push_back({QRectF(box.left() + 1.5, y - 2, 4, 4), Qt::blue});
+      }
+    }
+  }
+  return p;
+}
+
+void BM_LabFrameFloor(benchmark::State& state) {
+  const LabSession session = BusyNetwork(6);
+  QImage image(kFrame, QImage::Format_ARGB32_Premultiplied);
+  const NetworkLayout layout(6, QRectF(QPointF(6, 6), QSizeF(kFrame) - QSizeF(12, 12)));
+  const Primitives p = Collect(session, layout);
+  QFont font;
+  font.setPixelSize(static_cast<int>(layout.FontPixels()));
+  // The loop variable only drives the iterations.
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    for (const auto& [line, pen] : p.lines) {
+      // Smoothed only where a line slants, as in the picture.
+      painter.setRenderHint(QPainter::Antialiasing, line.dy() != 0);
+      painter.setPen(pen);
+      painter.drawLine(line);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(Qt::black, 1.0));
+    painter.setBrush(Qt::white);
+    for (const QRectF& box : p.boxes) painter.drawRect(box);
+    painter.setPen(Qt::NoPen);
+    for (const auto& [rect, colour] : p.marks) {
+      painter.setBrush(colour);
+      painter.drawRect(rect);
+    }
+    painter.setPen(Qt::black);
+    for (const auto& [rect, text] : p.texts) painter.drawText(rect, Qt::AlignCenter, text);
+  }
+}
+BENCHMARK(BM_LabFrameFloor)->Unit(benchmark::kMicrosecond);
+
+// Cycles per second of the session as the window runs it, every element
+// observed for the picture, at 8x8 and 64x64 under load 0.9.
+void BM_LabCycles(benchmark::State& state) {
+  LabSession session = BusyNetwork(static_cast<int>(state.range(0)));
+  // The loop variable only drives the iterations.
+  for (auto _ : state) session.Step();  // NOLINT(clang-analyzer-deadcode.DeadStores)
+  state.counters["cycles_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LabCycles)->Arg(3)->Arg(6);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const QApplication application(argc, argv);
+  banyan::ui::ConfigureLook();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
