@@ -65,36 +65,38 @@ Primitives Collect(const LabSession& session, const NetworkLayout& layout) {
   };
   for (std::uint32_t port = 0; port < ports; ++port) {
     const double y = layout.PortY(port);
-    p.lines.push_back(
-        {QLineF(layout.InputX(), y, layout.Box(1, port / 2).left(), y), pen(network.At(1, port))});
-    p.lines.push_back({QLineF(layout.Box(stages, port / 2).right(), y, layout.OutputX(), y),
-                       pen(network.At(stages + 1, port))});
-    p.texts.push_back({QRectF(0, y - 5, 30, 10), QString::number(port)});
-    p.texts.push_back({QRectF(layout.OutputX() + 14, y - 5, 60, 10), QStringLiteral("00: 000")});
-    p.marks.push_back({QRectF(layout.OutputX() + 3, y - 3, 6, 6), Qt::red});
+    p.lines.emplace_back(QLineF(layout.InputX(), y, layout.Box(1, port / 2).left(), y),
+                         pen(network.At(1, port)));
+    p.lines.emplace_back(QLineF(layout.Box(stages, port / 2).right(), y, layout.OutputX(), y),
+                         pen(network.At(stages + 1, port)));
+    p.texts.emplace_back(QRectF(0, y - 5, 30, 10), QString::number(port));
+    p.texts.emplace_back(QRectF(layout.OutputX() + 14, y - 5, 60, 10), QStringLiteral("00: 000"));
+    p.marks.emplace_back(QRectF(layout.OutputX() + 3, y - 3, 6, 6), Qt::red);
   }
   for (int stage = 1; stage < stages; ++stage) {
     for (std::uint32_t port = 0; port < ports; ++port) {
       const std::uint32_t next = network.NextInput(stage, port);
-      p.lines.push_back({QLineF(layout.Box(stage, port / 2).right(), layout.PortY(port),
-                                layout.Box(stage + 1, next / 2).left(), layout.PortY(next)),
-                         pen(network.At(stage + 1, next))});
+      p.lines.emplace_back(QLineF(layout.Box(stage, port / 2).right(), layout.PortY(port),
+                                  layout.Box(stage + 1, next / 2).left(), layout.PortY(next)),
+                           pen(network.At(stage + 1, next)));
     }
   }
   for (int stage = 1; stage <= stages; ++stage) {
-    p.texts.push_back({layout.StageHeader(stage), QStringLiteral("ступень 1")});
+    p.texts.emplace_back(layout.StageHeader(stage), QStringLiteral("ступень 1"));
     for (std::uint32_t row = 0; row < ports / 2; ++row) {
       const QRectF box = layout.Box(stage, row);
       p.boxes.push_back(box);
       const double y0 = layout.PortY(2 * row);
       const double y1 = layout.PortY(2 * row + 1);
-      p.lines.push_back(
-          {QLineF(box.left() + 5, y0, box.right() - 1, y1), QPen(Qt::black, 1.0, Qt::DotLine)});
-      p.lines.push_back(
-          {QLineF(box.left() + 5, y1, box.right() - 1, y0), QPen(Qt::black, 1.0, Qt::DotLine)});
-      for (const double y : {y0, y1}) {
-        if (network.At(stage, 2 * row) != 0)
-          p.marks.push_back({QRectF(box.left() + 1.5, y - 2, 4, 4), Qt::blue});
+      p.lines.emplace_back(QLineF(box.left() + 5, y0, box.right() - 1, y0),
+                           QPen(Qt::black, 1.0, Qt::DotLine));
+      p.lines.emplace_back(QLineF(box.left() + 5, y1, box.right() - 1, y1),
+                           QPen(Qt::black, 1.0, Qt::DotLine));
+      for (std::uint32_t k = 0; k < 2; ++k) {
+        if (network.At(stage, 2 * row + k) != 0) {
+          p.marks.emplace_back(QRectF(box.left() + 1.5, layout.PortY(2 * row + k) - 2, 4, 4),
+                               Qt::blue);
+        }
       }
     }
   }

@@ -199,11 +199,12 @@ QWidget* LabWindow::MakeControls() {
   speedText_ = new QLabel(box);
   auto* speedLabel = new QLabel(QStringLiteral("С&корость:"), box);
   speedLabel->setBuddy(speed_);
-  for (QWidget* w : {static_cast<QWidget*>(step_), static_cast<QWidget*>(run_),
-                     static_cast<QWidget*>(reset_), static_cast<QWidget*>(speedLabel),
-                     static_cast<QWidget*>(speed_), static_cast<QWidget*>(speedText_)}) {
-    column->addWidget(w);
-  }
+  column->addWidget(step_);
+  column->addWidget(run_);
+  column->addWidget(reset_);
+  column->addWidget(speedLabel);
+  column->addWidget(speed_);
+  column->addWidget(speedText_);
   connect(step_, &QPushButton::clicked, this, &LabWindow::Step);
   connect(run_, &QPushButton::clicked, this, &LabWindow::RunOrPause);
   connect(reset_, &QPushButton::clicked, this, &LabWindow::Reset);

@@ -17,17 +17,17 @@ using load::TrafficKind;
 // the load study's, every one of them.
 TEST(LabSessionTest, CountsAsTheLoadStudyDoes) {
   const struct {
+    double load;
     int stages;
     Buffering buffer;
     Contention priority;
-    double load;
     TrafficKind kind;
   } cases[] = {
-      {3, Buffering::Single, Contention::Alternate, 1.0, TrafficKind::Uniform},
-      {3, Buffering::None, Contention::Alternate, 0.7, TrafficKind::Uniform},
-      {6, Buffering::Single, Contention::Random, 0.9, TrafficKind::Hotspot},
-      {4, Buffering::None, Contention::Random, 0.5, TrafficKind::Permutation},
-      {1, Buffering::Single, Contention::Alternate, 1.0, TrafficKind::Uniform},
+      {1.0, 3, Buffering::Single, Contention::Alternate, TrafficKind::Uniform},
+      {0.7, 3, Buffering::None, Contention::Alternate, TrafficKind::Uniform},
+      {0.9, 6, Buffering::Single, Contention::Random, TrafficKind::Hotspot},
+      {0.5, 4, Buffering::None, Contention::Random, TrafficKind::Permutation},
+      {1.0, 1, Buffering::Single, Contention::Alternate, TrafficKind::Uniform},
   };
   for (const auto& c : cases) {
     LabSettings lab;
