@@ -81,6 +81,7 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent), session_(LabSettings{})
   quit->setContext(Qt::ApplicationShortcut);
   connect(quit, &QShortcut::activated, this, &QWidget::close);
   resize(1280, 720);
+  stages_->setFocus();
   LogState();
   ShowFigures();
 }
@@ -196,6 +197,7 @@ QWidget* LabWindow::MakeControls() {
   speed_->setValue(3);
   speed_->setPageStep(1);
   speed_->setAccessibleName(QStringLiteral("Скорость"));
+  speed_->setToolTip(QStringLiteral("Ctrl+↑ быстрее, Ctrl+↓ медленнее"));
   speedText_ = new QLabel(box);
   auto* speedLabel = new QLabel(QStringLiteral("С&корость:"), box);
   speedLabel->setBuddy(speed_);
@@ -215,6 +217,11 @@ QWidget* LabWindow::MakeControls() {
   shortcut(Qt::Key_F6, &LabWindow::Step);
   shortcut(Qt::Key_F5, &LabWindow::RunOrPause);
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), &LabWindow::Reset);
+  // Faster and slower from anywhere, as a lecturer at the keyboard wants.
+  auto* faster = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up), this);
+  connect(faster, &QShortcut::activated, this, [this] { speed_->setValue(speed_->value() + 1); });
+  auto* slower = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down), this);
+  connect(slower, &QShortcut::activated, this, [this] { speed_->setValue(speed_->value() - 1); });
   const auto showSpeed = [this] {
     const int speed = CyclesPerSecond();
     speedText_->setText(speed == 0 ? QStringLiteral("как можно быстрее")

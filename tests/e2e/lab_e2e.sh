@@ -60,11 +60,13 @@ window_found() {
 wait_until "$lab" window_found || fail "no window of banyan-lab appeared"
 xdotool windowactivate --sync "$window"
 
-# The load field by its mnemonic (Alt+Н), then the top speed (Alt+К, End),
-# then F5 to run.
-xdotool key --clearmodifiers alt+Cyrillic_en ctrl+a
-xdotool type --delay 30 "1"
-xdotool key Tab alt+Cyrillic_ka End F5
+# From the first field (the stages) Tab goes to the buffer, the priority
+# and the load; then the top speed (Ctrl+Up, as often as there are speeds)
+# and F5 to run. Keys in the server's own keymap only: xdotool's spare-key
+# trick for others can change the map back before the window reads the key.
+xdotool key --clearmodifiers Tab Tab Tab ctrl+a 1 Tab
+for _ in $(seq 12); do xdotool key ctrl+Up; done
+xdotool key F5
 cycles=20000
 read -r measured halfwidth < <(/usr/bin/python3 "$here/lab_read.py" "$lab" "$cycles") ||
   fail "the figures could not be read through the accessibility bus"
