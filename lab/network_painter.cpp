@@ -1,6 +1,7 @@
 #include "lab/network_painter.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPen>
 #include <algorithm>
 #include <cmath>
@@ -135,9 +136,15 @@ void PaintNetwork(QPainter& painter, const LabSession& session, const NetworkLay
         }
       }
       if (pitch >= 12) {
+        // On white, so that a crossing's dotted lines never run through it.
+        const QString label = QStringLiteral("%1.%2").arg(stage).arg(row + 1);
+        const QRectF area = box.adjusted(mark + 2, 0, -1, 0);
+        const QFontMetricsF metrics(painter.font());
+        QRectF text(0, 0, metrics.horizontalAdvance(label) + 2, metrics.height());
+        text.moveCenter(area.center());
+        painter.fillRect(text, Qt::white);
         painter.setPen(kBlack);
-        painter.drawText(box.adjusted(mark + 2, 0, -1, 0), Qt::AlignCenter,
-                         QStringLiteral("%1.%2").arg(stage).arg(row + 1));
+        painter.drawText(area, Qt::AlignCenter, label);
       }
       painter.setBrush(Qt::NoBrush);
     }

@@ -73,6 +73,10 @@ awk -v t="$throughput" 'BEGIN { exit !(t > 0.50 && t < 0.53) }' ||
 grep -q '</svg>' "$shots/load.svg" || { echo "installed banyan-load drew no chart" >&2; exit 1; }
 echo "installed banyan-load: unbuffered 8x8 at full load carries $throughput, and the chart is drawn"
 
+# The installed lab, set by keyboard and read through the accessibility bus.
+bash tests/e2e/lab_e2e.sh "$PWD/build/package" /usr/bin
+echo "installed banyan-lab: set by keyboard, read through the accessibility bus, closed by Ctrl+Q"
+
 # With no locale at all, as on a minimal system, and with a UTF-8 one.
 for locale in unset C.UTF-8; do
   environment=(env -u LC_ALL -u LANG -u LANGUAGE -u LC_CTYPE)

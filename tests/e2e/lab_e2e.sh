@@ -6,7 +6,9 @@
 # throughput and its interval from the window as a screen reader does, and
 # finds them within banyan-load's interval for the same settings. Ctrl+Q
 # ends the lab with status 0.
-# Usage: lab_e2e.sh BUILD_DIR   (logs stay in BUILD_DIR/e2e/lab)
+# Usage: lab_e2e.sh BUILD_DIR [BIN_DIR]   (logs stay in BUILD_DIR/e2e/lab)
+# With BIN_DIR, the programs installed there (the package's /usr/bin) are
+# driven instead, and nothing is installed.
 set -euo pipefail
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,8 +16,14 @@ if [ -z "${BANYAN_E2E_SESSION_BUS:-}" ]; then
   export BANYAN_E2E_SESSION_BUS=1
   exec dbus-run-session -- bash "$0" "$@"
 fi
-source "$here/scratch_install.sh"
-scratch_install "$build" lab
+if [ -n "${2:-}" ]; then
+  work=$build/e2e/lab-installed installed=$(dirname "$2")
+  rm -rf "$work"
+  mkdir -p "$work"
+else
+  source "$here/scratch_install.sh"
+  scratch_install "$build" lab
+fi
 source "$here/x11_window.sh"
 unset LC_ALL LANG LANGUAGE LC_CTYPE LC_MESSAGES DISPLAY WAYLAND_DISPLAY
 runtime=$work/runtime
