@@ -299,6 +299,9 @@ void LabWindow::RunOrPause() {
   } else {
     owed_ = 0;
     sinceTick_.start();
+    // A tick per frame of the screen the window is on.
+    const double rate = screen() != nullptr ? screen()->refreshRate() : 60.0;
+    timer_.setInterval(static_cast<int>(std::lround(1000.0 / std::clamp(rate, 1.0, 240.0))));
     timer_.start();
     run_->setText(QStringLiteral("П&ауза (F5)"));
   }
@@ -314,7 +317,7 @@ void LabWindow::Reset() {
 
 // A frame's worth of cycles: as many as the speed owes since the last tick,
 // or, at the top speed, as many as fit in half a frame, so that the window
-// keeps answering clicks and keys between them.
+// draws and answers clicks and keys in the other half.
 void LabWindow::Tick() {
   const double seconds = static_cast<double>(sinceTick_.nsecsElapsed()) / 1e9;
   sinceTick_.restart();
@@ -322,9 +325,10 @@ void LabWindow::Tick() {
   if (speed == 0) {
     QElapsedTimer budget;
     budget.start();
+    const qint64 half = std::int64_t{timer_.interval()} * 500'000;  // half a frame, in ns
     do {
       for (int i = 0; i < 64; ++i) session_.Step();
-    } while (budget.nsecsElapsed() < 8'000'000);
+    } while (budget.nsecsElapsed() < half);
   } else {
     owed_ = std::min(owed_ + seconds * speed, speed * 0.25 + 1.0);
     while (owed_ >= 1.0) {
