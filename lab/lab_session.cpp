@@ -163,7 +163,7 @@ std::uint32_t LabSession::PlacePermutation(const Permutation& permutation) {
   // next cycle would share: a permutation runs with the traffic off.
   if (permutation.size() != ports || settings_.Load > 0) return 0;
   for (std::uint32_t input = 0; input < ports; ++input) {
-    if (run_.Place(input, permutation[input])) ++placed;
+    if (permutation[input] != kNoPacket && run_.Place(input, permutation[input])) ++placed;
   }
   permutationStart_ = Cycle();
   permutationLeft_ = placed;

@@ -156,7 +156,8 @@ QWidget* LabWindow::MakeFilling() {
   typed_->setPlaceholderText(QStringLiteral("3 7 0 1 2 4 5 6"));
   typed_->setAccessibleName(QStringLiteral("Перестановка списком"));
   typed_->setAccessibleDescription(
-      QStringLiteral("Номера выходов для входов 0, 1, 2 и далее, через пробел или запятую"));
+      QStringLiteral("Номера выходов для входов 0, 1, 2 и далее, через пробел или запятую; «-» — "
+                     "вход без пакета"));
   auto* placeTyped = new QPushButton(QStringLiteral("Поместить с&писок"), box);
   placeTyped->setObjectName(QStringLiteral("PlaceTyped"));
   auto* chosenRow = new QHBoxLayout;
@@ -381,10 +382,12 @@ void LabWindow::Place(const Permutation& permutation) {
   QString text =
       passes ? QStringLiteral("Перестановка проходит сеть без единого конфликта.")
              : QStringLiteral("Перестановка блокируется: в пути пакеты спорят за выход элемента.");
-  if (placed < permutation.size()) {
+  const auto wanted = static_cast<std::uint32_t>(std::count_if(
+      permutation.begin(), permutation.end(), [](std::uint32_t d) { return d != kNoPacket; }));
+  if (placed < wanted) {
     text += QStringLiteral(" Поставлено пакетов: %1 из %2 (остальные входы заняты).")
                 .arg(placed)
-                .arg(permutation.size());
+                .arg(wanted);
   }
   Say(text);
   ShowFigures();

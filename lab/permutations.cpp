@@ -72,6 +72,11 @@ ParsedPermutation ParsePermutation(std::string_view text, std::uint32_t ports) {
     std::size_t end = at;
     while (end < text.size() && !IsSeparator(text[end])) ++end;
     const std::string_view word = text.substr(at, end - at);
+    if (word == "-" || word == "\u2014" || word == "\u2013") {  // hyphen, em or en dash
+      numbers.push_back(kNoPacket);
+      at = end;
+      continue;
+    }
     std::uint32_t value = 0;
     const auto [stop, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (error == std::errc::result_out_of_range ||
@@ -81,7 +86,8 @@ ParsedPermutation ParsePermutation(std::string_view text, std::uint32_t ports) {
     }
     if (error != std::errc{} || stop != word.data() + word.size()) {
       return {std::nullopt, "«" + std::string(word) +
-                                "» — не номер выхода: нужны целые числа от 0 до " + last + "."};
+                                "» — не номер выхода: нужны целые числа от 0 до " + last +
+                                " или «-» для пустого входа."};
     }
     if (std::find(numbers.begin(), numbers.end(), value) != numbers.end()) {
       return {std::nullopt,
@@ -110,6 +116,7 @@ bool PassesWithoutConflict(int stages, const Permutation& permutation) {
   for (int stage = 1; stage <= stages; ++stage) {
     std::fill(taken.begin(), taken.end(), 0);
     for (std::uint32_t input = 0; input < ports; ++input) {
+      if (permutation[input] == kNoPacket) continue;
       const std::uint32_t bit = (permutation[input] >> (stages - stage)) & 1U;
       const std::uint32_t out = (at[input] & ~1U) | bit;
       if (taken[out] != 0) return false;

@@ -9,8 +9,10 @@
 namespace banyan::lab {
 
 // A destination for every network input: Permutation[i] is where the packet
-// at input i goes.
+// at input i goes, or kNoPacket for an input left empty; no two inputs share
+// a destination.
 using Permutation = std::vector<std::uint32_t>;
+inline constexpr std::uint32_t kNoPacket = 0xffffffffU;
 
 // The ready-made permutations of 2^stages ports: every input to its own
 // number; to its number's bits reversed; to its number rotated left by one
@@ -21,8 +23,9 @@ Permutation PerfectShuffle(int stages);
 // A permutation drawn uniformly from the seed (the same seed, the same one).
 Permutation RandomPermutation(int stages, std::uint64_t seed);
 
-// A typed list ("3 7 0 ..."), numbers apart by spaces or commas, or the
-// reason it is not a permutation of `ports` numbers, in the window's words.
+// A typed list ("3 7 0 ..."), numbers apart by spaces or commas and "-"
+// for an input left empty, or the reason it is not a permutation of `ports`
+// numbers, in the window's words.
 struct ParsedPermutation {
   std::optional<Permutation> Value;
   std::string Problem;  // empty when Value holds the permutation

@@ -32,6 +32,23 @@ TEST(PermutationsTest, ATypedListIsReadWithSpacesOrCommas) {
   EXPECT_TRUE(parsed.Problem.empty());
 }
 
+// A dash leaves its input empty; the rest still may not share an output.
+TEST(PermutationsTest, ADashLeavesAnInputEmpty) {
+  const ParsedPermutation parsed = ParsePermutation("3 - 0 — 2 – 5 6", 8);
+  ASSERT_TRUE(parsed.Value) << parsed.Problem;
+  EXPECT_EQ(*parsed.Value, (Permutation{3, kNoPacket, 0, kNoPacket, 2, kNoPacket, 5, 6}));
+  // Inputs 0 and 1 share the first element; alone, input 0's packet passes.
+  EXPECT_FALSE(PassesWithoutConflict(
+      3, Permutation{1, 3, kNoPacket, kNoPacket, kNoPacket, kNoPacket, kNoPacket, kNoPacket}));
+  EXPECT_TRUE(PassesWithoutConflict(3, Permutation{1, kNoPacket, kNoPacket, kNoPacket, kNoPacket,
+                                                   kNoPacket, kNoPacket, kNoPacket}));
+  LabSettings settings;
+  settings.Load = 0;
+  LabSession session(settings);
+  EXPECT_EQ(session.PlacePermutation(*parsed.Value), 5U);
+  EXPECT_EQ(session.Network().InNetwork(), 5U);
+}
+
 TEST(PermutationsTest, ABadListNamesItsProblem) {
   const struct {
     const char* typed;
@@ -43,9 +60,13 @@ TEST(PermutationsTest, ABadListNamesItsProblem) {
        "Выход 1 назван дважды: в перестановке каждый выход встречается один раз."},
       {"3 7 0 1 2 4 5 8", "Число 8 вне диапазона выходов 0–7."},
       {"3 7 0 1 2 4 5 99999999999999", "Число 99999999999999 вне диапазона выходов 0–7."},
-      {"3 7 0 1 2 4 5 x", "«x» — не номер выхода: нужны целые числа от 0 до 7."},
-      {"3 7 0 1 2 4 5 -6", "«-6» — не номер выхода: нужны целые числа от 0 до 7."},
-      {"3 7 0 1 2 4 5 6.0", "«6.0» — не номер выхода: нужны целые числа от 0 до 7."},
+      {"3 7 0 1 2 4 5 x",
+       "«x» — не номер выхода: нужны целые числа от 0 до 7 или «-» для пустого входа."},
+      {"3 7 0 1 2 4 5 -6",
+       "«-6» — не номер выхода: нужны целые числа от 0 до 7 или «-» для пустого входа."},
+      {"3 7 0 1 2 4 5 6.0",
+       "«6.0» — не номер выхода: нужны целые числа от 0 до 7 или «-» для пустого входа."},
+      {"3 - 0 - 2 4 5", "Нужно 8 номеров выходов, по одному на вход, а введено 7."},
   };
   for (const auto& c : cases) {
     const ParsedPermutation parsed = ParsePermutation(c.typed, 8);
