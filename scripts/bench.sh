@@ -44,9 +44,10 @@ gbench lab_bench 'Frame' >"$out/lab-frame.txt"
            { gsub(/"/, "", $1); sub(/_median$/, "", $1); t = $3;
              if ($5 == "ns") t /= 1e9; else if ($5 == "us") t /= 1e6; else if ($5 == "ms") t /= 1e3;
              printf "%s %.3f %s\n", $1, t, (col && $col != "") ? $col : "-" }' >"$out/load.txt"
-# Peak memory of one 2^20 x 2^20 network, on one thread.
+# Peak memory of one 2^20 x 2^20 network, on one thread: the fewest cycles a
+# run of 20 stages takes (ten batches of 21).
 load_peak=$(/usr/bin/time -f '%M' build/bench/tools/load/banyan-load --stages 20 --load 1 \
-  --cycles 10 --warmup 0 --threads 1 --quiet 2>&1 >/dev/null | tail -n 1)
+  --cycles 210 --warmup 0 --threads 1 --quiet 2>&1 >/dev/null | tail -n 1)
 
 # The families the window ends up writing in, which the strict floor asks for
 # by name: the first installed of the design's family and its stand-ins.
