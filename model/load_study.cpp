@@ -1,5 +1,7 @@
 #include "model/load_study.h"
 
+#include "model/sliced_run.h"
+
 #include <Random123/philox.h>
 
 #include <algorithm>
@@ -70,9 +72,12 @@ std::uint64_t BatchCycles(std::uint64_t cycles, std::uint32_t batch) {
   return cycles / batches + (batch < cycles % batches ? 1 : 0);
 }
 
-Counters RunBatch(const StudySettings& settings, double load, std::uint32_t batch,
-                  std::atomic<std::uint64_t>* progress, std::atomic<std::uint64_t>* extra) {
-  LoadRun run(settings, load, batch);
+namespace {
+
+template <typename Run>
+Counters RunBatchOn(const StudySettings& settings, double load, std::uint32_t batch,
+                    std::atomic<std::uint64_t>* progress, std::atomic<std::uint64_t>* extra) {
+  Run run(settings, load, batch);
   constexpr std::uint64_t kReportEvery = 1024;
   std::uint64_t unreported = 0;
   std::uint64_t ranCycles = 0;
@@ -104,6 +109,16 @@ Counters RunBatch(const StudySettings& settings, double load, std::uint32_t batc
   }
   if (progress != nullptr) progress->fetch_add(unreported, std::memory_order_relaxed);
   return run.Count();
+}
+
+}  // namespace
+
+Counters RunBatch(const StudySettings& settings, double load, std::uint32_t batch,
+                  std::atomic<std::uint64_t>* progress, std::atomic<std::uint64_t>* extra) {
+  if (settings.Simulator == Engine::Fast && SlicedEngineApplies(settings)) {
+    return RunBatchOn<SlicedRun>(settings, load, batch, progress, extra);
+  }
+  return RunBatchOn<LoadRun>(settings, load, batch, progress, extra);
 }
 
 LoadPointResult Summarise(const StudySettings& settings, double load,

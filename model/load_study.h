@@ -18,6 +18,10 @@ struct Traffic {
   double HotFraction = 0.0;
 };
 
+// Which simulator runs a batch: the reference network, or the bit-sliced
+// one (the banyan under uniform traffic only, on its own random stream).
+enum class Engine { Reference, Fast };
+
 struct StudySettings {
   int Stages = 3;
   Buffering Buffer = Buffering::Single;
@@ -31,6 +35,7 @@ struct StudySettings {
   bool ExtendWarmup = false;
   std::uint64_t MaxWarmup = 256'000;
   std::uint64_t Seed = 1;
+  Engine Simulator = Engine::Reference;
 };
 
 // The warm-up the load study starts from, and the longest it extends to.

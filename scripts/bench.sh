@@ -89,10 +89,12 @@ DISPLAY=":$display" startup startup_window xcb >"$out/window-xcb.txt"
 DISPLAY=":$display" startup startup_floor xcb >"$out/floor-xcb.txt"
 DISPLAY=":$display" startup startup_text_floor xcb "$sans" "$mono" >"$out/textfloor-xcb.txt"
 # Instructions to the first paint, counted by callgrind: the same for the same
-# binary and screen, however busy the machine is.
+# binary and screen, however busy the machine is. Qt forks a helper on the
+# way, which valgrind counts apart: the figure is the main process's.
 instructions() {  # PROGRAM [ARGS...]
   DISPLAY=":$display" QT_QPA_PLATFORM=xcb valgrind --tool=callgrind --callgrind-out-file=/dev/null \
-    "$bin/$1" "${@:2}" 2>&1 | awk '/refs:/ { gsub(",", "", $NF); print $NF }'
+    "$bin/$1" "${@:2}" 2>&1 |
+    awk '/Command:/ { main = $1 } /refs:/ && $1 == main { gsub(",", "", $NF); print $NF }'
 }
 {
   echo "startup_window $(instructions startup_window)"

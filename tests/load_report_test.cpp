@@ -81,10 +81,17 @@ TEST(ReportTest, EveryCsvColumnHoldsTheFigureItsHeaderNames) {
                                                        {"traffic", "hotspot:0.250"},
                                                        {"warmup", "2400"},
                                                        {"delay_settled", "0"},
+                                                       {"engine", "reference"},
                                                        {"occupancy_stage1", "0.21000000"},
                                                        {"occupancy_stage2", "0.22000000"},
                                                        {"occupancy_stage3", "0.23000000"}};
   EXPECT_EQ(cells, expected);
+  // Asked for, the fast engine runs uniform traffic, and the CSV says which ran.
+  settings.Simulator = load::Engine::Fast;
+  EXPECT_EQ(Split(Lines(FormatCsv({{settings, {DistinctPoint(3)}}}))[1], ',')[16], "reference")
+      << "hotspot traffic stays on the reference engine";
+  settings.Pattern = {};
+  EXPECT_EQ(Split(Lines(FormatCsv({{settings, {DistinctPoint(3)}}}))[1], ',')[16], "fast");
 }
 
 TEST(ReportTest, ConfigurationsOfDifferentDepthsShareOneCsv) {

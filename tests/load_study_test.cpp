@@ -128,11 +128,14 @@ TEST(TrafficTest, HotspotSendsItsFractionToOutputZero) {
 
 // Patel's analysis is exact for the unbuffered network under uniform traffic:
 // the measured throughput lies within 4 standard errors of it.
+// Both engines, each on its own random stream.
 TEST(PatelTest, UnbufferedThroughputMatchesTheTheoryForOneToTenStages) {
   EXPECT_NEAR(PatelThroughput(3, 1.0), 0.5166, 0.0001);
   const std::vector<double> loads = {0.25, 0.6, 1.0};
-  for (int stages = 1; stages <= 10; ++stages) {
+  for (int run = 0; run < 20; ++run) {
+    const int stages = run % 10 + 1;
     StudySettings settings;
+    settings.Simulator = run < 10 ? Engine::Reference : Engine::Fast;
     settings.Stages = stages;
     settings.Buffer = Buffering::None;
     settings.Cycles = stages <= 6 ? 20'000 : 2'000;
@@ -145,8 +148,8 @@ TEST(PatelTest, UnbufferedThroughputMatchesTheTheoryForOneToTenStages) {
       const double standardError = r.ThroughputCi95 / 2.262;  // t at 9 degrees of freedom
       EXPECT_GT(standardError, 0);
       EXPECT_LE(std::abs(r.Throughput - r.Patel), 4 * standardError)
-          << stages << " stages, load " << r.OfferedLoad << ": " << r.Throughput << " against "
-          << r.Patel;
+          << stages << " stages, load " << r.OfferedLoad << ", engine "
+          << (run < 10 ? "reference" : "fast") << ": " << r.Throughput << " against " << r.Patel;
       EXPECT_NEAR(r.Refused, 0, 1e-12);
       EXPECT_NEAR(r.Dropped, 1 - r.Throughput / r.OfferedLoad, 0.01);
     }

@@ -96,27 +96,33 @@ TEST(LoadToolTest, UnbufferedEightByEightAtFullLoadCarriesPatelsThroughput) {
   EXPECT_EQ(rows[1][7], "4") << "unbuffered, every packet read out takes n + 1 cycles";
 }
 
+// Per engine: the reference one under hot-spot traffic, the fast one under
+// uniform traffic, its default.
 TEST(LoadToolTest, TheSameSeedGivesTheSameCsvOnOneThreadAndOnEight) {
-  ScratchFolder folder;
-  const std::vector<std::string> run = {"--stages",   "5",      "--sweep",   "0.2:1:0.4",
-                                        "--cycles",   "4000",   "--traffic", "hotspot:0.2",
-                                        "--priority", "random", "--seed",    "9"};
-  std::vector<std::string> csv;
-  for (const char* threads : {"1", "8"}) {
-    std::vector<std::string> args = run;
-    const std::string file = folder.File(std::string("t") + threads + ".csv");
-    args.insert(args.end(), {"--threads", threads, "--csv", file});
-    const ProcessResult r = RunLoad(args);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    csv.push_back(ReadFile(file));
+  for (const bool fast : {false, true}) {
+    ScratchFolder folder;
+    const std::vector<std::string> run = {
+        "--stages",   "5",      "--sweep",   "0.2:1:0.4",
+        "--cycles",   "4000",   "--traffic", fast ? "uniform" : "hotspot:0.2",
+        "--priority", "random", "--seed",    "9"};
+    std::vector<std::string> csv;
+    for (const char* threads : {"1", "8"}) {
+      std::vector<std::string> args = run;
+      const std::string file = folder.File(std::string("t") + threads + ".csv");
+      args.insert(args.end(), {"--threads", threads, "--csv", file});
+      const ProcessResult r = RunLoad(args);
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      csv.push_back(ReadFile(file));
+    }
+    EXPECT_EQ(CsvRows(csv[0]).size(), 4U);
+    EXPECT_EQ(csv[0], csv[1]);
+    std::vector<std::string> otherSeed = run;
+    otherSeed.back() = "10";
+    otherSeed.insert(otherSeed.end(), {"--csv", folder.File("s.csv")});
+    ASSERT_EQ(RunLoad(otherSeed).exitCode, 0);
+    EXPECT_NE(ReadFile(folder.File("s.csv")), csv[0]);
+    EXPECT_NE(csv[0].find(fast ? ",fast," : ",reference,"), std::string::npos) << csv[0];
   }
-  EXPECT_EQ(CsvRows(csv[0]).size(), 4U);
-  EXPECT_EQ(csv[0], csv[1]);
-  std::vector<std::string> otherSeed = run;
-  otherSeed.back() = "10";
-  otherSeed.insert(otherSeed.end(), {"--csv", folder.File("s.csv")});
-  ASSERT_EQ(RunLoad(otherSeed).exitCode, 0);
-  EXPECT_NE(ReadFile(folder.File("s.csv")), csv[0]);
 }
 
 TEST(LoadToolTest, DrawsTheChartsAsSvgAndPng) {
@@ -357,6 +363,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"PlotOfAnotherKind", {"--plot", "load.jpg"}, "must end in .svg or .png"},
         BadInputCase{"StrayArgument", {"extra"}, "extra"},
         BadInputCase{"LoadNaN", {"--load", "nan"}, "--load"},
+        BadInputCase{"FastEngineOffUniform",
+                     {"--engine", "fast", "--traffic", "hotspot:0.1"},
+                     "uniform traffic only"},
+        BadInputCase{"UnknownEngine", {"--engine", "quick"}, "--engine"},
         BadInputCase{"LoadInfinite", {"--load", "inf"}, "--load"},
         BadInputCase{"SweepNaN", {"--sweep", "0:nan:0.1"}, "--sweep"},
         BadInputCase{"HotspotNaN", {"--traffic", "hotspot:nan"}, "hotspot fraction"},

@@ -112,5 +112,22 @@ TEST(SlicedNetworkTest, CountsAsTheReferenceOnTheSameDraws) {
   }
 }
 
+// A packet's stamp tells its age only within 2^16 cycles: any packet half
+// that old is caught, so that none reaches the range unseen.
+TEST(SlicedNetworkTest, StampsAreCheckedBeforeTheyCouldWrap) {
+  SlicedNetwork network(4, Buffering::Single, Contention::Alternate);
+  SlicedNetwork::Draws draws = network.MakeDraws();
+  for (auto& word : draws.arrive) word = ~std::uint64_t{0};
+  SlicedNetwork::CycleCount count;
+  std::vector<std::uint64_t> delays;
+  std::vector<std::uint64_t> occupancy(4, 0);
+  network.Cycle(100, draws, count, delays, occupancy);
+  ASSERT_GT(network.At(1), 0U);
+  const std::uint32_t half = 1U << (SlicedNetwork::kStampBits - 1);
+  EXPECT_TRUE(network.StampsInRange(100 + half - 1));
+  EXPECT_FALSE(network.StampsInRange(100 + half));
+  EXPECT_FALSE(network.StampsInRange(100 + 2 * half - 1)) << "just before the stamps wrap";
+}
+
 }  // namespace
 }  // namespace banyan::load

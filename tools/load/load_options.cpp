@@ -1,5 +1,7 @@
 #include "tools/load/load_options.h"
 
+#include "model/sliced_run.h"
+
 #include <CLI/CLI.hpp>
 
 #include <charconv>
@@ -176,6 +178,7 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
   std::string warmup = "auto";
   std::string seed = "1";
   std::string language = "ru";
+  std::string engine = "fast";
   options.Threads = std::max(1U, std::thread::hardware_concurrency());
 
   app.add_option("--stages", stages,
@@ -195,6 +198,12 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
       ->check(CLI::IsMember({"alternate", "random"}))
       ->capture_default_str();
   app.add_option("--traffic", traffic, "uniform, permutation or hotspot:F")->capture_default_str();
+  auto* engineOption =
+      app.add_option("--engine", engine,
+                     "fast: the bit-sliced simulator, for uniform traffic (its own random "
+                     "stream); reference: the clear one, for any traffic")
+          ->check(CLI::IsMember({"fast", "reference"}))
+          ->capture_default_str();
   app.add_option("--cycles", study.Cycles, "measured cycles per load point")
       ->check(CLI::Range(std::uint64_t{1}, load::kMaxCycles))
       ->capture_default_str();
@@ -255,6 +264,13 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
     return result;
   }
   study.Priority = priority == "random" ? load::Contention::Random : load::Contention::Alternate;
+  study.Simulator = engine == "fast" ? load::Engine::Fast : load::Engine::Reference;
+  // Fast by default where it applies; asked for by name, it must apply.
+  if (engineOption->count() > 0 && study.Simulator == load::Engine::Fast &&
+      study.Pattern.Kind != load::TrafficKind::Uniform) {
+    error = "--engine fast: the fast engine runs uniform traffic only; use --engine reference";
+    return result;
+  }
   if (warmup == "auto") {
     study.Warmup = load::kDefaultWarmup;
     study.ExtendWarmup = true;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "model/sliced_run.h"
+
 namespace banyan::loadtool {
 namespace {
 
@@ -72,6 +74,13 @@ std::string TrafficName(const load::Traffic& traffic) {
   return "hotspot:" + Number(traffic.HotFraction, 3);
 }
 
+// The simulator that ran the study: the fast one only where it applies.
+std::string EngineName(const load::StudySettings& settings) {
+  return settings.Simulator == load::Engine::Fast && load::SlicedEngineApplies(settings)
+             ? "fast"
+             : "reference";
+}
+
 std::string DescribeNetwork(const load::StudySettings& settings) {
   std::string text = Ports(settings.Stages) + " banyan network, " +
                      (settings.Buffer == load::Buffering::Single ? "buffer single" : "no buffer") +
@@ -87,6 +96,7 @@ std::string DescribeNetwork(const load::StudySettings& settings) {
       text += "hotspot traffic (" + Number(settings.Pattern.HotFraction, 3) + " to output 0)";
       break;
   }
+  text += ", " + EngineName(settings) + " engine";
   return text;
 }
 
@@ -132,7 +142,7 @@ std::string FormatCsv(const std::vector<StudyResults>& studies) {
   for (const StudyResults& study : studies) deepest = std::max(deepest, study.Settings.Stages);
   std::string csv =
       "offered_load,throughput,throughput_ci95,refused,dropped,delay_mean,delay_ci95,delay_p99,"
-      "patel_unbuffered,crossbar,stages,buffer,priority,traffic,warmup,delay_settled";
+      "patel_unbuffered,crossbar,stages,buffer,priority,traffic,warmup,delay_settled,engine";
   for (int s = 1; s <= deepest; ++s) csv += ",occupancy_stage" + std::to_string(s);
   csv += "\n";
   for (const StudyResults& study : studies) {
@@ -144,7 +154,8 @@ std::string FormatCsv(const std::vector<StudyResults>& studies) {
              Number(r.DelayP99, 0) + "," + Number(r.Patel, 8) + "," + Number(r.Crossbar, 8) + "," +
              std::to_string(settings.Stages) + "," + BufferName(settings.Buffer) + "," +
              PriorityName(settings.Priority) + "," + TrafficName(settings.Pattern) + "," +
-             std::to_string(r.Warmup) + "," + (r.DelaySettled ? "1" : "0");
+             std::to_string(r.Warmup) + "," + (r.DelaySettled ? "1" : "0") + "," +
+             EngineName(settings);
       for (int s = 1; s <= deepest; ++s) {
         csv += ",";
         if (static_cast<std::size_t>(s) <= r.Occupancy.size()) {

@@ -1,0 +1,115 @@
+#include "model/sliced_run.h"
+
+#include <Random123/philox.h>
+
+#include <bit>
+#include <cmath>
+#include <stdexcept>
+
+namespace banyan::load {
+namespace {
+
+using Philox = r123::Philox4x32;
+
+// The sliced engine's own streams, apart from the reference engine's.
+enum SlicedStream : std::uint32_t { kMasks = 8, kDestinations = 9, kCoinWords = 10 };
+
+// Stamps are checked every half of their range.
+constexpr std::uint32_t kCheckEvery = 1U << (SlicedNetwork::kStampBits - 1);
+
+}  // namespace
+
+bool SlicedEngineApplies(const StudySettings& settings) {
+  return settings.Pattern.Kind == TrafficKind::Uniform && settings.Stages >= 1 &&
+         settings.Stages <= kMaxStages;
+}
+
+SlicedRun::SlicedRun(const StudySettings& settings, double load, std::uint32_t batch)
+    : settings_(settings),
+      network_(settings.Stages, settings.Buffer, settings.Priority),
+      draws_(network_.MakeDraws()),
+      numerator_(static_cast<std::uint64_t>(std::llround(load * 4294967296.0))),
+      loadKey_(static_cast<std::uint32_t>(numerator_ >> 1)),
+      batch_(batch) {
+  count_.Occupancy.assign(static_cast<std::size_t>(settings.Stages), 0);
+}
+
+// A word of inputs, each bit set with probability numerator / 2^32: from the
+// lowest set bit of the numerator up, a random word and-ed in for a 0 and
+// or-ed in for a 1.
+std::uint64_t SlicedRun::BernoulliWord(std::uint32_t place) {
+  if (numerator_ >= (std::uint64_t{1} << 32)) return ~std::uint64_t{0};
+  if (numerator_ == 0) return 0;
+  const Philox philox;
+  const Philox::key_type key = {{static_cast<std::uint32_t>(settings_.Seed),
+                                 static_cast<std::uint32_t>(settings_.Seed >> 32)}};
+  const auto numerator = static_cast<std::uint32_t>(numerator_);
+  std::uint64_t mask = 0;
+  Philox::ctr_type random{};
+  std::size_t unused = 0;
+  for (int k = std::countr_zero(numerator); k < 32; ++k) {
+    if (unused == 0) {
+      random =
+          philox(Philox::ctr_type{{place, cycle_, loadKey_,
+                                   (batch_ << 10) | (static_cast<std::uint32_t>(k) << 4) | kMasks}},
+                 key);
+      unused = 2;
+    }
+    --unused;
+    const std::uint64_t r = (std::uint64_t{random[2 * unused + 1]} << 32) | random[2 * unused];
+    mask = ((numerator >> k) & 1U) != 0 ? (mask | r) : (mask & r);
+  }
+  return mask;
+}
+
+void SlicedRun::Draw() {
+  const Philox philox;
+  const Philox::key_type key = {{static_cast<std::uint32_t>(settings_.Seed),
+                                 static_cast<std::uint32_t>(settings_.Seed >> 32)}};
+  const auto words = static_cast<std::uint32_t>(network_.Words());
+  for (std::uint32_t i = 0; i < 2 * words; ++i) draws_.arrive[i] = BernoulliWord(i);
+  const auto fill = [&](std::vector<std::uint64_t>& target, SlicedStream stream) {
+    for (std::uint32_t i = 0; i < target.size(); i += 2) {
+      const Philox::ctr_type r =
+          philox(Philox::ctr_type{{i, cycle_, loadKey_, (batch_ << 10) | stream}}, key);
+      target[i] = (std::uint64_t{r[1]} << 32) | r[0];
+      if (i + 1 < target.size()) target[i + 1] = (std::uint64_t{r[3]} << 32) | r[2];
+    }
+  };
+  fill(draws_.destination, kDestinations);
+  if (settings_.Priority == Contention::Random) fill(draws_.coins, kCoinWords);
+}
+
+void SlicedRun::Step() {
+  Draw();
+  SlicedNetwork::CycleCount cycle;
+  network_.Cycle(cycle_, draws_, cycle, count_.Delays, count_.Occupancy);
+  count_.Offered += cycle.Offered;
+  count_.Accepted += cycle.Accepted;
+  count_.Refused += cycle.Refused;
+  count_.Dropped += cycle.Dropped;
+  count_.ReadOut += cycle.ReadOut;
+  count_.DelaySum += cycle.DelaySum;
+  ++cycle_;
+  ++cyclesRun_;
+  ++count_.Cycles;
+  if (cycle_ % kCheckEvery == 0 && !network_.StampsInRange(cycle_)) {
+    throw std::range_error(
+        "a packet has waited longer than the fast engine's stamps can tell; run with "
+        "--engine reference");
+  }
+  std::uint64_t inNetwork = 0;
+  for (int stage = 1; stage <= settings_.Stages + 1; ++stage) inNetwork += network_.At(stage);
+  count_.InFlightAtEnd = inNetwork;
+}
+
+void SlicedRun::StartMeasuring() {
+  const std::uint64_t inNetwork = count_.InFlightAtEnd;
+  count_ = Counters{};
+  count_.InFlightAtStart = inNetwork;
+  count_.InFlightAtEnd = inNetwork;
+  count_.Warmup = cyclesRun_;
+  count_.Occupancy.assign(static_cast<std::size_t>(settings_.Stages), 0);
+}
+
+}  // namespace banyan::load

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+#include "model/load_study.h"
+#include "model/sliced_network.h"
+
+namespace banyan::load {
+
+// Whether the sliced network can run these settings: the banyan of two-by-two
+// elements under uniform traffic, either buffer mode and either priority.
+bool SlicedEngineApplies(const StudySettings& settings);
+
+// One batch of a load point on the sliced network, as LoadRun is on the
+// reference one. Its arrivals are drawn as whole words: a Bernoulli mask
+// per word of inputs and random bits for the destinations, each a
+// counter-based function of (seed, load, batch, cycle, place), so the
+// results do not depend on threads or on a load's place in a sweep. The
+// stream is its own: the same seed gives other packets than the reference
+// engine's, with the same statistics.
+class SlicedRun {
+ public:
+  SlicedRun(const StudySettings& settings, double load, std::uint32_t batch);
+
+  // One cycle. Every 2^15 cycles the stamps are checked: a packet waiting
+  // longer than that throws std::range_error, as its delay could no longer
+  // be told from the 16-bit stamp.
+  void Step();
+  void StartMeasuring();
+  const Counters& Count() const { return count_; }
+  const SlicedNetwork& Network() const { return network_; }
+
+ private:
+  void Draw();
+  std::uint64_t BernoulliWord(std::uint32_t place);
+
+  StudySettings settings_;
+  SlicedNetwork network_;
+  SlicedNetwork::Draws draws_;
+  std::uint64_t numerator_;  // the load as a fraction of 2^32; 2^32 is every cycle
+  std::uint32_t loadKey_;
+  std::uint32_t batch_;
+  std::uint32_t cycle_ = 0;
+  std::uint64_t cyclesRun_ = 0;
+  Counters count_;
+};
+
+}  // namespace banyan::load
