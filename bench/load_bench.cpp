@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/load_study.h"
+#include "model/sliced_run.h"
 
 namespace {
 
@@ -37,6 +38,24 @@ void BM_LoadCycle(benchmark::State& state) {
                          benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LoadCycle)->Arg(3)->Arg(10)->Arg(16);
+
+// The same on the fast, bit-sliced engine: every figure of the output, the
+// arrivals drawn as whole words.
+void BM_SlicedCycle(benchmark::State& state) {
+  StudySettings settings;
+  settings.Stages = static_cast<int>(state.range(0));
+  banyan::load::SlicedRun run(settings, 1.0, 0);
+  for (int c = 0; c < 200; ++c) run.Step();
+  // The loop variable only drives the iterations.
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+    run.Step();
+  }
+  benchmark::DoNotOptimize(run.Count().ReadOut);
+  state.counters["element_cycles_per_s"] =
+      benchmark::Counter(ElementsOf(settings.Stages) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SlicedCycle)->Arg(3)->Arg(10)->Arg(16)->Arg(20);
 
 // The unavoidable work of a cycle on the same contacts: every contact read
 // and written once, each packet carried straight through the wiring to the

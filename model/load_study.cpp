@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <numeric>
 #include <system_error>
@@ -340,18 +342,23 @@ std::vector<LoadPointResult> RunStudy(const StudySettings& settings,
   const std::size_t tasks = loads.size() * batches;
   std::vector<Counters> counted(tasks);
   std::atomic<std::size_t> next{0};
-  std::atomic<bool> outOfMemory{false};
+  std::atomic<bool> failed{false};
+  std::mutex failure;
+  std::exception_ptr first;
   const auto work = [&] {
     try {
-      for (std::size_t task = next++; task < tasks && !outOfMemory; task = next++) {
+      for (std::size_t task = next++; task < tasks && !failed; task = next++) {
         const auto loadIndex = static_cast<std::uint32_t>(task / batches);
         const auto batch = static_cast<std::uint32_t>(task % batches);
         counted[task] = RunBatch(settings, loads[loadIndex], batch, progress, extra);
       }
-    } catch (const std::bad_alloc&) {
-      // Every other thread stops at its next batch; the caller hears of it
+    } catch (const std::exception&) {
+      // Out of memory, or a batch that cannot go on: every other thread
+      // stops at its next batch, and the caller hears of the first failure
       // once they have.
-      outOfMemory = true;
+      const std::lock_guard<std::mutex> lock(failure);
+      if (!first) first = std::current_exception();
+      failed = true;
     }
   };
   std::vector<std::thread> pool;
@@ -365,7 +372,7 @@ std::vector<LoadPointResult> RunStudy(const StudySettings& settings,
   }
   work();
   for (std::thread& thread : pool) thread.join();
-  if (outOfMemory) throw std::bad_alloc();
+  if (first) std::rethrow_exception(first);
 
   std::vector<LoadPointResult> results;
   for (std::size_t i = 0; i < loads.size(); ++i) {

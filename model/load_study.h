@@ -180,8 +180,10 @@ std::uint64_t RunBytes(int stages);
 // Runs every load point on `threads` threads and returns the results in the
 // order of `loads`; they do not depend on the number of threads. `progress`,
 // when given, counts the cycles done (warm-up included), and `extra` the
-// cycles that extended warm-ups add to StudyCycles. Throws std::bad_alloc,
-// after every thread has stopped, when the memory runs out.
+// cycles that extended warm-ups add to StudyCycles. Throws, after every
+// thread has stopped, what the first failing batch threw: std::bad_alloc
+// when the memory runs out, std::range_error when the fast engine's stamps
+// could no longer tell a delay.
 std::vector<LoadPointResult> RunStudy(const StudySettings& settings,
                                       const std::vector<double>& loads, unsigned threads,
                                       std::atomic<std::uint64_t>* progress = nullptr,

@@ -18,7 +18,7 @@ for page in "$dir"/*.1; do
     { echo "FAIL $name: no NAME section naming it" >&2; failures=$((failures + 1)); }
 done
 case $(ls "$dir"/*.1 | wc -l) in 4) ;; *) echo "FAIL: expected four pages" >&2; failures=$((failures + 1)) ;; esac
-for option in --stages --sweep --buffer --priority --traffic --cycles --warmup --seed --threads \
+for option in --stages --sweep --buffer --priority --traffic --cycles --warmup --seed --engine --threads \
               --csv --plot --quiet --version; do
   LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$dir/banyan-load.1" 2>/dev/null | grep -q -- "$option" ||
     { echo "FAIL banyan-load.1 does not name $option" >&2; failures=$((failures + 1)); }

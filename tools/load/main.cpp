@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 #include "model/load_study.h"
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
     }
   } catch (const std::bad_alloc&) {
     return Fail("out of memory during the run; give fewer --threads or fewer --stages");
+  } catch (const std::range_error& error) {
+    return Fail(error.what());
   }
 
   const std::string table = loadtool::FormatTable(studies);
