@@ -344,7 +344,7 @@ std::vector<LoadPointResult> RunStudy(const StudySettings& settings,
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
   std::mutex failure;
-  std::exception_ptr first;
+  std::exception_ptr firstFailure;
   const auto work = [&] {
     try {
       for (std::size_t task = next++; task < tasks && !failed; task = next++) {
@@ -357,7 +357,7 @@ std::vector<LoadPointResult> RunStudy(const StudySettings& settings,
       // stops at its next batch, and the caller hears of the first failure
       // once they have.
       const std::lock_guard<std::mutex> lock(failure);
-      if (!first) first = std::current_exception();
+      if (!firstFailure) firstFailure = std::current_exception();
       failed = true;
     }
   };
@@ -372,7 +372,7 @@ std::vector<LoadPointResult> RunStudy(const StudySettings& settings,
   }
   work();
   for (std::thread& thread : pool) thread.join();
-  if (first) std::rethrow_exception(first);
+  if (firstFailure) std::rethrow_exception(firstFailure);
 
   std::vector<LoadPointResult> results;
   for (std::size_t i = 0; i < loads.size(); ++i) {
