@@ -68,17 +68,16 @@ class SlicedNetwork {
   bool StampsInRange(std::uint32_t cycle) const;
 
  private:
-  // A level's planes: occupancy, destination bits, stamp bits, each [side][word].
+  // A level's words, interleaved so that everything about 64 elements lies
+  // together: for each word of rows, for each plane (occupancy, destination
+  // bits, stamp bits), the In0 side and then the In1 side.
   struct Level {
     std::vector<std::uint64_t> bits;
   };
-  std::uint64_t* Plane(Level& level, int plane, int side) {
-    return level.bits.data() +
-           (static_cast<std::size_t>(plane) * 2 + static_cast<std::size_t>(side)) * words_;
-  }
-  const std::uint64_t* Plane(const Level& level, int plane, int side) const {
-    return level.bits.data() +
-           (static_cast<std::size_t>(plane) * 2 + static_cast<std::size_t>(side)) * words_;
+  std::size_t Group() const { return static_cast<std::size_t>(Planes()) * 2; }
+  std::uint64_t* Word(Level& level, std::size_t w) { return level.bits.data() + w * Group(); }
+  const std::uint64_t* Word(const Level& level, std::size_t w) const {
+    return level.bits.data() + w * Group();
   }
   int Planes() const { return 1 + stages_ + kStampBits; }
   void RunStage(int stage, const Draws& draws, CycleCount& count);
@@ -95,8 +94,12 @@ class SlicedNetwork {
   std::vector<std::vector<std::uint64_t>> priority_;  // [stage-1][word]
   std::vector<int> wiringBit_;                        // [stage-1]
   std::vector<std::vector<int>> rowBitAt_;            // [stage-1][row bit] -> storage bit
-  // Scratch for a stage's outputs before the wiring places them.
+  // Scratch for a stage's outputs before the wiring places them, and for the
+  // free output wires.
   std::vector<std::uint64_t> out_;
+  std::vector<std::uint64_t> free_;
+  // Packets at each level after the last cycle.
+  std::vector<std::uint64_t> occupied_;
 };
 
 }  // namespace banyan::load

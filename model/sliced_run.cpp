@@ -100,7 +100,7 @@ void SlicedRun::Step() {
   }
   std::uint64_t inNetwork = 0;
   for (int stage = 1; stage <= settings_.Stages + 1; ++stage) inNetwork += network_.At(stage);
-  count_.InFlightAtEnd = inNetwork;
+  count_.InFlightAtEnd = inNetwork;  // the counts of the cycle just run
 }
 
 void SlicedRun::StartMeasuring() {
