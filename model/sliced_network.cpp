@@ -12,11 +12,16 @@ constexpr std::uint64_t kLowHalves[6] = {0x5555555555555555U, 0x3333333333333333
                                          0x0F0F0F0F0F0F0F0FU, 0x00FF00FF00FF00FFU,
                                          0x0000FFFF0000FFFFU, 0x00000000FFFFFFFFU};
 
-unsigned Popcount(std::uint64_t word) {
+inline unsigned Popcount(std::uint64_t word) {
   return static_cast<unsigned>(std::popcount(word));
 }
 
 }  // namespace
+
+// The hot loops are built twice, for the baseline amd64 and for CPUs with
+// AVX2 and the bit instructions beside it (x86-64-v3: Haswell, Zen and later); the loader
+// picks one as the program starts, so the package runs on every amd64.
+#define BANYAN_HOT __attribute__((target_clones("arch=x86-64-v3", "default")))
 
 SlicedNetwork::SlicedNetwork(int stages, Buffering buffering, Contention contention)
     : stages_(stages),
@@ -68,32 +73,46 @@ std::uint64_t SlicedNetwork::At(int stage) const {
   return occupied_[static_cast<std::size_t>(stage) - 1];
 }
 
-void SlicedNetwork::ReadOut(std::uint32_t cycle, CycleCount& count,
-                            std::vector<std::uint64_t>& delays) {
+BANYAN_HOT void SlicedNetwork::ReadOut(std::uint32_t cycle, CycleCount& count,
+                                       std::vector<std::uint64_t>& delays) {
   Level& outputs = levels_[static_cast<std::size_t>(stages_)];
   const std::size_t stampAt = 2 * (1 + static_cast<std::size_t>(stages_));
-  constexpr std::uint32_t kStampMask = (1U << kStampBits) - 1;
   for (std::size_t w = 0; w < words_; ++w) {
     std::uint64_t* const group = Word(outputs, w);
     for (std::size_t side = 0; side < 2; ++side) {
-      for (std::uint64_t left = group[side]; left != 0; left &= left - 1) {
-        const int bit = std::countr_zero(left);
-        std::uint32_t stamp = 0;
-        for (std::size_t k = 0; k < kStampBits; ++k) {
-          stamp |= static_cast<std::uint32_t>((group[stampAt + 2 * k + side] >> bit) & 1U) << k;
-        }
-        const std::uint32_t delay = (cycle - stamp) & kStampMask;
-        if (delays.size() <= delay) delays.resize(delay + 1, 0);
-        ++delays[delay];
-        count.DelaySum += delay;
+      const std::uint64_t here = group[side];
+      if (here == 0) continue;
+      // The delays of 64 packets at once, as bit-planes: the cycle less the
+      // stamp, modulo 2^16, one borrow plane carried from bit to bit.
+      std::uint64_t delay[kStampBits];
+      std::uint64_t borrow = 0;
+      int top = 0;
+      for (std::size_t k = 0; k < kStampBits; ++k) {
+        const std::uint64_t now = ((cycle >> k) & 1U) != 0 ? ~std::uint64_t{0} : 0;
+        const std::uint64_t stamp = group[stampAt + 2 * k + side];
+        delay[k] = (now ^ stamp ^ borrow) & here;
+        borrow = (~now & stamp) | (~(now ^ stamp) & borrow);
+        count.DelaySum += std::uint64_t{Popcount(delay[k])} << k;
+        if (delay[k] != 0) top = static_cast<int>(k) + 1;
       }
-      count.ReadOut += Popcount(group[side]);
+      // Each packet's delay for the histogram, from as many planes as the
+      // longest delay of the word needs.
+      for (std::uint64_t left = here; left != 0; left &= left - 1) {
+        const int bit = std::countr_zero(left);
+        std::size_t value = 0;
+        for (int k = 0; k < top; ++k) {
+          value |= static_cast<std::size_t>((delay[k] >> bit) & 1U) << k;
+        }
+        if (delays.size() <= value) delays.resize(value + 1, 0);
+        ++delays[value];
+      }
+      count.ReadOut += Popcount(here);
       group[side] = 0;
     }
   }
 }
 
-void SlicedNetwork::RunStage(int stage, const Draws& draws, CycleCount& count) {
+BANYAN_HOT void SlicedNetwork::RunStage(int stage, const Draws& draws, CycleCount& count) {
   Level& in = levels_[static_cast<std::size_t>(stage) - 1];
   Level& next = levels_[static_cast<std::size_t>(stage)];
   const bool last = stage == stages_;
@@ -180,7 +199,7 @@ void SlicedNetwork::RunStage(int stage, const Draws& draws, CycleCount& count) {
   // other planes take.
   const int d = last ? -1 : WiringBit(stage);
   std::uint64_t placed = 0;
-  const auto place = [&](std::uint64_t* target, auto&& source) {
+  const auto place = [&](std::uint64_t * target, auto&& source) __attribute__((always_inline)) {
     const auto [arriving0, arriving1] = source(0);
     for (std::size_t p = 2; p < group; p += 2) {
       const auto [s0, s1] = source(p);
@@ -195,18 +214,22 @@ void SlicedNetwork::RunStage(int stage, const Draws& draws, CycleCount& count) {
   if (d < 0) {
     for (std::size_t w = 0; w < words_; ++w) {
       const std::uint64_t* const here = out_.data() + w * group;
-      place(Word(next, w), [here](std::size_t p) { return Pair{here[p], here[p + 1]}; });
+      place(
+          Word(next, w), [here](std::size_t p) __attribute__((always_inline)) {
+            return Pair{here[p], here[p + 1]};
+          });
     }
   } else if (d < 6) {
     const std::uint64_t low = kLowHalves[d];
     const unsigned shift = 1U << d;
     for (std::size_t w = 0; w < words_; ++w) {
       const std::uint64_t* const here = out_.data() + w * group;
-      place(Word(next, w), [here, low, shift](std::size_t p) {
-        const std::uint64_t a = here[p];
-        const std::uint64_t b = here[p + 1];
-        return Pair{(a & low) | ((b & low) << shift), ((a & ~low) >> shift) | (b & ~low)};
-      });
+      place(
+          Word(next, w), [ here, low, shift ](std::size_t p) __attribute__((always_inline)) {
+            const std::uint64_t a = here[p];
+            const std::uint64_t b = here[p + 1];
+            return Pair{(a & low) | ((b & low) << shift), ((a & ~low) >> shift) | (b & ~low)};
+          });
     }
   } else {
     const std::size_t apart = std::size_t{1} << (d - 6);
@@ -219,13 +242,16 @@ void SlicedNetwork::RunStage(int stage, const Draws& draws, CycleCount& count) {
           out_.data() + (upper ? w - apart : w) * group + (upper ? 1 : 0);
       const std::uint64_t* const from1 =
           out_.data() + (upper ? w : w + apart) * group + (upper ? 1 : 0);
-      place(Word(next, w), [from0, from1](std::size_t p) { return Pair{from0[p], from1[p]}; });
+      place(
+          Word(next, w), [ from0, from1 ](std::size_t p) __attribute__((always_inline)) {
+            return Pair{from0[p], from1[p]};
+          });
     }
   }
   occupied_[static_cast<std::size_t>(stage)] = placed;
 }
 
-void SlicedNetwork::Arrive(std::uint32_t cycle, const Draws& draws, CycleCount& count) {
+BANYAN_HOT void SlicedNetwork::Arrive(std::uint32_t cycle, const Draws& draws, CycleCount& count) {
   Level& inputs = levels_[0];
   const std::size_t stampAt = 2 * (1 + static_cast<std::size_t>(stages_));
   std::uint64_t waiting = 0;
