@@ -173,11 +173,21 @@ load_time() { awk -v key="$1" '$1 == key { print $2 }' "$out/load.txt"; }
   echo "with no decisions. Goals: at most 2× the floor, and 200 million element-cycles"
   echo "per second for N = 10."
   echo
-  echo "| stages | simulator (M element-cycles/s) | floor (M element-cycles/s) | floor / simulator |"
-  echo "|---|---|---|---|"
-  for n in 3 10 16; do
-    sim=$(rate "BM_LoadCycle/$n") flo=$(rate "BM_LoadFloor/$n")
-    echo "| $n | $sim | $flo | $(ratio "$flo" "$sim")× |"
+  echo "\`BM_SlicedCycle/N\` is the same on the fast, bit-sliced engine (\`--engine fast\`,"
+  echo "the default under uniform traffic): every figure of the output, its own"
+  echo "whole-word arrivals, the hot loops in the build the CPU picks at start-up."
+  echo "Goals for it: 2,000 M element-cycles per second at 10 and 16 stages, 1,000 M"
+  echo "at 20."
+  echo
+  echo "| stages | reference (M element-cycles/s) | fast (M element-cycles/s) | fast / reference | floor (M element-cycles/s) | floor / reference |"
+  echo "|---|---|---|---|---|---|"
+  for n in 3 10 16 20; do
+    sim=$(rate "BM_LoadCycle/$n") fast=$(rate "BM_SlicedCycle/$n") flo=$(rate "BM_LoadFloor/$n")
+    if [ -n "$sim" ]; then
+      echo "| $n | $sim | $fast | $(ratio "$fast" "$sim")× | $flo | $(ratio "$flo" "$sim")× |"
+    else
+      echo "| $n | – | $fast | – | – | – |"
+    fi
   done
   echo
   one=$(load_time BM_Sweep/1/real_time)
