@@ -46,8 +46,12 @@ gbench lab_bench 'Frame' >"$out/lab-frame.txt"
              printf "%s %.3f %s\n", $1, t, (col && $col != "") ? $col : "-" }' >"$out/load.txt"
 # Peak memory of one 2^20 x 2^20 network, on one thread: the fewest cycles a
 # run of 20 stages takes (ten batches of 21).
-load_peak=$(/usr/bin/time -f '%M' build/bench/tools/load/banyan-load --stages 20 --load 1 \
-  --cycles 210 --warmup 0 --threads 1 --quiet 2>&1 >/dev/null | tail -n 1)
+peak_of() {  # ENGINE
+  /usr/bin/time -f '%M' build/bench/tools/load/banyan-load --stages 20 --load 1 \
+    --cycles 210 --warmup 0 --threads 1 --quiet --engine "$1" 2>&1 >/dev/null | tail -n 1
+}
+load_peak=$(peak_of reference)
+fast_peak=$(peak_of fast)
 
 # The families the window ends up writing in, which the strict floor asks for
 # by name: the first installed of the design's family and its stand-ins.
@@ -199,7 +203,9 @@ load_time() { awk -v key="$1" '$1 == key { print $2 }' "$out/load.txt"; }
   echo "Memory: a contact is one 8-byte word and an element's priority one byte, so"
   echo "an element of N stages holds 16 (N + 1) / N + 1 bytes (17.8 for N = 20). One"
   echo "2^20 × 2^20 network peaked at $((load_peak / 1024)) MiB (goal: within 1 GiB);"
-  echo "each thread runs a network of its own."
+  echo "each thread runs a network of its own. The fast engine keeps 1 + N + 16 bits"
+  echo "per contact and a priority bit per element: the same network peaked at"
+  echo "$((fast_peak / 1024)) MiB on it (goal: within 256 MiB per thread)."
   echo
   echo "## Start-up"
   echo
