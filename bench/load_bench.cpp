@@ -21,12 +21,15 @@ double ElementsOf(int stages) {
   return static_cast<double>(stages) * static_cast<double>(1U << (stages - 1));
 }
 
-// Whole cycles of the simulator at offered load 1: the packet cycle with
-// every element's decision, the arrivals and the counting.
-void BM_LoadCycle(benchmark::State& state) {
+// Whole cycles of an engine at offered load 1, every figure of the output
+// counted: the packet cycle with every element's decision, the arrivals and
+// the counting. The reference engine (LoadRun) draws a Philox word per pair
+// of inputs; the fast, bit-sliced one (SlicedRun) whole words of arrivals.
+template <typename Run>
+void BM_Cycle(benchmark::State& state) {
   StudySettings settings;
   settings.Stages = static_cast<int>(state.range(0));
-  LoadRun run(settings, 1.0, 0);
+  Run run(settings, 1.0, 0);
   for (int c = 0; c < 200; ++c) run.Step();  // a full network, as in a measurement
   // The loop variable only drives the iterations.
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
@@ -37,24 +40,13 @@ void BM_LoadCycle(benchmark::State& state) {
       benchmark::Counter(ElementsOf(settings.Stages) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_LoadCycle)->Arg(3)->Arg(10)->Arg(16);
-
-// The same on the fast, bit-sliced engine: every figure of the output, the
-// arrivals drawn as whole words.
-void BM_SlicedCycle(benchmark::State& state) {
-  StudySettings settings;
-  settings.Stages = static_cast<int>(state.range(0));
-  banyan::load::SlicedRun run(settings, 1.0, 0);
-  for (int c = 0; c < 200; ++c) run.Step();
-  // The loop variable only drives the iterations.
-  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-    run.Step();
-  }
-  benchmark::DoNotOptimize(run.Count().ReadOut);
-  state.counters["element_cycles_per_s"] =
-      benchmark::Counter(ElementsOf(settings.Stages) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
+void BM_LoadCycle(benchmark::State& state) {
+  BM_Cycle<LoadRun>(state);
 }
+void BM_SlicedCycle(benchmark::State& state) {
+  BM_Cycle<banyan::load::SlicedRun>(state);
+}
+BENCHMARK(BM_LoadCycle)->Arg(3)->Arg(10)->Arg(16);
 BENCHMARK(BM_SlicedCycle)->Arg(3)->Arg(10)->Arg(16)->Arg(20);
 
 // The unavoidable work of a cycle on the same contacts: every contact read

@@ -15,6 +15,8 @@
 #include <QTranslator>
 #include <clocale>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <langinfo.h>
@@ -34,6 +36,41 @@ namespace banyan::ui {
 // by then, and Xlib looks the locale up afresh whenever it converts text.
 void UseUtf8CharacterType() {
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+namespace {
+const char* g_program = "banyan";
+
+void ReportFatal(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message) {
+  std::fprintf(stderr, "%s: %s\n", g_program, message.toLocal8Bit().constData());
+  if (type == QtFatalMsg) std::_Exit(1);
+}
+}  // namespace
+
+QtMessageHandler ReportStartFailures(const char* program) {
+  g_program = program;
+  return qInstallMessageHandler(ReportFatal);
+}
+
+std::optional<int> AnswerBeforeWindow(int argc, char** argv, const ProgramTexts& texts) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("%s %s\n", texts.Name, texts.Version);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(texts.Help, stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+  }
+  if (!HasDisplay()) {
+    std::fprintf(stderr,
+                 "%s: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
+                 "set).\n%s\n",
+                 texts.Name, texts.Instead);
+    return 1;
+  }
+  return std::nullopt;
 }
 
 bool HasDisplay() {

@@ -2,8 +2,28 @@
 
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 namespace banyan::ui {
+
+// What a windowed program of the package says before it opens its window.
+struct ProgramTexts {
+  const char* Name;     // as it is called, "banyan"
+  const char* Version;  // the package's version
+  const char* Help;     // the text of --help, from "Usage:" on
+  const char* Instead;  // the line after the no-display message
+};
+
+// --version and --help are answered without a window, so they work on a
+// machine with no display too; with no display at all the program says so.
+// Gives the exit status when the program is done, nothing when the window
+// should open.
+std::optional<int> AnswerBeforeWindow(int argc, char** argv, const ProgramTexts& texts);
+
+// Qt ends a program that cannot reach its window server with an abort: while
+// QApplication starts, its messages go out under the program's name, and a
+// fatal one exits with status 1 instead. Returns the handler it replaced.
+QtMessageHandler ReportStartFailures(const char* program);
 
 // A locale that cannot hold the windows' Cyrillic (a minimal system's "C")
 // gets the UTF-8 form of C for its character type, for Xlib's titles.
