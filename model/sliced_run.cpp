@@ -9,7 +9,8 @@
 namespace banyan::load {
 namespace {
 
-using Philox = r123::Philox4x32;
+// Four 64-bit words per call: whole words of draws at the fewest rounds per bit.
+using Philox = r123::Philox4x64;
 
 // The sliced engine's own streams, apart from the reference engine's.
 enum SlicedStream : std::uint32_t { kMasks = 8, kDestinations = 9, kCoinWords = 10 };
@@ -41,22 +42,20 @@ std::uint64_t SlicedRun::BernoulliWord(std::uint32_t place) {
   if (numerator_ >= (std::uint64_t{1} << 32)) return ~std::uint64_t{0};
   if (numerator_ == 0) return 0;
   const Philox philox;
-  const Philox::key_type key = {{static_cast<std::uint32_t>(settings_.Seed),
-                                 static_cast<std::uint32_t>(settings_.Seed >> 32)}};
+  const Philox::key_type key = {{settings_.Seed, 0}};
   const auto numerator = static_cast<std::uint32_t>(numerator_);
   std::uint64_t mask = 0;
   Philox::ctr_type random{};
   std::size_t unused = 0;
   for (int k = std::countr_zero(numerator); k < 32; ++k) {
     if (unused == 0) {
-      random =
-          philox(Philox::ctr_type{{place, cycle_, loadKey_,
-                                   (batch_ << 10) | (static_cast<std::uint32_t>(k) << 4) | kMasks}},
-                 key);
-      unused = 2;
+      random = philox(Philox::ctr_type{{place, cycle_, loadKey_,
+                                        (std::uint64_t{batch_} << 16) |
+                                            (static_cast<std::uint64_t>(k) << 4) | kMasks}},
+                      key);
+      unused = 4;
     }
-    --unused;
-    const std::uint64_t r = (std::uint64_t{random[2 * unused + 1]} << 32) | random[2 * unused];
+    const std::uint64_t r = random[--unused];
     mask = ((numerator >> k) & 1U) != 0 ? (mask | r) : (mask & r);
   }
   return mask;
@@ -64,16 +63,14 @@ std::uint64_t SlicedRun::BernoulliWord(std::uint32_t place) {
 
 void SlicedRun::Draw() {
   const Philox philox;
-  const Philox::key_type key = {{static_cast<std::uint32_t>(settings_.Seed),
-                                 static_cast<std::uint32_t>(settings_.Seed >> 32)}};
+  const Philox::key_type key = {{settings_.Seed, 0}};
   const auto words = static_cast<std::uint32_t>(network_.Words());
   for (std::uint32_t i = 0; i < 2 * words; ++i) draws_.arrive[i] = BernoulliWord(i);
   const auto fill = [&](std::vector<std::uint64_t>& target, SlicedStream stream) {
-    for (std::uint32_t i = 0; i < target.size(); i += 2) {
-      const Philox::ctr_type r =
-          philox(Philox::ctr_type{{i, cycle_, loadKey_, (batch_ << 10) | stream}}, key);
-      target[i] = (std::uint64_t{r[1]} << 32) | r[0];
-      if (i + 1 < target.size()) target[i + 1] = (std::uint64_t{r[3]} << 32) | r[2];
+    for (std::size_t i = 0; i < target.size(); i += 4) {
+      const Philox::ctr_type r = philox(
+          Philox::ctr_type{{i, cycle_, loadKey_, (std::uint64_t{batch_} << 16) | stream}}, key);
+      for (std::size_t j = 0; j < 4 && i + j < target.size(); ++j) target[i + j] = r[j];
     }
   };
   fill(draws_.destination, kDestinations);

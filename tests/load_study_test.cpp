@@ -151,7 +151,14 @@ TEST(PatelTest, UnbufferedThroughputMatchesTheTheoryForOneToTenStages) {
           << stages << " stages, load " << r.OfferedLoad << ", engine "
           << (run < 10 ? "reference" : "fast") << ": " << r.Throughput << " against " << r.Patel;
       EXPECT_NEAR(r.Refused, 0, 1e-12);
-      EXPECT_NEAR(r.Dropped, 1 - r.Throughput / r.OfferedLoad, 0.01);
+      // Every packet offered is read out or dropped, but for the few still
+      // in flight (the offered count, not the nominal load: with two inputs
+      // the arrivals stray from it by a percent).
+      EXPECT_NEAR(r.Dropped,
+                  1 - static_cast<double>(r.Total.ReadOut) / static_cast<double>(r.Total.Offered),
+                  0.005)
+          << stages << " stages, load " << r.OfferedLoad << ", engine "
+          << (run < 10 ? "reference" : "fast");
     }
   }
 }

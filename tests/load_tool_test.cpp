@@ -293,9 +293,10 @@ TerminalRun RunOnTerminal(const std::vector<std::string>& args, int terminalStre
 
 // A run of a few seconds, unbuffered so that twenty warm-up cycles settle
 // it and no warning follows the bar: the bar stays away for the first one.
-const std::vector<std::string> kLongRun = {"--stages", "10", "--threads", "1",
-                                           "--load",   "1",  "--buffer",  "none",
-                                           "--warmup", "20", "--cycles",  "8000"};
+// On the reference engine, which takes those seconds.
+const std::vector<std::string> kLongRun = {
+    "--stages", "10",       "--threads", "1",        "--load", "1",        "--buffer",
+    "none",     "--warmup", "20",        "--cycles", "8000",   "--engine", "reference"};
 
 TEST(LoadToolTest, ProgressIsDrawnOnAStandardErrorTerminalAndErased) {
   const TerminalRun onError = RunOnTerminal(kLongRun, STDERR_FILENO);
