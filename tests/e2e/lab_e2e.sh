@@ -56,7 +56,12 @@ pids+=($!)
 managing() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wait_until "${pids[-1]}" managing || fail "openbox did not start managing the display"
 
-QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$installed/bin/banyan-lab" \
+# Under the sanitizers, leaks are not looked for at the lab's exit: what stays
+# there is Qt's accessibility bridge and chart items held from libdbus's own
+# buffers (all indirect, none from this code), more or less of it as the bus
+# traffic of the reader above is still pending. The lab's own tests look.
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+  QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$installed/bin/banyan-lab" \
   >"$work/lab.log" 2>&1 &
 lab=$!
 pids+=("$lab")
