@@ -2,18 +2,107 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <utility>
 
 namespace banyan::load {
 namespace {
 
-// Storage positions with bit d of the index clear, for a swap inside words.
-constexpr std::uint64_t kLowHalves[6] = {0x5555555555555555U, 0x3333333333333333U,
-                                         0x0F0F0F0F0F0F0F0FU, 0x00FF00FF00FF00FFU,
-                                         0x0000FFFF0000FFFFU, 0x00000000FFFFFFFFU};
+using Word = std::uint64_t;
+constexpr Word kAll = ~Word{0};
 
-inline unsigned Popcount(std::uint64_t word) {
+// Four planes at once: one AVX2 register in the x86-64-v3 build, two SSE2
+// registers in the baseline one. The helpers that pass them are always
+// inlined, so no call between the two builds' conventions is ever made.
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Quad = Word __attribute__((vector_size(32)));
+constexpr std::size_t kQuad = 4;
+
+inline __attribute__((always_inline)) Quad LoadQuad(const Word* from) {
+  Quad quad;
+  std::memcpy(&quad, from, sizeof quad);
+  return quad;
+}
+inline __attribute__((always_inline)) void StoreQuad(Word* to, Quad quad) {
+  std::memcpy(to, &quad, sizeof quad);
+}
+
+// Storage positions with bit d of the index clear, for a swap inside words.
+constexpr Word kLowHalves[6] = {0x5555555555555555U, 0x3333333333333333U,
+                                0x0F0F0F0F0F0F0F0FU, 0x00FF00FF00FF00FFU,
+                                0x0000FFFF0000FFFFU, 0x00000000FFFFFFFFU};
+
+inline __attribute__((always_inline)) unsigned Popcount(Word word) {
   return static_cast<unsigned>(std::popcount(word));
+}
+
+// The wiring inside words: the contact at side o, bit i goes to side i_d,
+// bit i with bit d set to o. It is its own inverse.
+struct InWordButterfly {
+  Word low;
+  unsigned shift;
+  template <typename T>
+  __attribute__((always_inline)) std::pair<T, T> operator()(T side0, T side1) const {
+    return {(side0 & low) | ((side1 & low) << shift), ((side0 & ~low) >> shift) | (side1 & ~low)};
+  }
+};
+// Into the outputs, which keep the last stage's order.
+struct Straight {
+  template <typename T>
+  __attribute__((always_inline)) std::pair<T, T> operator()(T side0, T side1) const {
+    return {side0, side1};
+  }
+};
+
+// Where the packets of one word of elements go: In0's to Out0 (a0) or Out1
+// (a1), In1's to Out0 (b0) or Out1 (b1); and what stays at each input.
+struct Moves {
+  Word a0, a1, b0, b1;
+  Word keepA, keepB;
+};
+
+// The element rule on 64 elements at once. A conflict is two packets for one
+// output; `rank` 0 lets In0 go first, 1 lets In1. In0's packet sets the
+// element unless it waits or is absent: a '1' crosses; In1's crosses with a
+// '0'. `free0` and `free1` are the output wires whose next contact is empty.
+inline __attribute__((always_inline)) Moves Decide(Word hasA, Word hasB, Word bitA, Word bitB,
+                                                   Word rank, Word free0, Word free1, bool drop,
+                                                   std::uint64_t& dropped) {
+  const Word conflict = hasA & hasB & ~(bitA ^ bitB);
+  const Word waitA = conflict & rank;
+  const Word waitB = conflict & ~rank;
+  const Word crossed = (hasA & (bitA ^ waitA)) | (~hasA & hasB & ~bitB);
+  const Word moveA = hasA & ~waitA & ((crossed & free1) | (~crossed & free0));
+  const Word moveB = hasB & ~waitB & ((crossed & free0) | (~crossed & free1));
+  const Word dropA = drop ? waitA : 0;
+  const Word dropB = drop ? waitB : 0;
+  dropped += Popcount(dropA) + Popcount(dropB);
+  return {moveA & ~crossed,         moveA & crossed,          moveB & crossed, moveB & ~crossed,
+          hasA & ~(moveA | dropA), hasB & ~(moveB | dropB)};
+}
+
+// One output's packets into a contact plane, four planes at a time: the
+// arriving ones replace what the free contacts held.
+inline __attribute__((always_inline)) Quad Merge(Quad target, Word arriving, Quad packets) {
+  return (target & ~arriving) | packets;
+}
+
+std::size_t PaddedPlanes(int stampBits, int destinationBits) {
+  const auto planes = static_cast<std::size_t>(1 + stampBits + destinationBits);
+  return (planes + kQuad - 1) / kQuad * kQuad;
+}
+
+// The delays of 64 packets at once, as bit-planes: the cycle less the stamp,
+// modulo 2^bits, one borrow plane carried from bit to bit.
+inline __attribute__((always_inline)) void Ages(std::uint32_t cycle, const Word* stamp, int bits,
+                                                Word here, Word* age) {
+  Word borrow = 0;
+  for (int k = 0; k < bits; ++k) {
+    const Word now = ((cycle >> k) & 1U) != 0 ? kAll : 0;
+    const Word s = stamp[k];
+    age[k] = (now ^ s ^ borrow) & here;
+    borrow = (~now & s) | (~(now ^ s) & borrow);
+  }
 }
 
 }  // namespace
@@ -27,14 +116,12 @@ SlicedNetwork::SlicedNetwork(int stages, Buffering buffering, Contention content
     : stages_(stages),
       ports_(std::uint32_t{1} << stages),
       words_(std::max<std::size_t>(1, (ports_ / 2) / 64)),
-      lastWordMask_(ports_ / 2 >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (ports_ / 2)) - 1),
+      lastWordMask_(ports_ / 2 >= 64 ? kAll : (Word{1} << (ports_ / 2)) - 1),
       buffering_(buffering),
       contention_(contention) {
   levels_.resize(static_cast<std::size_t>(stages) + 1);
-  for (Level& level : levels_) level.bits.assign(Group() * words_, 0);
-  priority_.assign(static_cast<std::size_t>(stages), std::vector<std::uint64_t>(words_, 0));
-  out_.assign(Group() * words_, 0);
-  free_.assign(2 * words_, 0);
+  Shape(levels_, stampBits_);
+  priority_.assign(static_cast<std::size_t>(stages), std::vector<Word>(words_, 0));
   occupied_.assign(static_cast<std::size_t>(stages) + 1, 0);
   // Where each row bit is stored, stage by stage: stage 1 in the natural
   // order; each next stage's order turns the wiring into one butterfly.
@@ -51,6 +138,17 @@ SlicedNetwork::SlicedNetwork(int stages, Buffering buffering, Contention content
       next[static_cast<std::size_t>(j)] = at[static_cast<std::size_t>(j) - 1];
     }
     at = next;
+  }
+}
+
+// Level s holds the destination bits that stages s+1..n route by: bit n-s-1
+// down to bit 0.
+void SlicedNetwork::Shape(std::vector<Level>& levels, int stampBits) const {
+  for (std::size_t s = 0; s < levels.size(); ++s) {
+    Level& level = levels[s];
+    level.destinationBits = stages_ - static_cast<int>(s);
+    level.planes = PaddedPlanes(stampBits, level.destinationBits);
+    level.bits.assign(2 * level.planes * words_, 0);
   }
 }
 
@@ -76,28 +174,21 @@ std::uint64_t SlicedNetwork::At(int stage) const {
 BANYAN_HOT void SlicedNetwork::ReadOut(std::uint32_t cycle, CycleCount& count,
                                        std::vector<std::uint64_t>& delays) {
   Level& outputs = levels_[static_cast<std::size_t>(stages_)];
-  const std::size_t stampAt = 2 * (1 + static_cast<std::size_t>(stages_));
   for (std::size_t w = 0; w < words_; ++w) {
-    std::uint64_t* const group = Word(outputs, w);
     for (std::size_t side = 0; side < 2; ++side) {
-      const std::uint64_t here = group[side];
+      Word* const contact = Group(outputs, w) + side * outputs.planes;
+      const Word here = contact[0];
       if (here == 0) continue;
-      // The delays of 64 packets at once, as bit-planes: the cycle less the
-      // stamp, modulo 2^16, one borrow plane carried from bit to bit.
-      std::uint64_t delay[kStampBits];
-      std::uint64_t borrow = 0;
+      Word delay[kMaxStampBits];
+      Ages(cycle, contact + 1, stampBits_, here, delay);
       int top = 0;
-      for (std::size_t k = 0; k < kStampBits; ++k) {
-        const std::uint64_t now = ((cycle >> k) & 1U) != 0 ? ~std::uint64_t{0} : 0;
-        const std::uint64_t stamp = group[stampAt + 2 * k + side];
-        delay[k] = (now ^ stamp ^ borrow) & here;
-        borrow = (~now & stamp) | (~(now ^ stamp) & borrow);
+      for (int k = 0; k < stampBits_; ++k) {
         count.DelaySum += std::uint64_t{Popcount(delay[k])} << k;
-        if (delay[k] != 0) top = static_cast<int>(k) + 1;
+        if (delay[k] != 0) top = k + 1;
       }
       // Each packet's delay for the histogram, from as many planes as the
       // longest delay of the word needs.
-      for (std::uint64_t left = here; left != 0; left &= left - 1) {
+      for (Word left = here; left != 0; left &= left - 1) {
         const int bit = std::countr_zero(left);
         std::size_t value = 0;
         for (int k = 0; k < top; ++k) {
@@ -107,172 +198,127 @@ BANYAN_HOT void SlicedNetwork::ReadOut(std::uint32_t cycle, CycleCount& count,
         ++delays[value];
       }
       count.ReadOut += Popcount(here);
-      group[side] = 0;
+      contact[0] = 0;
     }
   }
 }
 
+// Each stage reads its inputs' level and writes its outputs straight into the
+// next level through the wiring, into the contacts that the next stage has
+// just emptied. Only the planes the next level keeps are carried: the
+// destination bit a stage routes by is not needed after it.
 BANYAN_HOT void SlicedNetwork::RunStage(int stage, const Draws& draws, CycleCount& count) {
   Level& in = levels_[static_cast<std::size_t>(stage) - 1];
   Level& next = levels_[static_cast<std::size_t>(stage)];
   const bool last = stage == stages_;
-  const std::size_t group = Group();
-  const std::size_t routing = 2 * (1 + static_cast<std::size_t>(stages_ - stage));
+  const std::size_t routing = 1 + static_cast<std::size_t>(stampBits_ + stages_ - stage);
+  const std::size_t quads = next.planes / kQuad;
+  const std::size_t inPlanes = in.planes;
+  const std::size_t outPlanes = next.planes;
   const bool coins = contention_ == Contention::Random;
   const bool drop = buffering_ == Buffering::None;
-  // Which output wires are free, in this stage's own storage order: the
-  // next level's contacts through the wiring. The wiring is a butterfly on
-  // storage bit d: the contact at side o, index i goes to side i_d, index i
-  // with bit d set to o, and it is its own inverse.
-  std::uint64_t* const free = free_.data();
-  for (std::size_t w = 0; w < words_; ++w) {
-    const std::uint64_t* const target = Word(next, w);
-    free[2 * w] = last ? ~std::uint64_t{0} : ~target[0];
-    free[2 * w + 1] = last ? ~std::uint64_t{0} : ~target[1];
-  }
-  if (!last) {
-    const int d = WiringBit(stage);
-    if (d < 6) {
-      const std::uint64_t low = kLowHalves[d];
-      const unsigned shift = 1U << d;
-      for (std::size_t w = 0; w < words_; ++w) {
-        const std::uint64_t a = free[2 * w];
-        const std::uint64_t b = free[2 * w + 1];
-        free[2 * w] = (a & low) | ((b & low) << shift);
-        free[2 * w + 1] = ((a & ~low) >> shift) | (b & ~low);
-      }
-    } else {
-      const std::size_t apart = std::size_t{1} << (d - 6);
-      for (std::size_t w = 0; w < words_; ++w) {
-        if ((w & apart) == 0) std::swap(free[2 * w + 1], free[2 * (w + apart)]);
-      }
-    }
-  }
-
-  std::uint64_t* const priority = priority_[static_cast<std::size_t>(stage) - 1].data();
-  const std::uint64_t* const coin =
-      draws.coins.data() + (static_cast<std::size_t>(stage) - 1) * words_;
+  Word* const priority = priority_[static_cast<std::size_t>(stage) - 1].data();
+  const Word* const coin = draws.coins.data() + (static_cast<std::size_t>(stage) - 1) * words_;
   std::uint64_t dropped = 0;
-  for (std::size_t w = 0; w < words_; ++w) {
-    std::uint64_t* const from = Word(in, w);
-    std::uint64_t* const to = out_.data() + w * group;
-    const std::uint64_t hasA = from[0];
-    const std::uint64_t hasB = from[1];
-    const std::uint64_t bitA = from[routing];
-    const std::uint64_t bitB = from[routing + 1];
-    const std::uint64_t rank = coins ? coin[w] : priority[w];
-    // The element rule on 64 elements at once: a conflict is two packets
-    // for one output; priority 0 lets In0 go first, 1 lets In1.
-    const std::uint64_t conflict = hasA & hasB & ~(bitA ^ bitB);
-    const std::uint64_t waitA = conflict & rank;
-    const std::uint64_t waitB = conflict & ~rank;
-    // In0's packet sets the element unless it waits or is absent: a '1'
-    // crosses; In1's crosses with a '0'.
-    const std::uint64_t crossed = (hasA & (bitA ^ waitA)) | (~hasA & hasB & ~bitB);
-    const std::uint64_t free0 = free[2 * w];
-    const std::uint64_t free1 = free[2 * w + 1];
-    const std::uint64_t moveA = hasA & ~waitA & ((crossed & free1) | (~crossed & free0));
-    const std::uint64_t moveB = hasB & ~waitB & ((crossed & free0) | (~crossed & free1));
-    const std::uint64_t dropA = drop ? waitA : 0;
-    const std::uint64_t dropB = drop ? waitB : 0;
-    dropped += Popcount(dropA) + Popcount(dropB);
-    const std::uint64_t a0 = moveA & ~crossed;
-    const std::uint64_t a1 = moveA & crossed;
-    const std::uint64_t b0 = moveB & crossed;
-    const std::uint64_t b1 = moveB & ~crossed;
-    to[0] = a0 | b0;
-    to[1] = a1 | b1;
-    for (std::size_t p = 2; p < group; p += 2) {
-      const std::uint64_t xA = from[p];
-      const std::uint64_t xB = from[p + 1];
-      to[p] = (xA & a0) | (xB & b0);
-      to[p + 1] = (xA & a1) | (xB & b1);
-    }
-    from[0] = hasA & ~(moveA | dropA);
-    from[1] = hasB & ~(moveB | dropB);
-    priority[w] ^= (hasA | hasB) & lastWordMask_;
-  }
-  count.Dropped += dropped;
-
-  // Onto the next level through the wiring's butterfly, into free contacts:
-  // the occupancy planes first, since the arriving packets mark what the
-  // other planes take.
-  const int d = last ? -1 : WiringBit(stage);
   std::uint64_t placed = 0;
-  const auto place = [&](std::uint64_t * target, auto&& source) __attribute__((always_inline)) {
-    const auto [arriving0, arriving1] = source(0);
-    for (std::size_t p = 2; p < group; p += 2) {
-      const auto [s0, s1] = source(p);
-      target[p] = (target[p] & ~arriving0) | s0;
-      target[p + 1] = (target[p + 1] & ~arriving1) | s1;
+
+  // A word of elements whose outputs stay in one word of the next level,
+  // through a wiring inside words.
+  const auto inWord = [&](auto wiring) __attribute__((always_inline)) {
+    for (std::size_t w = 0; w < words_; ++w) {
+      Word* __restrict const a = Group(in, w);
+      Word* __restrict const b = a + inPlanes;
+      Word* __restrict const t0 = Group(next, w);
+      Word* __restrict const t1 = t0 + outPlanes;
+      const auto [free0, free1] = wiring(~t0[0], ~t1[0]);
+      const Word rank = coins ? coin[w] : priority[w];
+      const Moves m = Decide(a[0], b[0], a[routing], b[routing], rank, free0, free1, drop, dropped);
+      const auto [arriving0, arriving1] = wiring(m.a0 | m.b0, m.a1 | m.b1);
+      for (std::size_t q = 0; q < quads * kQuad; q += kQuad) {
+        const Quad fromA = LoadQuad(a + q);
+        const Quad fromB = LoadQuad(b + q);
+        const auto [out0, out1] =
+            wiring((fromA & m.a0) | (fromB & m.b0), (fromA & m.a1) | (fromB & m.b1));
+        StoreQuad(t0 + q, Merge(LoadQuad(t0 + q), arriving0, out0));
+        StoreQuad(t1 + q, Merge(LoadQuad(t1 + q), arriving1, out1));
+      }
+      placed += Popcount(t0[0]) + Popcount(t1[0]);
+      priority[w] ^= (a[0] | b[0]) & lastWordMask_;
+      a[0] = m.keepA;
+      b[0] = m.keepB;
     }
-    target[0] |= arriving0;
-    target[1] |= arriving1;
-    placed += Popcount(target[0]) + Popcount(target[1]);
   };
-  using Pair = std::pair<std::uint64_t, std::uint64_t>;
-  if (d < 0) {
-    for (std::size_t w = 0; w < words_; ++w) {
-      const std::uint64_t* const here = out_.data() + w * group;
-      place(
-          Word(next, w), [here](std::size_t p) __attribute__((always_inline)) {
-            return Pair{here[p], here[p + 1]};
-          });
-    }
-  } else if (d < 6) {
-    const std::uint64_t low = kLowHalves[d];
-    const unsigned shift = 1U << d;
-    for (std::size_t w = 0; w < words_; ++w) {
-      const std::uint64_t* const here = out_.data() + w * group;
-      place(
-          Word(next, w), [ here, low, shift ](std::size_t p) __attribute__((always_inline)) {
-            const std::uint64_t a = here[p];
-            const std::uint64_t b = here[p + 1];
-            return Pair{(a & low) | ((b & low) << shift), ((a & ~low) >> shift) | (b & ~low)};
-          });
-    }
+
+  if (last) {
+    inWord(Straight{});
+  } else if (const int d = WiringBit(stage); d < 6) {
+    inWord(InWordButterfly{kLowHalves[d], 1U << d});
   } else {
+    // The wiring between words: Out0 of a word with bit d - 6 clear stays in
+    // its word at In0 and Out1 goes to In0 of the word `apart` above; that
+    // word's Out0 comes down to In1 and its Out1 stays at In1.
     const std::size_t apart = std::size_t{1} << (d - 6);
     for (std::size_t w = 0; w < words_; ++w) {
-      // Side 0 of a group with the bit clear stays and side 1 comes from
-      // side 0 of the group `apart` above; with the bit set, side 0 comes
-      // from side 1 of the group below and side 1 stays.
-      const bool upper = (w & apart) != 0;
-      const std::uint64_t* const from0 =
-          out_.data() + (upper ? w - apart : w) * group + (upper ? 1 : 0);
-      const std::uint64_t* const from1 =
-          out_.data() + (upper ? w : w + apart) * group + (upper ? 1 : 0);
-      place(
-          Word(next, w), [ from0, from1 ](std::size_t p) __attribute__((always_inline)) {
-            return Pair{from0[p], from1[p]};
-          });
+      if ((w & apart) != 0) continue;
+      const std::size_t u = w + apart;
+      Word* __restrict const lowA = Group(in, w);
+      Word* __restrict const lowB = lowA + inPlanes;
+      Word* __restrict const highA = Group(in, u);
+      Word* __restrict const highB = highA + inPlanes;
+      Word* __restrict const low0 = Group(next, w);
+      Word* __restrict const low1 = low0 + outPlanes;
+      Word* __restrict const high0 = Group(next, u);
+      Word* __restrict const high1 = high0 + outPlanes;
+      const Moves ml = Decide(lowA[0], lowB[0], lowA[routing], lowB[routing],
+                              coins ? coin[w] : priority[w], ~low0[0], ~high0[0], drop, dropped);
+      const Moves mh = Decide(highA[0], highB[0], highA[routing], highB[routing],
+                              coins ? coin[u] : priority[u], ~low1[0], ~high1[0], drop, dropped);
+      for (std::size_t q = 0; q < quads * kQuad; q += kQuad) {
+        const Quad la = LoadQuad(lowA + q);
+        const Quad lb = LoadQuad(lowB + q);
+        const Quad ha = LoadQuad(highA + q);
+        const Quad hb = LoadQuad(highB + q);
+        StoreQuad(low0 + q, Merge(LoadQuad(low0 + q), ml.a0 | ml.b0, (la & ml.a0) | (lb & ml.b0)));
+        StoreQuad(high0 + q,
+                  Merge(LoadQuad(high0 + q), ml.a1 | ml.b1, (la & ml.a1) | (lb & ml.b1)));
+        StoreQuad(low1 + q, Merge(LoadQuad(low1 + q), mh.a0 | mh.b0, (ha & mh.a0) | (hb & mh.b0)));
+        StoreQuad(high1 + q,
+                  Merge(LoadQuad(high1 + q), mh.a1 | mh.b1, (ha & mh.a1) | (hb & mh.b1)));
+      }
+      placed += Popcount(low0[0]) + Popcount(low1[0]) + Popcount(high0[0]) + Popcount(high1[0]);
+      priority[w] ^= (lowA[0] | lowB[0]) & lastWordMask_;
+      priority[u] ^= (highA[0] | highB[0]) & lastWordMask_;
+      lowA[0] = ml.keepA;
+      lowB[0] = ml.keepB;
+      highA[0] = mh.keepA;
+      highB[0] = mh.keepB;
     }
   }
+  count.Dropped += dropped;
   occupied_[static_cast<std::size_t>(stage)] = placed;
 }
 
 BANYAN_HOT void SlicedNetwork::Arrive(std::uint32_t cycle, const Draws& draws, CycleCount& count) {
   Level& inputs = levels_[0];
-  const std::size_t stampAt = 2 * (1 + static_cast<std::size_t>(stages_));
   std::uint64_t waiting = 0;
   for (std::size_t w = 0; w < words_; ++w) {
-    std::uint64_t* const group = Word(inputs, w);
     for (std::size_t side = 0; side < 2; ++side) {
-      const std::uint64_t arriving = draws.arrive[side * words_ + w] & lastWordMask_;
-      const std::uint64_t accepted = arriving & ~group[side];
+      Word* const contact = Group(inputs, w) + side * inputs.planes;
+      const Word arriving = draws.arrive[side * words_ + w] & lastWordMask_;
+      const Word accepted = arriving & ~contact[0];
       count.Offered += Popcount(arriving);
       count.Accepted += Popcount(accepted);
-      count.Refused += Popcount(arriving & group[side]);
-      group[side] |= accepted;
-      waiting += Popcount(group[side]);
-      for (std::size_t bit = 0; bit < static_cast<std::size_t>(stages_); ++bit) {
-        std::uint64_t& plane = group[2 * (1 + bit) + side];
-        const std::uint64_t drawn = draws.destination[(bit * 2 + side) * words_ + w];
-        plane = (plane & ~accepted) | (drawn & accepted);
-      }
-      for (std::size_t k = 0; k < kStampBits; ++k) {
-        std::uint64_t& plane = group[stampAt + 2 * k + side];
+      count.Refused += Popcount(arriving & contact[0]);
+      contact[0] |= accepted;
+      waiting += Popcount(contact[0]);
+      for (int k = 0; k < stampBits_; ++k) {
+        Word& plane = contact[1 + k];
         plane = (plane & ~accepted) | (((cycle >> k) & 1U) != 0 ? accepted : 0);
+      }
+      Word* const destination = contact + 1 + stampBits_;
+      for (std::size_t bit = 0; bit < static_cast<std::size_t>(stages_); ++bit) {
+        const Word drawn = draws.destination[(bit * 2 + side) * words_ + w];
+        destination[bit] = (destination[bit] & ~accepted) | (drawn & accepted);
       }
     }
   }
@@ -286,28 +332,58 @@ void SlicedNetwork::Cycle(std::uint32_t cycle, const Draws& draws, CycleCount& c
   for (int stage = stages_; stage >= 1; --stage) RunStage(stage, draws, count);
   Arrive(cycle, draws, count);
   for (std::size_t s = 0; s < occupancy.size(); ++s) occupancy[s] += occupied_[s];
+  // Checked every half range, every packet is younger than the whole range
+  // until the next check, so every delay read out in between is exact.
+  if (stampBits_ < kMaxStampBits && ++cyclesSinceCheck_ == 1U << (stampBits_ - 1)) {
+    cyclesSinceCheck_ = 0;
+    if (AnyStampPastHalf(cycle)) WidenStamps(cycle);
+  }
 }
 
-bool SlicedNetwork::StampsInRange(std::uint32_t cycle) const {
-  const std::size_t stampAt = 2 * (1 + static_cast<std::size_t>(stages_));
-  constexpr std::uint32_t kHalf = 1U << (kStampBits - 1);
-  constexpr std::uint32_t kStampMask = (1U << kStampBits) - 1;
+bool SlicedNetwork::AnyStampPastHalf(std::uint32_t cycle) const {
+  Word age[kMaxStampBits];
   for (const Level& level : levels_) {
     for (std::size_t w = 0; w < words_; ++w) {
-      const std::uint64_t* const group = Word(level, w);
       for (std::size_t side = 0; side < 2; ++side) {
-        for (std::uint64_t left = group[side]; left != 0; left &= left - 1) {
-          const int bit = std::countr_zero(left);
-          std::uint32_t stamp = 0;
-          for (std::size_t k = 0; k < kStampBits; ++k) {
-            stamp |= static_cast<std::uint32_t>((group[stampAt + 2 * k + side] >> bit) & 1U) << k;
-          }
-          if (((cycle - stamp) & kStampMask) >= kHalf) return false;
-        }
+        const Word* const contact = Group(level, w) + side * level.planes;
+        Ages(cycle, contact + 1, stampBits_, contact[0], age);
+        if (age[stampBits_ - 1] != 0) return true;
       }
     }
   }
-  return true;
+  return false;
+}
+
+// Every packet is younger than the stamps' range, so its age is exact and
+// its whole stamp is the cycle less that age: the wider stamp is rebuilt from
+// it, as if it had been this wide from the start.
+void SlicedNetwork::WidenStamps(std::uint32_t cycle) {
+  const int wider = std::min(stampBits_ + kStampStep, kMaxStampBits);
+  std::vector<Level> widened(levels_.size());
+  Shape(widened, wider);
+  Word age[kMaxStampBits] = {};
+  for (std::size_t s = 0; s < levels_.size(); ++s) {
+    const Level& from = levels_[s];
+    Level& to = widened[s];
+    for (std::size_t w = 0; w < words_; ++w) {
+      for (std::size_t side = 0; side < 2; ++side) {
+        const Word* const old = Group(from, w) + side * from.planes;
+        Word* const contact = Group(to, w) + side * to.planes;
+        contact[0] = old[0];
+        Ages(cycle, old + 1, stampBits_, kAll, age);
+        Word borrow = 0;
+        for (int k = 0; k < wider; ++k) {
+          const Word now = ((cycle >> k) & 1U) != 0 ? kAll : 0;
+          const Word a = k < stampBits_ ? age[k] : 0;
+          contact[1 + k] = now ^ a ^ borrow;
+          borrow = (~now & a) | (~(now ^ a) & borrow);
+        }
+        std::copy_n(old + 1 + stampBits_, from.destinationBits, contact + 1 + wider);
+      }
+    }
+  }
+  levels_ = std::move(widened);
+  stampBits_ = wider;
 }
 
 }  // namespace banyan::load

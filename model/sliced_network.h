@@ -8,10 +8,10 @@
 namespace banyan::load {
 
 // The banyan network of BanyanNetwork, one bit per element input: a level's
-// contacts are two planes of machine words (In0 and In1 of the elements, one
-// element per bit), and a packet's destination and stamp are bit-planes
-// beside them. Every element of a word is decided and moved with a few
-// bitwise operations on whole words.
+// contacts are planes of machine words (In0 and In1 of the elements, one
+// element per bit), and a packet's arrival stamp and destination are
+// bit-planes beside them. Every element of a word is decided and moved with a
+// few bitwise operations on whole words.
 //
 // The rows of each level are stored in an order chosen so that the wiring
 // between stages is a butterfly on one bit of the storage index: a swap of
@@ -20,9 +20,14 @@ namespace banyan::load {
 // i/2, side i mod 2.
 class SlicedNetwork {
  public:
-  // Stamps are kept modulo 2^kStampBits; a packet older than half of that is
-  // caught by Check before its delay could come out wrong.
-  static constexpr int kStampBits = 16;
+  // Stamps are kept modulo 2^StampBits(). They start narrow, since most
+  // packets leave within a few dozen cycles; every half of their range the
+  // network looks for a packet older than that half, and if there is one it
+  // widens every stamp by kStampStep bits, exactly, before any delay could
+  // come out wrong. At 32 bits they are as wide as the cycle count.
+  static constexpr int kFirstStampBits = 8;
+  static constexpr int kStampStep = 4;
+  static constexpr int kMaxStampBits = 32;
 
   SlicedNetwork(int stages, Buffering buffering, Contention contention);
 
@@ -30,6 +35,7 @@ class SlicedNetwork {
   std::uint32_t Ports() const { return ports_; }
   // Words per plane of a level.
   std::size_t Words() const { return words_; }
+  int StampBits() const { return stampBits_; }
   // The storage position of element row `row` at stage `stage` (1..n).
   std::uint32_t StoredRow(int stage, std::uint32_t row) const;
   // The storage bit that the wiring from stage `stage` to the next swaps.
@@ -56,33 +62,37 @@ class SlicedNetwork {
   };
   // The packet cycle, then the arrivals stamped `cycle`; delays of the
   // read-outs added to `delays` (by delay) and the occupancy of each stage
-  // after the cycle to `occupancy`.
+  // after the cycle to `occupancy`. Called once for every cycle, in order.
   void Cycle(std::uint32_t cycle, const Draws& draws, CycleCount& count,
              std::vector<std::uint64_t>& delays, std::vector<std::uint64_t>& occupancy);
 
   // Packets now at the inputs of a stage (1..n), or at the outputs (n+1).
   std::uint64_t At(int stage) const;
-  // Whether every packet in the network is younger than half the stamps'
-  // range at `cycle`, so that none can reach the range before the next check
-  // half a range later.
-  bool StampsInRange(std::uint32_t cycle) const;
 
  private:
   // A level's words, interleaved so that everything about 64 elements lies
-  // together: for each word of rows, for each plane (occupancy, destination
-  // bits, stamp bits), the In0 side and then the In1 side.
+  // together: for each word of rows, the In0 side's planes and then the In1
+  // side's. A side's planes are its occupancy, the stamp's bits and the
+  // destination bits the later stages still route by, padded to a multiple
+  // of four so that planes move four at a time.
   struct Level {
+    std::size_t planes = 0;  // per side
+    int destinationBits = 0;
     std::vector<std::uint64_t> bits;
   };
-  std::size_t Group() const { return static_cast<std::size_t>(Planes()) * 2; }
-  std::uint64_t* Word(Level& level, std::size_t w) { return level.bits.data() + w * Group(); }
-  const std::uint64_t* Word(const Level& level, std::size_t w) const {
-    return level.bits.data() + w * Group();
+  std::uint64_t* Group(Level& level, std::size_t w) {
+    return level.bits.data() + w * 2 * level.planes;
   }
-  int Planes() const { return 1 + stages_ + kStampBits; }
+  const std::uint64_t* Group(const Level& level, std::size_t w) const {
+    return level.bits.data() + w * 2 * level.planes;
+  }
+  void Shape(std::vector<Level>& levels, int stampBits) const;
   void RunStage(int stage, const Draws& draws, CycleCount& count);
   void ReadOut(std::uint32_t cycle, CycleCount& count, std::vector<std::uint64_t>& delays);
   void Arrive(std::uint32_t cycle, const Draws& draws, CycleCount& count);
+  // Whether any packet is at least half the stamps' range old at `cycle`.
+  bool AnyStampPastHalf(std::uint32_t cycle) const;
+  void WidenStamps(std::uint32_t cycle);
 
   int stages_;
   std::uint32_t ports_;
@@ -90,14 +100,12 @@ class SlicedNetwork {
   std::uint64_t lastWordMask_;  // the rows a level's last word holds
   Buffering buffering_;
   Contention contention_;
+  int stampBits_ = kFirstStampBits;
+  std::uint32_t cyclesSinceCheck_ = 0;
   std::vector<Level> levels_;                         // 0..n, as BanyanNetwork's
   std::vector<std::vector<std::uint64_t>> priority_;  // [stage-1][word]
   std::vector<int> wiringBit_;                        // [stage-1]
   std::vector<std::vector<int>> rowBitAt_;            // [stage-1][row bit] -> storage bit
-  // Scratch for a stage's outputs before the wiring places them, and for the
-  // free output wires.
-  std::vector<std::uint64_t> out_;
-  std::vector<std::uint64_t> free_;
   // Packets at each level after the last cycle.
   std::vector<std::uint64_t> occupied_;
 };

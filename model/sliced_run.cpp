@@ -4,7 +4,6 @@
 
 #include <bit>
 #include <cmath>
-#include <stdexcept>
 
 namespace banyan::load {
 namespace {
@@ -14,9 +13,6 @@ using Philox = r123::Philox4x64;
 
 // The sliced engine's own streams, apart from the reference engine's.
 enum SlicedStream : std::uint32_t { kMasks = 8, kDestinations = 9, kCoinWords = 10 };
-
-// Stamps are checked every half of their range.
-constexpr std::uint32_t kCheckEvery = 1U << (SlicedNetwork::kStampBits - 1);
 
 }  // namespace
 
@@ -90,11 +86,6 @@ void SlicedRun::Step() {
   ++cycle_;
   ++cyclesRun_;
   ++count_.Cycles;
-  if (cycle_ % kCheckEvery == 0 && !network_.StampsInRange(cycle_)) {
-    throw std::range_error(
-        "a packet has waited longer than the fast engine's stamps can tell; run with "
-        "--engine reference");
-  }
   std::uint64_t inNetwork = 0;
   for (int stage = 1; stage <= settings_.Stages + 1; ++stage) inNetwork += network_.At(stage);
   count_.InFlightAtEnd = inNetwork;  // the counts of the cycle just run

@@ -22,9 +22,6 @@ class SlicedRun {
  public:
   SlicedRun(const StudySettings& settings, double load, std::uint32_t batch);
 
-  // One cycle. Every 2^15 cycles the stamps are checked: a packet waiting
-  // longer than that throws std::range_error, as its delay could no longer
-  // be told from the 16-bit stamp.
   void Step();
   void StartMeasuring();
   const Counters& Count() const { return count_; }

@@ -3,6 +3,7 @@
 // 4096x4096, both buffer modes and both priorities.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "model/load_network.h"
@@ -28,7 +29,18 @@ struct Case {
   double load;
 };
 
-void ExpectEqualRuns(const Case& c, int cycles) {
+// Fills a cycle's draws.
+using DrawCycle = std::function<void(std::uint32_t cycle, SlicedNetwork::Draws& draws,
+                                     std::mt19937_64& random, std::uint32_t numerator)>;
+
+void DrawAtRandom(std::uint32_t /*cycle*/, SlicedNetwork::Draws& draws, std::mt19937_64& random,
+                  std::uint32_t numerator) {
+  for (auto& word : draws.arrive) word = Mask(random, numerator);
+  for (auto& word : draws.destination) word = random();
+  for (auto& word : draws.coins) word = random();
+}
+
+void ExpectEqualRuns(const Case& c, int cycles, const DrawCycle& draw = DrawAtRandom) {
   SlicedNetwork fast(c.stages, c.buffer, c.priority);
   BanyanNetwork reference(c.stages, c.buffer, c.priority);
   const std::size_t words = fast.Words();
@@ -47,9 +59,7 @@ void ExpectEqualRuns(const Case& c, int cycles) {
                            (c.priority == Contention::Random ? "random" : "alternate") + ", load " +
                            std::to_string(c.load);
   for (std::uint32_t cycle = 0; cycle < static_cast<std::uint32_t>(cycles); ++cycle) {
-    for (auto& word : draws.arrive) word = Mask(random, numerator);
-    for (auto& word : draws.destination) word = random();
-    for (auto& word : draws.coins) word = random();
+    draw(cycle, draws, random, numerator);
     fast.Cycle(cycle, draws, fastCount, fastDelays, fastOccupancy);
 
     reference.RunCycle(
@@ -96,7 +106,6 @@ void ExpectEqualRuns(const Case& c, int cycles) {
   }
   EXPECT_EQ(fastDelays, refDelays) << what;
   EXPECT_GT(refReadOut, 0U) << what;
-  EXPECT_TRUE(fast.StampsInRange(static_cast<std::uint32_t>(cycles))) << what;
 }
 
 TEST(SlicedNetworkTest, CountsAsTheReferenceOnTheSameDraws) {
@@ -112,21 +121,47 @@ TEST(SlicedNetworkTest, CountsAsTheReferenceOnTheSameDraws) {
   }
 }
 
-// A packet's stamp tells its age only within 2^16 cycles: any packet half
-// that old is caught, so that none reaches the range unseen.
-TEST(SlicedNetworkTest, StampsAreCheckedBeforeTheyCouldWrap) {
-  SlicedNetwork network(4, Buffering::Single, Contention::Alternate);
+// Stamps start narrow and widen as packets grow old. Here the coins hold
+// every even input's packet back for 3000 cycles, past two widenings; the
+// delays read out afterwards are still every one exact.
+TEST(SlicedNetworkTest, StampsWidenBeforeAnyDelayComesOutWrong) {
+  constexpr std::uint32_t kHeld = 3000;
+  SlicedNetwork probe(3, Buffering::Single, Contention::Random);
+  ASSERT_EQ(probe.StampBits(), SlicedNetwork::kFirstStampBits);
+  const auto holdBack = [](std::uint32_t cycle, SlicedNetwork::Draws& draws,
+                           std::mt19937_64& random, std::uint32_t numerator) {
+    DrawAtRandom(cycle, draws, random, numerator);
+    if (cycle >= kHeld) return;
+    for (auto& word : draws.destination) word = 0;  // every packet for output 0
+    for (auto& word : draws.coins) word = ~std::uint64_t{0};  // In1 always goes first
+  };
+  for (const int stages : {1, 3, 8}) {
+    ExpectEqualRuns({stages, Buffering::Single, Contention::Random, 1.0}, kHeld + 200, holdBack);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The widening itself: a network that had to widen counts on as one that
+// never needed to.
+TEST(SlicedNetworkTest, WidenedStampsKeepEveryStamp) {
+  SlicedNetwork network(1, Buffering::Single, Contention::Random);
   SlicedNetwork::Draws draws = network.MakeDraws();
-  for (auto& word : draws.arrive) word = ~std::uint64_t{0};
+  draws.arrive = {~std::uint64_t{0}, ~std::uint64_t{0}};
+  draws.coins = {~std::uint64_t{0}};  // In0 waits behind In1 for ever
   SlicedNetwork::CycleCount count;
   std::vector<std::uint64_t> delays;
-  std::vector<std::uint64_t> occupancy(4, 0);
-  network.Cycle(100, draws, count, delays, occupancy);
-  ASSERT_GT(network.At(1), 0U);
-  const std::uint32_t half = 1U << (SlicedNetwork::kStampBits - 1);
-  EXPECT_TRUE(network.StampsInRange(100 + half - 1));
-  EXPECT_FALSE(network.StampsInRange(100 + half));
-  EXPECT_FALSE(network.StampsInRange(100 + 2 * half - 1)) << "just before the stamps wrap";
+  std::vector<std::uint64_t> occupancy(1, 0);
+  std::uint32_t cycle = 0;
+  for (; cycle < 300; ++cycle) network.Cycle(cycle, draws, count, delays, occupancy);
+  EXPECT_EQ(network.StampBits(), SlicedNetwork::kFirstStampBits + SlicedNetwork::kStampStep)
+      << "the packet at In0 was 255 cycles old at the second check";
+  draws.arrive = {0, 0};
+  draws.coins = {0};
+  for (int c = 0; c < 3; ++c, ++cycle) network.Cycle(cycle, draws, count, delays, occupancy);
+  ASSERT_EQ(delays.size(), 302U) << "In0's packet, stamped 0, read out at cycle 301";
+  EXPECT_EQ(delays[301], 1U);
+  EXPECT_EQ(delays[2], 299U) << "In1's packets, one a cycle, two cycles each";
+  EXPECT_EQ(delays[3], 1U) << "In1's last packet, held a cycle while In0's went first";
 }
 
 }  // namespace
