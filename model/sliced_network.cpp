@@ -1,6 +1,7 @@
 #include "model/sliced_network.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -31,6 +32,9 @@ inline __attribute__((always_inline)) void StoreQuad(Word* to, Quad quad) {
 constexpr Word kLowHalves[6] = {0x5555555555555555U, 0x3333333333333333U,
                                 0x0F0F0F0F0F0F0F0FU, 0x00FF00FF00FF00FFU,
                                 0x0000FFFF0000FFFFU, 0x00000000FFFFFFFFU};
+
+// Waits of up to this many bits are counted by splitting the word's mask.
+constexpr int kLeafPlanes = 6;
 
 inline __attribute__((always_inline)) unsigned Popcount(Word word) {
   return static_cast<unsigned>(std::popcount(word));
@@ -105,6 +109,64 @@ inline __attribute__((always_inline)) void Ages(std::uint32_t cycle, const Word*
   }
 }
 
+using WaitCounts = std::array<std::array<std::uint64_t, 256>, 4>;
+
+// Counts the packets of `mask` by their wait's low `Depth` bits, below
+// `Prefix`, the bits above: all in registers, every mask split by one plane.
+template <int Depth, std::size_t Prefix>
+inline __attribute__((always_inline)) void Split(const Word* wait, Word mask,
+                                                 WaitCounts& counts) {
+  if constexpr (Depth == 0) {
+    counts[Prefix % 4][Prefix] += Popcount(mask);
+  } else {
+    Split<Depth - 1, 2 * Prefix>(wait, mask & ~wait[Depth - 1], counts);
+    Split<Depth - 1, 2 * Prefix + 1>(wait, mask & wait[Depth - 1], counts);
+  }
+}
+
+inline __attribute__((always_inline)) void SplitByWait(int planes, const Word* wait, Word here,
+                                                       WaitCounts& counts) {
+  switch (planes) {
+    case 0: return Split<0, 0>(wait, here, counts);
+    case 1: return Split<1, 0>(wait, here, counts);
+    case 2: return Split<2, 0>(wait, here, counts);
+    case 3: return Split<3, 0>(wait, here, counts);
+    case 4: return Split<4, 0>(wait, here, counts);
+    case 5: return Split<5, 0>(wait, here, counts);
+    default: return Split<kLeafPlanes, 0>(wait, here, counts);
+  }
+}
+
+// Eight bit-planes of 64 contacts as 64 bytes, byte i the value of contact
+// i: the 8 x 8 matrix of the planes' bytes transposed, then the 8 x 8 bit
+// matrix within each word.
+inline __attribute__((always_inline)) std::array<std::uint8_t, 64> WaitBytes(const Word* plane) {
+  Word x[8];
+  for (std::size_t k = 0; k < 8; ++k) x[k] = plane[k];
+  const auto swap = [&x](std::size_t a, std::size_t b, Word keep, unsigned shift)
+                        __attribute__((always_inline)) {
+                          const Word low = x[a];
+                          const Word high = x[b];
+                          x[a] = (low & keep) | ((high & keep) << shift);
+                          x[b] = ((low >> shift) & keep) | (high & ~keep);
+                        };
+  for (std::size_t k = 0; k < 4; ++k) swap(k, k + 4, 0x00000000FFFFFFFFU, 32);
+  for (const std::size_t k : {0U, 1U, 4U, 5U}) swap(k, k + 2, 0x0000FFFF0000FFFFU, 16);
+  for (const std::size_t k : {0U, 2U, 4U, 6U}) swap(k, k + 1, 0x00FF00FF00FF00FFU, 8);
+  std::array<std::uint8_t, 64> bytes;
+  for (std::size_t j = 0; j < 8; ++j) {
+    Word v = x[j];
+    Word t = (v ^ (v >> 7)) & 0x00AA00AA00AA00AAU;
+    v ^= t ^ (t << 7);
+    t = (v ^ (v >> 14)) & 0x0000CCCC0000CCCCU;
+    v ^= t ^ (t << 14);
+    t = (v ^ (v >> 28)) & 0x00000000F0F0F0F0U;
+    v ^= t ^ (t << 28);
+    std::memcpy(bytes.data() + 8 * j, &v, sizeof v);
+  }
+  return bytes;
+}
+
 }  // namespace
 
 // The hot loops are built twice, for the baseline amd64 and for CPUs with
@@ -171,35 +233,74 @@ std::uint64_t SlicedNetwork::At(int stage) const {
   return occupied_[static_cast<std::size_t>(stage) - 1];
 }
 
+// A packet needs n + 1 cycles at least, from its input through n stages to
+// its output, where it is read out in the next cycle; the read-out counts the
+// wait beyond that, which fits a byte for all but the rarest packets. The
+// waits of a word's 64 contacts are turned from eight bit-planes into 64
+// bytes by transposing the 8 x 64 bit matrix, and each packet's byte counted.
 BANYAN_HOT void SlicedNetwork::ReadOut(std::uint32_t cycle, CycleCount& count,
                                        std::vector<std::uint64_t>& delays) {
   Level& outputs = levels_[static_cast<std::size_t>(stages_)];
+  const auto fewest = static_cast<std::uint32_t>(stages_) + 1;
+  // Four tables in turn, so that packets of the same wait do not queue on
+  // one counter.
+  auto& waits = waitCounts_;
+  std::size_t longest = 0;  // 1 + the longest wait counted in `waits`
   for (std::size_t w = 0; w < words_; ++w) {
     for (std::size_t side = 0; side < 2; ++side) {
       Word* const contact = Group(outputs, w) + side * outputs.planes;
       const Word here = contact[0];
       if (here == 0) continue;
-      Word delay[kMaxStampBits];
-      Ages(cycle, contact + 1, stampBits_, here, delay);
+      Word wait[kMaxStampBits];
+      Ages(cycle - fewest, contact + 1, stampBits_, here, wait);
       int top = 0;
       for (int k = 0; k < stampBits_; ++k) {
-        count.DelaySum += std::uint64_t{Popcount(delay[k])} << k;
-        if (delay[k] != 0) top = k + 1;
+        count.DelaySum += std::uint64_t{Popcount(wait[k])} << k;
+        if (wait[k] != 0) top = k + 1;
       }
-      // Each packet's delay for the histogram, from as many planes as the
-      // longest delay of the word needs.
+      const unsigned packets = Popcount(here);
+      count.DelaySum += std::uint64_t{fewest} * packets;
+      count.ReadOut += packets;
+      contact[0] = 0;
+      if (top <= kLeafPlanes) {
+        // Few planes: split the word by each plane in turn, from the highest,
+        // down to one mask per wait, and count each mask's packets.
+        SplitByWait(top, wait, here, waits);
+        const std::size_t values = std::size_t{1} << top;
+        longest = std::max(longest, values);
+        continue;
+      }
+      if (top <= 8) {
+        const std::array<std::uint8_t, 64> bytes = WaitBytes(wait);
+        std::size_t table = 0;
+        for (Word left = here; left != 0; left &= left - 1) {
+          ++waits[table][bytes[static_cast<std::size_t>(std::countr_zero(left))]];
+          table = (table + 1) % waits.size();
+        }
+        longest = std::max(longest, std::size_t{1} << top);
+        continue;
+      }
       for (Word left = here; left != 0; left &= left - 1) {
         const int bit = std::countr_zero(left);
-        std::size_t value = 0;
+        std::size_t value = fewest;
         for (int k = 0; k < top; ++k) {
-          value |= static_cast<std::size_t>((delay[k] >> bit) & 1U) << k;
+          value += static_cast<std::size_t>((wait[k] >> bit) & 1U) << k;
         }
         if (delays.size() <= value) delays.resize(value + 1, 0);
         ++delays[value];
       }
-      count.ReadOut += Popcount(here);
-      contact[0] = 0;
     }
+  }
+  // Into the histogram by delay, up to the longest wait met.
+  const auto counted = [&waits](std::size_t v) {
+    return waits[0][v] + waits[1][v] + waits[2][v] + waits[3][v];
+  };
+  while (longest > 0 && counted(longest - 1) == 0) --longest;
+  if (longest == 0) return;
+  if (delays.size() < fewest + longest) delays.resize(fewest + longest, 0);
+  for (std::size_t v = 0; v < longest; ++v) {
+    delays[fewest + v] += counted(v);
+    for (auto& table : waits) table[v] = 0;
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -108,6 +109,8 @@ class SlicedNetwork {
   std::vector<std::vector<int>> rowBitAt_;            // [stage-1][row bit] -> storage bit
   // Packets at each level after the last cycle.
   std::vector<std::uint64_t> occupied_;
+  // Read-outs of a cycle by their wait beyond the fewest cycles, below 256.
+  std::array<std::array<std::uint64_t, 256>, 4> waitCounts_{};
 };
 
 }  // namespace banyan::load
