@@ -27,7 +27,7 @@ class SlicedNetwork {
   // widens every stamp by kStampStep bits, exactly, before any delay could
   // come out wrong. At 32 bits they are as wide as the cycle count.
   static constexpr int kFirstStampBits = 8;
-  static constexpr int kStampStep = 4;
+  static constexpr int kStampStep = 1;
   static constexpr int kMaxStampBits = 32;
 
   SlicedNetwork(int stages, Buffering buffering, Contention contention);
