@@ -3,6 +3,7 @@
 // load points on one core against all of them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -30,7 +31,11 @@ void BM_Cycle(benchmark::State& state) {
   StudySettings settings;
   settings.Stages = static_cast<int>(state.range(0));
   Run run(settings, 1.0, 0);
-  for (int c = 0; c < 200; ++c) run.Step();  // a full network, as in a measurement
+  // A full network, as in a measurement, and on the fast engine stamps as
+  // wide as its oldest packets have needed in a measurement's first 16,000
+  // or more cycles.
+  const int warmup = std::max(200, 1 << (24 - settings.Stages));
+  for (int c = 0; c < warmup; ++c) run.Step();
   // The loop variable only drives the iterations.
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     run.Step();

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "model/cpu_builds.h"
+
 namespace banyan::load {
 namespace {
 
@@ -168,11 +170,6 @@ inline __attribute__((always_inline)) std::array<std::uint8_t, 64> WaitBytes(con
 }
 
 }  // namespace
-
-// The hot loops are built twice, for the baseline amd64 and for CPUs with
-// AVX2 and the bit instructions beside it (x86-64-v3: Haswell, Zen and later); the loader
-// picks one as the program starts, so the package runs on every amd64.
-#define BANYAN_HOT __attribute__((target_clones("arch=x86-64-v3", "default")))
 
 SlicedNetwork::SlicedNetwork(int stages, Buffering buffering, Contention contention)
     : stages_(stages),

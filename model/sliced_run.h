@@ -4,6 +4,7 @@
 
 #include "model/load_study.h"
 #include "model/sliced_network.h"
+#include "model/word_stream.h"
 
 namespace banyan::load {
 
@@ -12,12 +13,11 @@ namespace banyan::load {
 bool SlicedEngineApplies(const StudySettings& settings);
 
 // One batch of a load point on the sliced network, as LoadRun is on the
-// reference one. Its arrivals are drawn as whole words: a Bernoulli mask
-// per word of inputs and random bits for the destinations, each a
-// counter-based function of (seed, load, batch, cycle, place), so the
-// results do not depend on threads or on a load's place in a sweep. The
-// stream is its own: the same seed gives other packets than the reference
-// engine's, with the same statistics.
+// reference one. Its arrivals are drawn as whole words from the batch's own
+// WordStream: a Bernoulli mask per word of inputs and random bits for the
+// destinations, so the results do not depend on threads or on a load's
+// place in a sweep. The stream is its own: the same seed gives other packets
+// than the reference engine's, with the same statistics.
 class SlicedRun {
  public:
   SlicedRun(const StudySettings& settings, double load, std::uint32_t batch);
@@ -29,14 +29,15 @@ class SlicedRun {
 
  private:
   void Draw();
-  std::uint64_t BernoulliWord(std::uint32_t place);
+  void DrawArrivals();
 
   StudySettings settings_;
   SlicedNetwork network_;
   SlicedNetwork::Draws draws_;
   std::uint64_t numerator_;  // the load as a fraction of 2^32; 2^32 is every cycle
   std::uint32_t loadKey_;
-  std::uint32_t batch_;
+  WordStream stream_;
+  std::vector<std::uint64_t> random_;  // the words the arrival masks are made of
   std::uint32_t cycle_ = 0;
   std::uint64_t cyclesRun_ = 0;
   Counters count_;

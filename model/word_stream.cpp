@@ -1,0 +1,54 @@
+#include "model/word_stream.h"
+
+#include <Random123/philox.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "model/cpu_builds.h"
+
+namespace banyan::load {
+namespace {
+
+// Apart from every stream the reference engine draws.
+constexpr std::uint64_t kWordStreamTag = 0x5ead;
+
+#pragma GCC diagnostic ignored "-Wpsabi"  // the lanes never cross a call
+using Lanes = std::uint64_t __attribute__((vector_size(32)));
+
+inline __attribute__((always_inline)) Lanes Rotate(Lanes x, int k) {
+  return (x << k) | (x >> (64 - k));
+}
+
+}  // namespace
+
+WordStream::WordStream(std::uint64_t seed, std::uint32_t load, std::uint32_t batch) {
+  const r123::Philox4x64 philox;
+  const r123::Philox4x64::key_type key = {{seed, kWordStreamTag}};
+  for (std::size_t lane = 0; lane < 4; ++lane) {
+    const r123::Philox4x64::ctr_type r = philox({{lane, load, batch, kWordStreamTag}}, key);
+    for (std::size_t k = 0; k < 4; ++k) state_[k][lane] = r[k];
+    if ((r[0] | r[1] | r[2] | r[3]) == 0) state_[0][lane] = 1;  // xoshiro's one bad state
+  }
+}
+
+BANYAN_HOT void WordStream::Fill(std::uint64_t* words, std::size_t count) {
+  Lanes s[4];
+  std::memcpy(s, state_.data(), sizeof s);
+  for (std::size_t i = 0; i < count; i += 4) {
+    const Lanes times5 = s[1] + (s[1] << 2);
+    const Lanes rotated = Rotate(times5, 7);
+    const Lanes result = rotated + (rotated << 3);
+    const Lanes t = s[1] << 17;
+    s[2] ^= s[0];
+    s[3] ^= s[1];
+    s[1] ^= s[2];
+    s[0] ^= s[3];
+    s[2] ^= t;
+    s[3] = Rotate(s[3], 45);
+    std::memcpy(words + i, &result, sizeof(std::uint64_t) * std::min<std::size_t>(4, count - i));
+  }
+  std::memcpy(state_.data(), s, sizeof s);
+}
+
+}  // namespace banyan::load
