@@ -120,6 +120,11 @@ inline __attribute__((always_inline)) void Split(const Word* wait, Word mask,
                                                  WaitCounts& counts) {
   if constexpr (Depth == 0) {
     counts[Prefix % 4][Prefix] += Popcount(mask);
+  } else if constexpr (Depth == 1) {
+    // The last plane splits the mask in two: one count gives the other.
+    const unsigned ones = Popcount(mask & wait[0]);
+    counts[(2 * Prefix) % 4][2 * Prefix] += Popcount(mask) - ones;
+    counts[(2 * Prefix + 1) % 4][2 * Prefix + 1] += ones;
   } else {
     Split<Depth - 1, 2 * Prefix>(wait, mask & ~wait[Depth - 1], counts);
     Split<Depth - 1, 2 * Prefix + 1>(wait, mask & wait[Depth - 1], counts);

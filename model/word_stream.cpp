@@ -2,7 +2,6 @@
 
 #include <Random123/philox.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "model/cpu_builds.h"
@@ -35,7 +34,7 @@ WordStream::WordStream(std::uint64_t seed, std::uint32_t load, std::uint32_t bat
 BANYAN_HOT void WordStream::Fill(std::uint64_t* words, std::size_t count) {
   Lanes s[4];
   std::memcpy(s, state_.data(), sizeof s);
-  for (std::size_t i = 0; i < count; i += 4) {
+  const auto step = [&s]() __attribute__((always_inline)) {
     const Lanes times5 = s[1] + (s[1] << 2);
     const Lanes rotated = Rotate(times5, 7);
     const Lanes result = rotated + (rotated << 3);
@@ -46,7 +45,16 @@ BANYAN_HOT void WordStream::Fill(std::uint64_t* words, std::size_t count) {
     s[0] ^= s[3];
     s[2] ^= t;
     s[3] = Rotate(s[3], 45);
-    std::memcpy(words + i, &result, sizeof(std::uint64_t) * std::min<std::size_t>(4, count - i));
+    return result;
+  };
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const Lanes result = step();
+    std::memcpy(words + i, &result, sizeof result);
+  }
+  if (i < count) {
+    const Lanes result = step();
+    for (std::size_t lane = 0; i + lane < count; ++lane) words[i + lane] = result[lane];
   }
   std::memcpy(state_.data(), s, sizeof s);
 }
