@@ -403,6 +403,21 @@ BANYAN_HOT void SlicedNetwork::RunStage(int stage, const Draws& draws, CycleCoun
 
 BANYAN_HOT void SlicedNetwork::Arrive(std::uint32_t cycle, const Draws& draws, CycleCount& count) {
   Level& inputs = levels_[0];
+  Word stamp[kMaxStampBits];
+  for (int k = 0; k < stampBits_; ++k) stamp[k] = ((cycle >> k) & 1U) != 0 ? kAll : 0;
+  const auto bits = static_cast<std::size_t>(stages_);
+  // The accepted packets' planes take `values`, four at a time.
+  const auto take = [](Word* plane, const Word* values, std::size_t planes, Word accepted)
+                        __attribute__((always_inline)) {
+                          std::size_t k = 0;
+                          for (; k + kQuad <= planes; k += kQuad) {
+                            const Quad old = LoadQuad(plane + k);
+                            StoreQuad(plane + k, (old & ~accepted) | (LoadQuad(values + k) & accepted));
+                          }
+                          for (; k < planes; ++k) {
+                            plane[k] = (plane[k] & ~accepted) | (values[k] & accepted);
+                          }
+                        };
   std::uint64_t waiting = 0;
   for (std::size_t w = 0; w < words_; ++w) {
     for (std::size_t side = 0; side < 2; ++side) {
@@ -414,15 +429,9 @@ BANYAN_HOT void SlicedNetwork::Arrive(std::uint32_t cycle, const Draws& draws, C
       count.Refused += Popcount(arriving & contact[0]);
       contact[0] |= accepted;
       waiting += Popcount(contact[0]);
-      for (int k = 0; k < stampBits_; ++k) {
-        Word& plane = contact[1 + k];
-        plane = (plane & ~accepted) | (((cycle >> k) & 1U) != 0 ? accepted : 0);
-      }
-      Word* const destination = contact + 1 + stampBits_;
-      for (std::size_t bit = 0; bit < static_cast<std::size_t>(stages_); ++bit) {
-        const Word drawn = draws.destination[(bit * 2 + side) * words_ + w];
-        destination[bit] = (destination[bit] & ~accepted) | (drawn & accepted);
-      }
+      take(contact + 1, stamp, static_cast<std::size_t>(stampBits_), accepted);
+      take(contact + 1 + stampBits_, draws.destination.data() + (2 * w + side) * bits, bits,
+           accepted);
     }
   }
   occupied_[0] = waiting;

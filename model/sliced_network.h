@@ -47,7 +47,7 @@ class SlicedNetwork {
   // contention, one coin per element of every stage.
   struct Draws {
     std::vector<std::uint64_t> arrive;       // [side][word]
-    std::vector<std::uint64_t> destination;  // [bit][side][word], bit 0 the least significant
+    std::vector<std::uint64_t> destination;  // [word][side][bit], bit 0 the least significant
     std::vector<std::uint64_t> coins;        // [stage-1][word]
   };
   Draws MakeDraws() const;

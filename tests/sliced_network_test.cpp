@@ -83,7 +83,8 @@ void ExpectEqualRuns(const Case& c, int cycles, const DrawCycle& draw = DrawAtRa
         std::uint32_t destination = 0;
         for (int bit = 0; bit < c.stages; ++bit) {
           const std::uint64_t plane =
-              draws.destination[(static_cast<std::size_t>(bit) * 2 + side) * words + row / 64];
+              draws.destination[((row / 64) * 2 + side) * static_cast<std::size_t>(c.stages) +
+                            static_cast<std::size_t>(bit)];
           destination |= static_cast<std::uint32_t>((plane >> (row % 64)) & 1U) << bit;
         }
         if (reference.Offer(2 * row + side, MakeCell(destination, cycle))) {
