@@ -4,9 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 #include <vector>
 
+#include "model/cpu_builds.h"
 #include "model/load_study.h"
 #include "model/sliced_run.h"
 
@@ -54,6 +56,39 @@ void BM_SlicedCycle(benchmark::State& state) {
 BENCHMARK(BM_LoadCycle)->Arg(3)->Arg(10)->Arg(16);
 BENCHMARK(BM_SlicedCycle)->Arg(3)->Arg(10)->Arg(16)->Arg(20);
 
+// The fast engine's floor: every word of its state, as large as a run's
+// after the same warm-up, read and written once a cycle, four words at a
+// time in the build the CPU picks, as the engine's own loops are.
+using Quad = std::uint64_t __attribute__((vector_size(32)));
+BANYAN_HOT void TouchEveryWord(std::vector<std::uint64_t>& words, std::uint64_t key) {
+  std::uint64_t* const data = words.data();
+  for (std::size_t i = 0; i + 4 <= words.size(); i += 4) {
+    Quad quad;
+    std::memcpy(&quad, data + i, sizeof quad);
+    quad ^= key;
+    std::memcpy(data + i, &quad, sizeof quad);
+  }
+}
+void BM_SlicedFloor(benchmark::State& state) {
+  StudySettings settings;
+  settings.Stages = static_cast<int>(state.range(0));
+  banyan::load::SlicedRun run(settings, 1.0, 0);
+  const int warmup = std::max(200, 1 << (24 - settings.Stages));
+  for (int c = 0; c < warmup; ++c) run.Step();
+  std::vector<std::uint64_t> words((run.Network().StateWords() + 3) / 4 * 4, 0);
+  std::uint64_t key = 0;
+  // The loop variable only drives the iterations.
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+    TouchEveryWord(words, ++key);
+    benchmark::ClobberMemory();
+  }
+  state.counters["element_cycles_per_s"] =
+      benchmark::Counter(ElementsOf(settings.Stages) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+  state.counters["state_bytes"] = static_cast<double>(words.size() * sizeof(std::uint64_t));
+}
+BENCHMARK(BM_SlicedFloor)->Arg(3)->Arg(10)->Arg(16)->Arg(20);
+
 // The unavoidable work of a cycle on the same contacts: every contact read
 // and written once, each packet carried straight through the wiring to the
 // next stage, the outputs emptied and the inputs refilled; no decisions.
@@ -92,13 +127,19 @@ void BM_LoadFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadFloor)->Arg(3)->Arg(10)->Arg(16);
 
-// A sweep of 20 load points of the 64 x 64 network, on one thread and on
-// every core.
+// A sweep of 20 load points on one thread and on every core: of the 64 x 64
+// network on the reference engine, of the 4096 x 4096 one on the fast one.
 void BM_Sweep(benchmark::State& state) {
   StudySettings settings;
   settings.Stages = 6;
   settings.Cycles = 20'000;
   settings.Warmup = 200;
+  if (state.range(1) != 0) {
+    // The fast engine's sweep, on a network large enough to keep it busy.
+    settings.Simulator = banyan::load::Engine::Fast;
+    settings.Stages = 12;
+    settings.Cycles = 4'000;
+  }
   std::vector<double> loads;
   for (int i = 1; i <= 20; ++i) loads.push_back(0.05 * i);
   const auto threads = static_cast<unsigned>(state.range(0));
@@ -108,8 +149,8 @@ void BM_Sweep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Sweep)
-    ->Arg(1)
-    ->Arg(static_cast<int>(std::max(1U, std::thread::hardware_concurrency())))
+    ->ArgsProduct({{1, static_cast<int>(std::max(1U, std::thread::hardware_concurrency()))},
+                   {0, 1}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -240,6 +240,13 @@ std::uint64_t SlicedNetwork::At(int stage) const {
 // wait beyond that, which fits a byte for all but the rarest packets. The
 // waits of a word's 64 contacts are turned from eight bit-planes into 64
 // bytes by transposing the 8 x 64 bit matrix, and each packet's byte counted.
+std::size_t SlicedNetwork::StateWords() const {
+  std::size_t words = 0;
+  for (const Level& level : levels_) words += level.bits.size();
+  for (const auto& stage : priority_) words += stage.size();
+  return words;
+}
+
 BANYAN_HOT void SlicedNetwork::ReadOut(std::uint32_t cycle, CycleCount& count,
                                        std::vector<std::uint64_t>& delays) {
   Level& outputs = levels_[static_cast<std::size_t>(stages_)];

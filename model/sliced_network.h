@@ -69,6 +69,9 @@ class SlicedNetwork {
 
   // Packets now at the inputs of a stage (1..n), or at the outputs (n+1).
   std::uint64_t At(int stage) const;
+  // The words the network's state takes: its levels' planes and the
+  // elements' priorities.
+  std::size_t StateWords() const;
 
  private:
   // A level's words, interleaved so that everything about 64 elements lies

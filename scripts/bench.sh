@@ -53,6 +53,22 @@ peak_of() {  # ENGINE
 load_peak=$(peak_of reference)
 fast_peak=$(peak_of fast)
 
+# Instructions per element-cycle (callgrind), counted in the measured cycles
+# alone, after the benchmark's own warm-up: ENGINE STAGES WARMUP CYCLES.
+per_element_cycle() {
+  local refs
+  refs=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect='*RunMeasured*' \
+    "$bin/engine_instructions" "$@" 2>&1 | awk '/Collected :/ { print $NF }')
+  awk -v r="$refs" -v n="$2" -v c="$4" 'BEGIN { printf "%.1f", r / (c * n * 2 ^ (n - 1)) }'
+}
+{
+  echo "reference/10 $(per_element_cycle reference 10 2000 200)"
+  echo "reference/16 $(per_element_cycle reference 16 200 10)"
+  echo "fast/10 $(per_element_cycle fast 10 16384 2000)"
+  echo "fast/16 $(per_element_cycle fast 16 256 50)"
+  echo "fast/20 $(per_element_cycle fast 20 200 5)"
+} >"$out/per-element-cycle.txt"
+
 # The families the window ends up writing in, which the strict floor asks for
 # by name: the first installed of the design's family and its stand-ins.
 first_installed() {
@@ -179,33 +195,53 @@ load_time() { awk -v key="$1" '$1 == key { print $2 }' "$out/load.txt"; }
   echo
   echo "\`BM_SlicedCycle/N\` is the same on the fast, bit-sliced engine (\`--engine fast\`,"
   echo "the default under uniform traffic): every figure of the output, its own"
-  echo "whole-word arrivals, the hot loops in the build the CPU picks at start-up."
-  echo "Goals for it: 2,000 M element-cycles per second at 10 and 16 stages, 1,000 M"
-  echo "at 20."
+  echo "whole-word arrivals, the hot loops in the build the CPU picks at start-up,"
+  echo "after a warm-up long enough for its stamps to settle at the width its oldest"
+  echo "packets need. \`BM_SlicedFloor/N\` reads and writes every word of that"
+  echo "engine's state once a cycle, four words at a time. Goals for the fast engine:"
+  echo "2,000 M element-cycles per second at 10 and 16 stages, 1,000 M at 20."
   echo
-  echo "| stages | reference (M element-cycles/s) | fast (M element-cycles/s) | fast / reference | floor (M element-cycles/s) | floor / reference |"
-  echo "|---|---|---|---|---|---|"
+  echo "| stages | reference (M element-cycles/s) | floor (M element-cycles/s) | floor / reference | fast (M element-cycles/s) | fast / reference | fast floor (M element-cycles/s) | fast floor / fast |"
+  echo "|---|---|---|---|---|---|---|---|"
   for n in 3 10 16 20; do
     sim=$(rate "BM_LoadCycle/$n") fast=$(rate "BM_SlicedCycle/$n") flo=$(rate "BM_LoadFloor/$n")
+    ffl=$(rate "BM_SlicedFloor/$n")
     if [ -n "$sim" ]; then
-      echo "| $n | $sim | $fast | $(ratio "$fast" "$sim")× | $flo | $(ratio "$flo" "$sim")× |"
+      echo "| $n | $sim | $flo | $(ratio "$flo" "$sim")× | $fast | $(ratio "$fast" "$sim")× | $ffl | $(ratio "$ffl" "$fast")× |"
     else
-      echo "| $n | – | $fast | – | – | – |"
+      echo "| $n | – | – | – | $fast | – | $ffl | $(ratio "$ffl" "$fast")× |"
     fi
   done
   echo
-  one=$(load_time BM_Sweep/1/real_time)
-  all=$(load_time "BM_Sweep/$(nproc)/real_time")
-  echo "A sweep of 20 loads of the 64 × 64 network (20,000 cycles each): $one s on one"
-  echo "thread, $all s on $(nproc): $(ratio "$one" "$all")× faster (goal: at least"
-  echo "$(awk -v c="$(nproc)" 'BEGIN { printf "%.1f", 0.7 * c }')×, 0.7 × cores)."
+  echo "Instructions per element-cycle (callgrind, the measured cycles alone):"
+  echo
+  echo "| stages | reference | fast |"
+  echo "|---|---|---|"
+  for n in 10 16 20; do
+    ref=$(value per-element-cycle.txt "reference/$n")
+    echo "| $n | ${ref:-–} | $(value per-element-cycle.txt "fast/$n") |"
+  done
+  echo
+  one=$(load_time BM_Sweep/1/0/real_time)
+  all=$(load_time "BM_Sweep/$(nproc)/0/real_time")
+  fast_one=$(load_time BM_Sweep/1/1/real_time)
+  fast_all=$(load_time "BM_Sweep/$(nproc)/1/real_time")
+  goal=$(awk -v c="$(nproc)" 'BEGIN { printf "%.1f", 0.7 * c }')
+  echo "Sweeps of 20 loads on one thread and on $(nproc) (goal: at least ${goal}×, 0.7 × cores):"
+  echo
+  echo "| sweep | one thread (s) | $(nproc) threads (s) | faster |"
+  echo "|---|---|---|---|"
+  echo "| reference, 64 × 64, 20,000 cycles each | $one | $all | $(ratio "$one" "$all")× |"
+  echo "| fast, 4096 × 4096, 4,000 cycles each | $fast_one | $fast_all | $(ratio "$fast_one" "$fast_all")× |"
   echo
   echo "Memory: a contact is one 8-byte word and an element's priority one byte, so"
   echo "an element of N stages holds 16 (N + 1) / N + 1 bytes (17.8 for N = 20). One"
   echo "2^20 × 2^20 network peaked at $((load_peak / 1024)) MiB (goal: within 1 GiB);"
-  echo "each thread runs a network of its own. The fast engine keeps 1 + N + 16 bits"
-  echo "per contact and a priority bit per element: the same network peaked at"
-  echo "$((fast_peak / 1024)) MiB on it (goal: within 256 MiB per thread)."
+  echo "each thread runs a network of its own. The fast engine keeps, per contact of"
+  echo "level s, one bit for the packet, the stamp's bits (8 at first, more as old"
+  echo "packets need them) and the N − s destination bits still to route by, padded"
+  echo "to a multiple of four, and a priority bit per element: the same network"
+  echo "peaked at $((fast_peak / 1024)) MiB on it (goal: within 256 MiB per thread)."
   echo
   echo "## Start-up"
   echo
