@@ -182,8 +182,7 @@ std::uint64_t RunBytes(int stages);
 // when given, counts the cycles done (warm-up included), and `extra` the
 // cycles that extended warm-ups add to StudyCycles. Throws, after every
 // thread has stopped, what the first failing batch threw: std::bad_alloc
-// when the memory runs out, std::range_error when the fast engine's stamps
-// could no longer tell a delay.
+// when the memory runs out.
 std::vector<LoadPointResult> RunStudy(const StudySettings& settings,
                                       const std::vector<double>& loads, unsigned threads,
                                       std::atomic<std::uint64_t>* progress = nullptr,

@@ -74,8 +74,6 @@ int main(int argc, char** argv) {
     }
   } catch (const std::bad_alloc&) {
     return Fail("out of memory during the run; give fewer --threads or fewer --stages");
-  } catch (const std::range_error& error) {
-    return Fail(error.what());
   }
 
   const std::string table = loadtool::FormatTable(studies);
