@@ -31,9 +31,8 @@ inline __attribute__((always_inline)) void StoreQuad(Word* to, Quad quad) {
 }
 
 // Storage positions with bit d of the index clear, for a swap inside words.
-constexpr Word kLowHalves[6] = {0x5555555555555555U, 0x3333333333333333U,
-                                0x0F0F0F0F0F0F0F0FU, 0x00FF00FF00FF00FFU,
-                                0x0000FFFF0000FFFFU, 0x00000000FFFFFFFFU};
+constexpr Word kLowHalves[6] = {0x5555555555555555U, 0x3333333333333333U, 0x0F0F0F0F0F0F0F0FU,
+                                0x00FF00FF00FF00FFU, 0x0000FFFF0000FFFFU, 0x00000000FFFFFFFFU};
 
 // Waits of up to this many bits are counted by splitting the word's mask.
 constexpr int kLeafPlanes = 6;
@@ -83,8 +82,8 @@ inline __attribute__((always_inline)) Moves Decide(Word hasA, Word hasB, Word bi
   const Word dropA = drop ? waitA : 0;
   const Word dropB = drop ? waitB : 0;
   dropped += Popcount(dropA) + Popcount(dropB);
-  return {moveA & ~crossed,         moveA & crossed,          moveB & crossed, moveB & ~crossed,
-          hasA & ~(moveA | dropA), hasB & ~(moveB | dropB)};
+  return {moveA & ~crossed, moveA & crossed,         moveB & crossed,
+          moveB & ~crossed, hasA & ~(moveA | dropA), hasB & ~(moveB | dropB)};
 }
 
 // One output's packets into a contact plane, four planes at a time: the
@@ -94,7 +93,8 @@ inline __attribute__((always_inline)) Quad Merge(Quad target, Word arriving, Qua
 }
 
 std::size_t PaddedPlanes(int stampBits, int destinationBits) {
-  const auto planes = static_cast<std::size_t>(1 + stampBits + destinationBits);
+  const std::size_t planes =
+      1 + static_cast<std::size_t>(stampBits) + static_cast<std::size_t>(destinationBits);
   return (planes + kQuad - 1) / kQuad * kQuad;
 }
 
@@ -116,8 +116,7 @@ using WaitCounts = std::array<std::array<std::uint64_t, 256>, 4>;
 // Counts the packets of `mask` by their wait's low `Depth` bits, below
 // `Prefix`, the bits above: all in registers, every mask split by one plane.
 template <int Depth, std::size_t Prefix>
-inline __attribute__((always_inline)) void Split(const Word* wait, Word mask,
-                                                 WaitCounts& counts) {
+inline __attribute__((always_inline)) void Split(const Word* wait, Word mask, WaitCounts& counts) {
   if constexpr (Depth == 0) {
     counts[Prefix % 4][Prefix] += Popcount(mask);
   } else if constexpr (Depth == 1) {
@@ -134,13 +133,20 @@ inline __attribute__((always_inline)) void Split(const Word* wait, Word mask,
 inline __attribute__((always_inline)) void SplitByWait(int planes, const Word* wait, Word here,
                                                        WaitCounts& counts) {
   switch (planes) {
-    case 0: return Split<0, 0>(wait, here, counts);
-    case 1: return Split<1, 0>(wait, here, counts);
-    case 2: return Split<2, 0>(wait, here, counts);
-    case 3: return Split<3, 0>(wait, here, counts);
-    case 4: return Split<4, 0>(wait, here, counts);
-    case 5: return Split<5, 0>(wait, here, counts);
-    default: return Split<kLeafPlanes, 0>(wait, here, counts);
+    case 0:
+      return Split<0, 0>(wait, here, counts);
+    case 1:
+      return Split<1, 0>(wait, here, counts);
+    case 2:
+      return Split<2, 0>(wait, here, counts);
+    case 3:
+      return Split<3, 0>(wait, here, counts);
+    case 4:
+      return Split<4, 0>(wait, here, counts);
+    case 5:
+      return Split<5, 0>(wait, here, counts);
+    default:
+      return Split<kLeafPlanes, 0>(wait, here, counts);
   }
 }
 
@@ -151,12 +157,12 @@ inline __attribute__((always_inline)) std::array<std::uint8_t, 64> WaitBytes(con
   Word x[8];
   for (std::size_t k = 0; k < 8; ++k) x[k] = plane[k];
   const auto swap = [&x](std::size_t a, std::size_t b, Word keep, unsigned shift)
-                        __attribute__((always_inline)) {
-                          const Word low = x[a];
-                          const Word high = x[b];
-                          x[a] = (low & keep) | ((high & keep) << shift);
-                          x[b] = ((low >> shift) & keep) | (high & ~keep);
-                        };
+      __attribute__((always_inline)) {
+    const Word low = x[a];
+    const Word high = x[b];
+    x[a] = (low & keep) | ((high & keep) << shift);
+    x[b] = ((low >> shift) & keep) | (high & ~keep);
+  };
   for (std::size_t k = 0; k < 4; ++k) swap(k, k + 4, 0x00000000FFFFFFFFU, 32);
   for (const std::size_t k : {0U, 1U, 4U, 5U}) swap(k, k + 2, 0x0000FFFF0000FFFFU, 16);
   for (const std::size_t k : {0U, 2U, 4U, 6U}) swap(k, k + 1, 0x00FF00FF00FF00FFU, 8);
@@ -414,17 +420,17 @@ BANYAN_HOT void SlicedNetwork::Arrive(std::uint32_t cycle, const Draws& draws, C
   for (int k = 0; k < stampBits_; ++k) stamp[k] = ((cycle >> k) & 1U) != 0 ? kAll : 0;
   const auto bits = static_cast<std::size_t>(stages_);
   // The accepted packets' planes take `values`, four at a time.
-  const auto take = [](Word* plane, const Word* values, std::size_t planes, Word accepted)
-                        __attribute__((always_inline)) {
-                          std::size_t k = 0;
-                          for (; k + kQuad <= planes; k += kQuad) {
-                            const Quad old = LoadQuad(plane + k);
-                            StoreQuad(plane + k, (old & ~accepted) | (LoadQuad(values + k) & accepted));
-                          }
-                          for (; k < planes; ++k) {
-                            plane[k] = (plane[k] & ~accepted) | (values[k] & accepted);
-                          }
-                        };
+  const auto take = [](Word * plane, const Word* values, std::size_t planes, Word accepted)
+      __attribute__((always_inline)) {
+    std::size_t k = 0;
+    for (; k + kQuad <= planes; k += kQuad) {
+      const Quad old = LoadQuad(plane + k);
+      StoreQuad(plane + k, (old & ~accepted) | (LoadQuad(values + k) & accepted));
+    }
+    for (; k < planes; ++k) {
+      plane[k] = (plane[k] & ~accepted) | (values[k] & accepted);
+    }
+  };
   std::uint64_t waiting = 0;
   for (std::size_t w = 0; w < words_; ++w) {
     for (std::size_t side = 0; side < 2; ++side) {

@@ -40,7 +40,7 @@ void SlicedRun::DrawArrivals() {
     std::uint64_t mask = 0;
     for (std::size_t k = 0; k < depth; ++k) {
       mask = ((numerator >> (static_cast<std::size_t>(lowest) + k)) & 1U) != 0 ? (mask | r[k])
-                                                                             : (mask & r[k]);
+                                                                               : (mask & r[k]);
     }
     masks[i] = mask;
   }

@@ -84,7 +84,7 @@ void ExpectEqualRuns(const Case& c, int cycles, const DrawCycle& draw = DrawAtRa
         for (int bit = 0; bit < c.stages; ++bit) {
           const std::uint64_t plane =
               draws.destination[((row / 64) * 2 + side) * static_cast<std::size_t>(c.stages) +
-                            static_cast<std::size_t>(bit)];
+                                static_cast<std::size_t>(bit)];
           destination |= static_cast<std::uint32_t>((plane >> (row % 64)) & 1U) << bit;
         }
         if (reference.Offer(2 * row + side, MakeCell(destination, cycle))) {
@@ -133,7 +133,7 @@ TEST(SlicedNetworkTest, StampsWidenBeforeAnyDelayComesOutWrong) {
                            std::mt19937_64& random, std::uint32_t numerator) {
     DrawAtRandom(cycle, draws, random, numerator);
     if (cycle >= kHeld) return;
-    for (auto& word : draws.destination) word = 0;  // every packet for output 0
+    for (auto& word : draws.destination) word = 0;            // every packet for output 0
     for (auto& word : draws.coins) word = ~std::uint64_t{0};  // In1 always goes first
   };
   for (const int stages : {1, 3, 8}) {
