@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "model/load_study.h"
-#include "model/sliced_run.h"
+#include "load/load_study.h"
+#include "load/sliced_run.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "model/cpu_builds.h"
-#include "model/load_study.h"
-#include "model/sliced_run.h"
+#include "load/cpu_builds.h"
+#include "load/load_study.h"
+#include "load/sliced_run.h"
 
 namespace {
 
@@ -85,7 +85,6 @@ void BM_SlicedFloor(benchmark::State& state) {
   state.counters["element_cycles_per_s"] =
       benchmark::Counter(ElementsOf(settings.Stages) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
-  state.counters["state_bytes"] = static_cast<double>(words.size() * sizeof(std::uint64_t));
 }
 BENCHMARK(BM_SlicedFloor)->Arg(3)->Arg(10)->Arg(16)->Arg(20);
 

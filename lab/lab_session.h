@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "lab/permutations.h"
-#include "model/load_study.h"
+#include "load/load_study.h"
 
 namespace banyan::lab {
 

@@ -6,7 +6,7 @@
 #include <charconv>
 #include <numeric>
 
-#include "model/load_network.h"
+#include "load/load_network.h"
 
 namespace banyan::lab {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/load_network.h"
+#include "load/load_network.h"
 #include "model/messages.h"
 #include "model/packet.h"
 #include "tests/run_helpers.h"

@@ -8,7 +8,7 @@
 #include <set>
 #include <thread>
 
-#include "model/load_study.h"
+#include "load/load_study.h"
 
 namespace banyan::load {
 namespace {

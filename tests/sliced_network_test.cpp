@@ -6,8 +6,8 @@
 #include <functional>
 #include <random>
 
-#include "model/load_network.h"
-#include "model/sliced_network.h"
+#include "load/load_network.h"
+#include "load/sliced_network.h"
 
 namespace banyan::load {
 namespace {

@@ -1,6 +1,6 @@
 #include "tools/load/load_options.h"
 
-#include "model/sliced_run.h"
+#include "load/sliced_run.h"
 
 #include <CLI/CLI.hpp>
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "model/load_study.h"
+#include "load/load_study.h"
 #include "tools/load/load_options.h"
 #include "tools/load/memory_budget.h"
 #include "tools/load/plot.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "model/sliced_run.h"
+#include "load/sliced_run.h"
 
 namespace banyan::loadtool {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "model/load_study.h"
+#include "load/load_study.h"
 
 namespace banyan::loadtool {
 

@@ -1,6 +1,6 @@
-#include "model/load_study.h"
+#include "load/load_study.h"
 
-#include "model/sliced_run.h"
+#include "load/sliced_run.h"
 
 #include <Random123/philox.h>
 

@@ -1,4 +1,4 @@
-#include "model/sliced_run.h"
+#include "load/sliced_run.h"
 
 #include <algorithm>
 #include <bit>

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "model/load_study.h"
-#include "model/sliced_network.h"
-#include "model/word_stream.h"
+#include "load/load_study.h"
+#include "load/sliced_network.h"
+#include "load/word_stream.h"
 
 namespace banyan::load {
 

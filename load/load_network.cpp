@@ -1,4 +1,4 @@
-#include "model/load_network.h"
+#include "load/load_network.h"
 
 #include <numeric>
 #include <stdexcept>

@@ -1,10 +1,10 @@
-#include "model/word_stream.h"
+#include "load/word_stream.h"
 
 #include <Random123/philox.h>
 
 #include <cstring>
 
-#include "model/cpu_builds.h"
+#include "load/cpu_builds.h"
 
 namespace banyan::load {
 namespace {

@@ -1,4 +1,4 @@
-#include "model/sliced_network.h"
+#include "load/sliced_network.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "model/cpu_builds.h"
+#include "load/cpu_builds.h"
 
 namespace banyan::load {
 namespace {

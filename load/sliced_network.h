@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/load_network.h"
+#include "load/load_network.h"
 
 namespace banyan::load {
 
