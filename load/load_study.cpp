@@ -1,11 +1,14 @@
 #include "load/load_study.h"
 
+#include "load/crossbar.h"
+#include "load/delta_network.h"
 #include "load/sliced_run.h"
 
 #include <Random123/philox.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -98,7 +101,7 @@ Counters RunBatchOn(const StudySettings& settings, double load, std::uint32_t ba
     runTo(warmup);
     run.StartMeasuring();
     runTo(warmup + cycles);
-    if (!settings.ExtendWarmup || DelaySettled(run.Count(), settings.Stages) ||
+    if (!settings.ExtendWarmup || DelaySettled(run.Count(), TransitStages(settings)) ||
         warmup >= settings.MaxWarmup) {
       break;
     }
@@ -127,7 +130,7 @@ LoadPointResult Summarise(const StudySettings& settings, double load,
                           const std::vector<Counters>& batches) {
   LoadPointResult result;
   result.OfferedLoad = load;
-  const double ports = std::ldexp(1.0, settings.Stages);
+  const double ports = std::ldexp(1.0, PortBits(settings));
   Counters total;
   std::vector<double> throughputs;
   std::vector<double> delays;
@@ -151,35 +154,110 @@ LoadPointResult Summarise(const StudySettings& settings, double load,
   result.DelayCi95 = MeanInterval(delays).HalfWidth;
   result.DelayP99 = Percentile99(total.Delays, total.ReadOut);
   result.DelaySettled = std::all_of(batches.begin(), batches.end(), [&](const Counters& batch) {
-    return DelaySettled(batch, settings.Stages);
+    return DelaySettled(batch, TransitStages(settings));
   });
   result.Warmup = total.Warmup;
   for (std::uint64_t sum : total.Occupancy) {
     result.Occupancy.push_back(static_cast<double>(sum) / (ports * cycles));
   }
-  result.Patel = PatelThroughput(settings.Stages, load);
-  result.Crossbar = CrossbarThroughput(settings.Stages, load);
+  result.Patel = PatelThroughput(settings.Stages, load, settings.Radix);
+  result.Crossbar = CrossbarThroughput(settings.Stages, load, settings.Radix);
   result.Total = std::move(total);
   return result;
 }
 
+int BufferDepth(const StudySettings& settings) {
+  return settings.Buffer == Buffering::None ? 0 : settings.Depth;
+}
+
+int PortBits(const StudySettings& settings) {
+  return settings.Stages * std::countr_zero(static_cast<unsigned>(settings.Radix));
+}
+
+bool RunsOnBanyanNetwork(const StudySettings& settings) {
+  return settings.Fabric == FabricKind::Banyan && settings.Radix == 2 &&
+         settings.Wires == Wiring::Banyan && BufferDepth(settings) <= 1;
+}
+
+int TransitStages(const StudySettings& settings) {
+  return settings.Fabric == FabricKind::Banyan ? settings.Stages : 1;
+}
+
+std::unique_ptr<SwitchFabric> MakeFabric(const StudySettings& settings) {
+  const std::uint32_t ports = std::uint32_t{1} << PortBits(settings);
+  const int depth = BufferDepth(settings);
+  switch (settings.Fabric) {
+    case FabricKind::Banyan:
+      return std::make_unique<DeltaNetwork>(settings.Radix, settings.Stages, depth, settings.Wires,
+                                            settings.Priority);
+    case FabricKind::Crossbar:
+      return std::make_unique<Crossbar>(ports, Crossbar::Queues::None, 0, settings.Priority);
+    case FabricKind::CrossbarInput:
+      return std::make_unique<Crossbar>(ports, Crossbar::Queues::Input, std::max(depth, 1),
+                                        settings.Priority);
+    case FabricKind::CrossbarOutput:
+      return std::make_unique<Crossbar>(ports, Crossbar::Queues::Output, 0, settings.Priority);
+    case FabricKind::BatcherBanyan:
+      return std::make_unique<BatcherBanyan>(settings.Radix, settings.Stages, depth,
+                                             settings.Priority);
+  }
+  return nullptr;
+}
+
 LoadRun::LoadRun(const StudySettings& settings, double load, std::uint32_t batch)
     : settings_(settings),
-      network_(settings.Stages, settings.Buffer, settings.Priority),
+      ports_(std::uint32_t{1} << PortBits(settings)),
       arrivalThreshold_(Threshold(load)),
       hotThreshold_(Threshold(settings.Pattern.HotFraction)),
       batch_(batch) {
-  count_.Occupancy.assign(static_cast<std::size_t>(settings.Stages), 0);
-  if (settings.Pattern.Kind == TrafficKind::Permutation) permutation_.resize(network_.Ports());
+  if (RunsOnBanyanNetwork(settings)) {
+    network_.emplace(settings.Stages, settings.Buffer, settings.Priority);
+  } else {
+    fabric_ = MakeFabric(settings);
+  }
+  count_.Occupancy.assign(static_cast<std::size_t>(TransitStages(settings)), 0);
+  if (settings.Pattern.Kind == TrafficKind::Permutation) permutation_.resize(ports_);
 }
 
 std::uint32_t LoadRun::UniformDestination(std::uint32_t random) const {
-  return random >> (32 - settings_.Stages);
+  return random >> (32 - PortBits(settings_));
+}
+
+std::uint32_t LoadRun::FixedDestination(std::uint32_t input) const {
+  const int bits = std::countr_zero(static_cast<unsigned>(settings_.Radix));
+  const std::uint32_t digitMask = static_cast<std::uint32_t>(settings_.Radix) - 1;
+  const int width = PortBits(settings_);
+  switch (settings_.Pattern.Kind) {
+    case TrafficKind::Reversal: {
+      std::uint32_t reversed = 0;
+      for (int d = 0; d < settings_.Stages; ++d) {
+        reversed = (reversed << bits) | ((input >> (bits * d)) & digitMask);
+      }
+      return reversed;
+    }
+    case TrafficKind::Shuffle:
+      return width <= bits ? input : (((input << bits) | (input >> (width - bits))) & (ports_ - 1));
+    default:
+      return input;
+  }
+}
+
+std::uint64_t LoadRun::InNetwork() const {
+  return fabric_ ? fabric_->InNetwork() : network_->InNetwork();
+}
+
+std::uint64_t LoadRun::Dropped() const {
+  return fabric_ ? fabric_->Dropped() : network_->Dropped();
+}
+
+const std::vector<std::uint64_t>& LoadRun::Occupied() const {
+  return fabric_ ? fabric_->Occupied() : network_->Occupied();
 }
 
 bool LoadRun::Arrive(std::uint32_t input, std::uint32_t destination) {
   ++count_.Offered;
-  if (network_.Offer(input, MakeCell(destination, cycle_))) {
+  const Cell packet = MakeCell(destination, cycle_);
+  if (fabric_ ? fabric_->Offer(input, packet) : network_->Offer(input, packet)) {
     ++count_.Accepted;
     return true;
   }
@@ -188,7 +266,7 @@ bool LoadRun::Arrive(std::uint32_t input, std::uint32_t destination) {
 }
 
 bool LoadRun::Place(std::uint32_t input, std::uint32_t destination) {
-  if (input >= network_.Ports() || destination >= network_.Ports()) return false;
+  if (input >= ports_ || destination >= ports_) return false;
   return Arrive(input, destination);
 }
 
@@ -231,15 +309,28 @@ void LoadRun::Cycle(CycleObserver* observer, Observe&& observe) {
     if (count_.Delays.size() <= delay) count_.Delays.resize(delay + 1, 0);
     ++count_.Delays[delay];
   };
-  const auto coin = [&](int stage, std::uint32_t row) {
-    const std::uint32_t place = (static_cast<std::uint32_t>(stage) << kMaxStages) | row;
-    return static_cast<std::int32_t>(draw(place, kCoins)[0] & 1U);
+  const auto contention = [&](int stage, std::uint32_t place) {
+    return draw((static_cast<std::uint32_t>(stage) << kMaxPortBits) | place, kCoins)[0];
   };
-  network_.RunCycle(readOut, coin, observe);
+  if (fabric_) {
+    struct Sink final : FabricSink {
+      decltype(readOut)& out;
+      decltype(contention)& random;
+      Sink(decltype(readOut)& o, decltype(contention)& r) : out(o), random(r) {}
+      void ReadOut(std::uint32_t output, Cell packet) override { out(output, packet); }
+      std::uint32_t Draw(int stage, std::uint32_t place) override { return random(stage, place); }
+    } sink(readOut, contention);
+    fabric_->RunCycle(sink);
+  } else {
+    const auto coin = [&](int stage, std::uint32_t row) {
+      return static_cast<std::int32_t>(contention(stage, row) & 1U);
+    };
+    network_->RunCycle(readOut, coin, observe);
+  }
 
   // A draw per pair of inputs: for each, one word decides the arrival and one
   // addresses it.
-  const std::uint32_t ports = network_.Ports();
+  const std::uint32_t ports = ports_;
   if (settings_.Pattern.Kind == TrafficKind::Permutation) {
     std::iota(permutation_.begin(), permutation_.end(), 0U);
     for (std::uint32_t i = ports - 1; i > 0; --i) {
@@ -265,27 +356,32 @@ void LoadRun::Cycle(CycleObserver* observer, Observe&& observe) {
         case TrafficKind::Hotspot:
           destination = hot[k] < hotThreshold_ ? 0 : UniformDestination(random[2 * k + 1]);
           break;
+        case TrafficKind::Identity:
+        case TrafficKind::Reversal:
+        case TrafficKind::Shuffle:
+          destination = FixedDestination(input + static_cast<std::uint32_t>(k));
+          break;
       }
       Arrive(input + static_cast<std::uint32_t>(k), destination);
     }
   }
 
-  count_.Dropped = network_.Dropped() - droppedBefore_;
-  count_.InFlightAtEnd = network_.InNetwork();
+  count_.Dropped = Dropped() - droppedBefore_;
+  count_.InFlightAtEnd = InNetwork();
   ++cyclesRun_;
   ++cycle_;
   ++count_.Cycles;
-  const std::vector<std::uint64_t>& occupied = network_.Occupied();
+  const std::vector<std::uint64_t>& occupied = Occupied();
   for (std::size_t s = 0; s < count_.Occupancy.size(); ++s) count_.Occupancy[s] += occupied[s];
 }
 
 void LoadRun::StartMeasuring() {
   count_ = Counters{};
-  droppedBefore_ = network_.Dropped();
-  count_.InFlightAtStart = network_.InNetwork();
+  droppedBefore_ = Dropped();
+  count_.InFlightAtStart = InNetwork();
   count_.InFlightAtEnd = count_.InFlightAtStart;
   count_.Warmup = cyclesRun_;
-  count_.Occupancy.assign(static_cast<std::size_t>(settings_.Stages), 0);
+  count_.Occupancy.assign(static_cast<std::size_t>(TransitStages(settings_)), 0);
 }
 
 MeanAndHalfWidth MeanInterval(const std::vector<double>& values) {
@@ -300,29 +396,52 @@ MeanAndHalfWidth MeanInterval(const std::vector<double>& values) {
   return result;
 }
 
-bool DelaySettled(const Counters& counted, int stages) {
+bool DelaySettled(const Counters& counted, int transitStages) {
   if (counted.ReadOut == 0) return true;
   const std::uint64_t longest = counted.Delays.size() - 1;
-  return longest <= static_cast<std::uint64_t>(stages) + 1 || 2 * longest <= counted.Warmup;
+  return longest <= static_cast<std::uint64_t>(transitStages) + 1 || 2 * longest <= counted.Warmup;
 }
 
-std::uint64_t RunBytes(int stages) {
-  const std::uint64_t ports = std::uint64_t{1} << stages;
-  const auto levels = static_cast<std::uint64_t>(stages) + 1;
-  // The contacts of every level, a priority byte per element, and the delay
-  // histogram, which grows with the longest wait (a few pages).
-  return levels * ports * sizeof(Cell) + static_cast<std::uint64_t>(stages) * ports / 2 +
-         (std::uint64_t{1} << 20);
+std::uint64_t RunBytes(const StudySettings& settings) {
+  const std::uint64_t ports = std::uint64_t{1} << PortBits(settings);
+  const auto levels = static_cast<std::uint64_t>(settings.Stages) + 1;
+  const auto held = static_cast<std::uint64_t>(std::max(BufferDepth(settings), 1));
+  // The delay histogram grows with the longest wait (a few pages).
+  constexpr std::uint64_t kHistogram = std::uint64_t{1} << 20;
+  if (RunsOnBanyanNetwork(settings)) {
+    // The contacts of every level and a priority byte per element.
+    return levels * ports * sizeof(Cell) + static_cast<std::uint64_t>(settings.Stages) * ports / 2 +
+           kHistogram;
+  }
+  switch (settings.Fabric) {
+    case FabricKind::Banyan:
+      // A FIFO at every contact, with its head and count, and the pointers.
+      return levels * ports * (held * sizeof(Cell) + 2) + levels * ports + kHistogram;
+    case FabricKind::CrossbarOutput:
+      // The queues, which under full load grow to some dozens of packets.
+      return ports * (64 * sizeof(Cell) + 64) + kHistogram;
+    default:
+      // A FIFO at every input, the outputs and the arbiters' lists.
+      return ports * (held * sizeof(Cell) + 2 + sizeof(Cell) + 5 * sizeof(std::uint32_t)) +
+             kHistogram;
+  }
 }
 
-double PatelThroughput(int stages, double load) {
+double PatelThroughput(int stages, double load, int radix) {
   double q = load;
-  for (int s = 0; s < stages; ++s) q = 1.0 - (1.0 - q / 2.0) * (1.0 - q / 2.0);
+  for (int s = 0; s < stages; ++s) {
+    // Every one of an element's k outputs stays idle when none of its k
+    // inputs asks for it.
+    const double idle = 1.0 - q / radix;
+    double none = idle;
+    for (int j = 1; j < radix; ++j) none *= idle;
+    q = 1.0 - none;
+  }
   return q;
 }
 
-double CrossbarThroughput(int stages, double load) {
-  const double ports = std::ldexp(1.0, stages);
+double CrossbarThroughput(int stages, double load, int radix) {
+  const double ports = std::pow(static_cast<double>(radix), stages);
   return 1.0 - std::pow(1.0 - load / ports, ports);
 }
 

@@ -2,17 +2,23 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
+#include "load/fabric.h"
 #include "load/load_network.h"
+#include "load/wiring.h"
 
 namespace banyan::load {
 
 // Where arriving packets are addressed: uniformly at random; as a random
 // partial permutation each cycle (no two arrivals of a cycle share a
-// destination, the traffic a crossbar carries in full); or a fraction of them
-// to output 0 and the rest uniformly.
-enum class TrafficKind { Uniform, Permutation, Hotspot };
+// destination, the traffic a crossbar carries in full); a fraction of them
+// to output 0 and the rest uniformly; or by one fixed permutation of the
+// ports' base-k digits: none moved (identity), their order reversed, or
+// rotated left by one (the perfect shuffle).
+enum class TrafficKind { Uniform, Permutation, Hotspot, Identity, Reversal, Shuffle };
 struct Traffic {
   TrafficKind Kind = TrafficKind::Uniform;
   double HotFraction = 0.0;
@@ -22,9 +28,22 @@ struct Traffic {
 // one (the banyan under uniform traffic only, on its own random stream).
 enum class Engine { Reference, Fast };
 
+// What carries the packets: a network of k x k elements (the banyan and its
+// rewirings), or one of the fabrics it is measured against: an unbuffered
+// crossbar, one with a FIFO at each input, one with a queue at each output,
+// and a Batcher sorting network ahead of a banyan.
+enum class FabricKind { Banyan, Crossbar, CrossbarInput, CrossbarOutput, BatcherBanyan };
+
+inline constexpr int kMaxDepth = 64;
+inline constexpr int kMaxPortBits = 20;  // up to 2^20 ports
+
 struct StudySettings {
   int Stages = 3;
+  int Radix = 2;  // k x k elements: N = Radix^Stages ports
+  FabricKind Fabric = FabricKind::Banyan;
+  Wiring Wires = Wiring::Banyan;
   Buffering Buffer = Buffering::Single;
+  int Depth = 1;  // the packets a buffered input holds; unbuffered, none
   Contention Priority = Contention::Alternate;
   Traffic Pattern;
   std::uint64_t Cycles = 100'000;  // measured, over all batches of a load point
@@ -37,6 +56,20 @@ struct StudySettings {
   std::uint64_t Seed = 1;
   Engine Simulator = Engine::Reference;
 };
+
+// The packets an element input (a fabric's input) holds, 0 when unbuffered.
+int BufferDepth(const StudySettings& settings);
+// log2 of the ports, N = 2^PortBits.
+int PortBits(const StudySettings& settings);
+// The settings BanyanNetwork runs: the banyan of two-by-two elements with a
+// single contact at each input, the window's network.
+bool RunsOnBanyanNetwork(const StudySettings& settings);
+// The stages a packet crosses: the network's, or one for a crossbar and for
+// the sorter and banyan taken as one pass. A packet with no wait at all is
+// read out TransitStages + 1 cycles after it arrived.
+int TransitStages(const StudySettings& settings);
+// The fabric of other settings than RunsOnBanyanNetwork's.
+std::unique_ptr<SwitchFabric> MakeFabric(const StudySettings& settings);
 
 // The warm-up the load study starts from, and the longest it extends to.
 inline constexpr std::uint64_t kDefaultWarmup = 1'000;
@@ -67,7 +100,7 @@ struct Counters {
 // longest waits cuts off the tail of the delays and its mean comes out low.
 // Settled when the longest delay counted is at most half the warm-up, or no
 // longer than a packet's transit through the stages with no wait at all.
-bool DelaySettled(const Counters& counted, int stages);
+bool DelaySettled(const Counters& counted, int transitStages);
 
 // What a picture of the network hears of a cycle.
 class CycleObserver {
@@ -100,16 +133,24 @@ class LoadRun {
   void StartMeasuring();
 
   const Counters& Count() const { return count_; }
-  const BanyanNetwork& Network() const { return network_; }
+  // The two-by-two banyan, for settings it runs (RunsOnBanyanNetwork).
+  const BanyanNetwork& Network() const { return *network_; }
+  std::uint32_t Ports() const { return ports_; }
 
  private:
   template <typename Observe>
   void Cycle(CycleObserver* observer, Observe&& observe);
   bool Arrive(std::uint32_t input, std::uint32_t destination);
   std::uint32_t UniformDestination(std::uint32_t random) const;
+  std::uint32_t FixedDestination(std::uint32_t input) const;
+  std::uint64_t InNetwork() const;
+  std::uint64_t Dropped() const;
+  const std::vector<std::uint64_t>& Occupied() const;
 
   StudySettings settings_;
-  BanyanNetwork network_;
+  std::uint32_t ports_;
+  std::optional<BanyanNetwork> network_;
+  std::unique_ptr<SwitchFabric> fabric_;
   std::uint64_t arrivalThreshold_;  // an arrival when a 32-bit draw is below it
   std::uint64_t hotThreshold_;
   std::uint32_t batch_;
@@ -135,8 +176,8 @@ struct LoadPointResult {
   bool DelaySettled = true;
   std::uint64_t Warmup = 0;       // the longest warm-up of its batches
   std::vector<double> Occupancy;  // per stage: fraction of its input contacts holding a packet
-  double Patel = 0;               // unbuffered network, uniform traffic
-  double Crossbar = 0;            // an N x N crossbar, uniform traffic
+  double Patel = 0;               // unbuffered banyan of the same elements, uniform traffic
+  double Crossbar = 0;            // an unbuffered N x N crossbar, uniform traffic
   Counters Total;                 // the batches' counters added up
 };
 
@@ -149,11 +190,13 @@ struct MeanAndHalfWidth {
 };
 MeanAndHalfWidth MeanInterval(const std::vector<double>& values);
 
-// The throughput of the unbuffered banyan network under uniform traffic
-// (Patel): q_0 = p, q_s = 1 - (1 - q_{s-1}/2)^2, throughput q_n.
-double PatelThroughput(int stages, double load);
-// An N x N crossbar under uniform traffic: 1 - (1 - p/N)^N.
-double CrossbarThroughput(int stages, double load);
+// The throughput of the unbuffered banyan network of k x k elements under
+// uniform traffic (Patel): q_0 = p, q_s = 1 - (1 - q_{s-1}/k)^k, throughput
+// q_n.
+double PatelThroughput(int stages, double load, int radix = 2);
+// An unbuffered N x N crossbar, N = k^n, under uniform traffic:
+// 1 - (1 - p/N)^N.
+double CrossbarThroughput(int stages, double load, int radix = 2);
 
 // How many independent batches a load point's measured cycles are split into;
 // each batch is a run of its own with its own warm-up, and the batches' means
@@ -175,7 +218,7 @@ LoadPointResult Summarise(const StudySettings& settings, double load,
 
 // The bytes one run of the network holds, for sizing the threads to the
 // memory.
-std::uint64_t RunBytes(int stages);
+std::uint64_t RunBytes(const StudySettings& settings);
 
 // Runs every load point on `threads` threads and returns the results in the
 // order of `loads`; they do not depend on the number of threads. `progress`,

@@ -7,8 +7,8 @@
 namespace banyan::load {
 
 bool SlicedEngineApplies(const StudySettings& settings) {
-  return settings.Pattern.Kind == TrafficKind::Uniform && settings.Stages >= 1 &&
-         settings.Stages <= kMaxStages;
+  return settings.Pattern.Kind == TrafficKind::Uniform && RunsOnBanyanNetwork(settings) &&
+         settings.Stages >= 1 && settings.Stages <= kMaxStages;
 }
 
 SlicedRun::SlicedRun(const StudySettings& settings, double load, std::uint32_t batch)

@@ -9,7 +9,8 @@
 namespace banyan::load {
 
 // Whether the sliced network can run these settings: the banyan of two-by-two
-// elements under uniform traffic, either buffer mode and either priority.
+// elements with single contacts under uniform traffic, either buffer mode
+// and either priority.
 bool SlicedEngineApplies(const StudySettings& settings);
 
 // One batch of a load point on the sliced network, as LoadRun is on the

@@ -82,6 +82,10 @@ TEST(ReportTest, EveryCsvColumnHoldsTheFigureItsHeaderNames) {
                                                        {"warmup", "2400"},
                                                        {"delay_settled", "0"},
                                                        {"engine", "reference"},
+                                                       {"fabric", "banyan"},
+                                                       {"radix", "2"},
+                                                       {"buffer_depth", "0"},
+                                                       {"wiring", "banyan"},
                                                        {"occupancy_stage1", "0.21000000"},
                                                        {"occupancy_stage2", "0.22000000"},
                                                        {"occupancy_stage3", "0.23000000"}};
@@ -92,6 +96,17 @@ TEST(ReportTest, EveryCsvColumnHoldsTheFigureItsHeaderNames) {
       << "hotspot traffic stays on the reference engine";
   settings.Pattern = {};
   EXPECT_EQ(Split(Lines(FormatCsv({{settings, {DistinctPoint(3)}}}))[1], ',')[16], "fast");
+  // A rewired network of larger elements with deep buffers says so, and
+  // runs on the reference engine.
+  settings.Radix = 4;
+  settings.Wires = load::Wiring::Omega;
+  settings.Buffer = load::Buffering::Single;
+  settings.Depth = 8;
+  const std::vector<std::string> deep =
+      Split(Lines(FormatCsv({{settings, {DistinctPoint(3)}}}))[1], ',');
+  EXPECT_EQ(std::vector<std::string>(deep.begin() + 16, deep.begin() + 21),
+            (std::vector<std::string>{"reference", "banyan", "4", "8", "omega"}));
+  EXPECT_EQ(deep[11], "8") << "the buffer column names a deeper buffer by its depth";
 }
 
 TEST(ReportTest, ConfigurationsOfDifferentDepthsShareOneCsv) {

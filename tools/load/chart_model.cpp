@@ -10,7 +10,6 @@ namespace {
 constexpr int kTheoryPoints = 100;
 
 struct Texts {
-  const char* Network;  // "banyan network", before its size
   const char* Buffered;
   const char* Unbuffered;
   const char* Uniform;
@@ -39,10 +38,16 @@ struct Texts {
   const char* OccupancyTitle;  // before the load
   const char* StageAxis;
   const char* OccupancyAxis;
+  const char* Fabrics[5];  // by load::FabricKind, before the size
+  const char* Wirings[4];  // the banyan fabric by its wiring, before the size
+  const char* OfElements;  // before "k×k"
+  const char* Depth;       // before a deeper buffer's depth
+  const char* Identity;
+  const char* Reversal;
+  const char* Shuffle;
 };
 
 constexpr Texts kRussian = {
-    "Баньян-сеть",
     "буфер на один пакет",
     "без буфера",
     "равномерный трафик",
@@ -71,10 +76,17 @@ constexpr Texts kRussian = {
     "Заполнение ступеней при нагрузке ",
     "Ступень",
     "Доля занятых входов",
+    {"Баньян-сеть", "Кроссбар без буферов", "Кроссбар с очередями на входах",
+     "Кроссбар с очередями на выходах", "Сеть Бэтчера — баньян"},
+    {"Баньян-сеть", "Омега-сеть", "Базовая сеть", "Сеть-бабочка"},
+    " из элементов ",
+    "буфер, пакетов: ",
+    "тождественная перестановка",
+    "перестановка с обращением цифр",
+    "перестановка «идеальное перемешивание»",
 };
 
 constexpr Texts kEnglish = {
-    "Banyan network",
     "one-packet buffers",
     "no buffers",
     "uniform traffic",
@@ -103,6 +115,14 @@ constexpr Texts kEnglish = {
     "Occupancy of the stages at load ",
     "Stage",
     "Share of the inputs holding a packet",
+    {"Banyan network", "Crossbar without buffers", "Input-queued crossbar",
+     "Output-queued crossbar", "Batcher–banyan network"},
+    {"Banyan network", "Omega network", "Baseline network", "Butterfly network"},
+    " of ",
+    "buffers of ",
+    "identity permutation",
+    "digit-reversal permutation",
+    "perfect-shuffle permutation",
 };
 
 std::string Decimal(double value, int decimals) {
@@ -126,13 +146,29 @@ std::string Grouped(std::uint64_t number) {
   return digits;
 }
 
-std::string Size(int stages) {
-  const std::string ports = std::to_string(1ULL << stages);
+std::string Size(const load::StudySettings& settings) {
+  const std::string ports = std::to_string(1ULL << load::PortBits(settings));
   return ports + "×" + ports;
 }
 
-std::string BufferText(const Texts& t, load::Buffering buffer) {
-  return buffer == load::Buffering::Single ? t.Buffered : t.Unbuffered;
+std::string BufferText(const Texts& t, const load::StudySettings& settings) {
+  const int depth = load::BufferDepth(settings);
+  if (depth == 0) return t.Unbuffered;
+  if (depth == 1) return t.Buffered;
+  return t.Depth + std::to_string(depth);
+}
+
+// The fabric, by its kind, its wiring and its elements, before its size.
+std::string FabricText(const Texts& t, const load::StudySettings& settings) {
+  if (settings.Fabric != load::FabricKind::Banyan) {
+    return t.Fabrics[static_cast<std::size_t>(settings.Fabric)];
+  }
+  std::string text = t.Wirings[static_cast<std::size_t>(settings.Wires)];
+  if (settings.Radix != 2) {
+    const std::string k = std::to_string(settings.Radix);
+    text += t.OfElements + k + "×" + k;
+  }
+  return text;
 }
 
 std::string TrafficText(const Texts& t, const load::Traffic& traffic) {
@@ -141,6 +177,12 @@ std::string TrafficText(const Texts& t, const load::Traffic& traffic) {
       return t.Uniform;
     case load::TrafficKind::Permutation:
       return t.Permutation;
+    case load::TrafficKind::Identity:
+      return t.Identity;
+    case load::TrafficKind::Reversal:
+      return t.Reversal;
+    case load::TrafficKind::Shuffle:
+      return t.Shuffle;
     case load::TrafficKind::Hotspot:
       break;
   }
@@ -150,15 +192,15 @@ std::string TrafficText(const Texts& t, const load::Traffic& traffic) {
 // A configuration's name in the legend: its buffer mode, and its size where
 // the sizes differ (the title names what they share).
 std::string Label(const Texts& t, const load::StudySettings& settings, bool sizesDiffer) {
-  std::string label = sizesDiffer ? Size(settings.Stages) + ", " : std::string();
-  return label + BufferText(t, settings.Buffer);
+  std::string label = sizesDiffer ? Size(settings) + ", " : std::string();
+  return label + BufferText(t, settings);
 }
 
-std::vector<ChartPoint> Curve(double (*figure)(int, double), int stages) {
+std::vector<ChartPoint> Curve(double (*figure)(int, double, int), int stages, int radix) {
   std::vector<ChartPoint> points;
   for (int i = 0; i <= kTheoryPoints; ++i) {
     const double p = static_cast<double>(i) / kTheoryPoints;
-    points.push_back({p, figure(stages, p)});
+    points.push_back({p, figure(stages, p, radix)});
   }
   return points;
 }
@@ -210,14 +252,16 @@ ChartPanel ThroughputPanel(const Texts& t, const std::vector<StudyResults>& stud
     for (const StudyResults& study : studies) {
       const int stages = study.Settings.Stages;
       if (!drawn.insert(stages).second) continue;
-      const std::string size = sizesDiffer ? ", " + Size(stages) : std::string();
+      const std::string size = sizesDiffer ? ", " + Size(study.Settings) : std::string();
       // Theory is told apart by its dashes, one pattern per size: Patel's
       // black, the crossbar's grey (a negative style).
       const std::size_t pattern = drawn.size() - 1;
-      panel.Series.push_back(MakeSeries(t.Patel + size, LineKind::Theory, pattern,
-                                        Curve(load::PatelThroughput, stages)));
-      ChartSeries crossbar = MakeSeries(t.Crossbar + size, LineKind::Theory, pattern,
-                                        Curve(load::CrossbarThroughput, stages));
+      panel.Series.push_back(
+          MakeSeries(t.Patel + size, LineKind::Theory, pattern,
+                     Curve(load::PatelThroughput, stages, study.Settings.Radix)));
+      ChartSeries crossbar =
+          MakeSeries(t.Crossbar + size, LineKind::Theory, pattern,
+                     Curve(load::CrossbarThroughput, stages, study.Settings.Radix));
       crossbar.Style = -1 - crossbar.Style;
       panel.Series.push_back(crossbar);
     }
@@ -305,12 +349,12 @@ ChartPage BuildCharts(const std::vector<StudyResults>& studies, Language languag
   bool buffersDiffer = false;
   for (const StudyResults& study : studies) {
     sizesDiffer = sizesDiffer || study.Settings.Stages != first.Stages;
-    buffersDiffer = buffersDiffer || study.Settings.Buffer != first.Buffer;
+    buffersDiffer = buffersDiffer || load::BufferDepth(study.Settings) != load::BufferDepth(first);
   }
-  page.Title = t.Network;
-  if (!sizesDiffer) page.Title += " " + Size(first.Stages);
+  page.Title = FabricText(t, first);
+  if (!sizesDiffer) page.Title += " " + Size(first);
   page.Title += ": ";
-  if (!buffersDiffer) page.Title += BufferText(t, first.Buffer) + ", ";
+  if (!buffersDiffer) page.Title += BufferText(t, first) + ", ";
   page.Title += TrafficText(t, first.Pattern) + ", " +
                 (first.Priority == load::Contention::Alternate ? t.Alternate : t.Random) + ", " +
                 Grouped(first.Cycles) + t.Cycles;

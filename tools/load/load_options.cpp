@@ -1,9 +1,12 @@
 #include "tools/load/load_options.h"
 
+#include "load/crossbar.h"
 #include "load/sliced_run.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -64,22 +67,23 @@ std::optional<std::vector<int>> ParseStages(const std::string& text, std::string
   return stages;
 }
 
-std::optional<std::vector<load::Buffering>> ParseBuffers(const std::string& text,
-                                                         std::string& error) {
-  std::vector<load::Buffering> buffers;
+// Buffer depths in packets: single is 1, none 0, deeper ones by number.
+std::optional<std::vector<int>> ParseBuffers(const std::string& text, std::string& error) {
+  std::vector<int> depths;
   for (const std::string& part : SplitCommas(text)) {
-    // A buffer's depth in packets: 1 is single, 0 none.
-    if (part == "single" || part == "1") {
-      buffers.push_back(load::Buffering::Single);
-    } else if (part == "none" || part == "0") {
-      buffers.push_back(load::Buffering::None);
+    if (part == "single") {
+      depths.push_back(1);
+    } else if (part == "none") {
+      depths.push_back(0);
+    } else if (const auto depth = ParseWhole(part); depth && *depth <= load::kMaxDepth) {
+      depths.push_back(static_cast<int>(*depth));
     } else {
-      error = "--buffer: expected single (or 1) or none (or 0), separated by commas, got '" + text +
-              "'";
+      error = "--buffer: expected single, none or a depth from 0 to " +
+              std::to_string(load::kMaxDepth) + ", separated by commas, got '" + text + "'";
       return std::nullopt;
     }
   }
-  return buffers;
+  return depths;
 }
 
 // Whether two names reach one file, through links and "." or "..": compared
@@ -139,6 +143,9 @@ std::optional<std::vector<double>> ParseSweep(const std::string& text, std::stri
 std::optional<load::Traffic> ParseTraffic(const std::string& text, std::string& error) {
   if (text == "uniform") return load::Traffic{load::TrafficKind::Uniform, 0.0};
   if (text == "permutation") return load::Traffic{load::TrafficKind::Permutation, 0.0};
+  if (text == "identity") return load::Traffic{load::TrafficKind::Identity, 0.0};
+  if (text == "reversal") return load::Traffic{load::TrafficKind::Reversal, 0.0};
+  if (text == "shuffle") return load::Traffic{load::TrafficKind::Shuffle, 0.0};
   const std::string prefix = "hotspot:";
   if (text.rfind(prefix, 0) == 0) {
     const auto fraction = ParseNumber(std::string_view(text).substr(prefix.size()));
@@ -149,7 +156,10 @@ std::optional<load::Traffic> ParseTraffic(const std::string& text, std::string& 
     }
     return load::Traffic{load::TrafficKind::Hotspot, *fraction};
   }
-  error = "--traffic: expected uniform, permutation or hotspot:F, got '" + text + "'";
+  error =
+      "--traffic: expected uniform, permutation, hotspot:F, identity, reversal or shuffle, "
+      "got '" +
+      text + "'";
   return std::nullopt;
 }
 
@@ -179,25 +189,48 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
   std::string seed = "1";
   std::string language = "ru";
   std::string engine = "fast";
+  std::string fabric = "banyan";
+  std::string wiring = "banyan";
   options.Threads = std::max(1U, std::thread::hardware_concurrency());
 
   app.add_option("--stages", stages,
-                 "stages N: a 2^N x 2^N network, N in 1..20; several, as 3,6,10, share the charts")
+                 "stages N: a k^N x k^N network of k x k elements, up to 2^20 ports; several, as "
+                 "3,6,10, share the charts")
       ->capture_default_str();
+  app.add_option("--radix", study.Radix, "k: the elements are k x k, k = 2, 4 or 8")
+      ->check(CLI::IsMember({2, 4, 8}))
+      ->capture_default_str();
+  app.add_option("--fabric", fabric,
+                 "banyan: a network of k x k elements; crossbar: unbuffered; crossbar-input: "
+                 "a FIFO at each input; crossbar-output: a queue at each output; "
+                 "batcher-banyan: a sorting network ahead of a banyan")
+      ->check(CLI::IsMember(
+          {"banyan", "crossbar", "crossbar-input", "crossbar-output", "batcher-banyan"}))
+      ->capture_default_str();
+  auto* wiringOption =
+      app.add_option("--wiring", wiring,
+                     "how the stages are wired: banyan, omega, baseline or butterfly")
+          ->check(CLI::IsMember({"banyan", "omega", "baseline", "butterfly"}))
+          ->capture_default_str();
   auto* loadOption =
       app.add_option("--load", load, "one offered load P in 0..1 (packets per input per cycle)");
   app.add_option("--sweep", sweep, "offered loads FROM:TO:STEP")
       ->excludes(loadOption)
       ->capture_default_str();
-  app.add_option("--buffer", buffers,
-                 "single (1): the loser of a conflict waits a cycle; none (0): it is dropped; "
-                 "both, as single,none, share the charts")
-      ->capture_default_str();
+  auto* bufferOption =
+      app.add_option("--buffer", buffers,
+                     "single (1): the loser of a conflict waits a cycle; none (0): it is dropped; "
+                     "B up to 64: a FIFO of B packets at every input; several, as single,none, "
+                     "share the charts")
+          ->capture_default_str();
   app.add_option("--priority", priority,
                  "alternate: each element's priority alternates; random: a fair coin")
       ->check(CLI::IsMember({"alternate", "random"}))
       ->capture_default_str();
-  app.add_option("--traffic", traffic, "uniform, permutation or hotspot:F")->capture_default_str();
+  app.add_option("--traffic", traffic,
+                 "uniform, permutation, hotspot:F, or one fixed permutation of the ports' digits: "
+                 "identity, reversal or shuffle")
+      ->capture_default_str();
   auto* engineOption =
       app.add_option("--engine", engine,
                      "fast: the bit-sliced simulator, for uniform traffic (its own random "
@@ -239,8 +272,49 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
 
   const auto stageCounts = ParseStages(stages, error);
   if (!stageCounts) return result;
-  const auto bufferModes = ParseBuffers(buffers, error);
-  if (!bufferModes) return result;
+  const auto depths = ParseBuffers(buffers, error);
+  if (!depths) return result;
+  study.Fabric = fabric == "crossbar"          ? load::FabricKind::Crossbar
+                 : fabric == "crossbar-input"  ? load::FabricKind::CrossbarInput
+                 : fabric == "crossbar-output" ? load::FabricKind::CrossbarOutput
+                 : fabric == "batcher-banyan"  ? load::FabricKind::BatcherBanyan
+                                               : load::FabricKind::Banyan;
+  study.Wires = wiring == "omega"       ? load::Wiring::Omega
+                : wiring == "baseline"  ? load::Wiring::Baseline
+                : wiring == "butterfly" ? load::Wiring::Butterfly
+                                        : load::Wiring::Banyan;
+  const int digitBits = std::countr_zero(static_cast<unsigned>(study.Radix));
+  for (const int n : *stageCounts) {
+    if (n * digitBits > load::kMaxPortBits) {
+      error = "--stages: " + std::to_string(n) + " stages of " + std::to_string(study.Radix) + "x" +
+              std::to_string(study.Radix) + " elements make more than 2^20 ports";
+      return result;
+    }
+  }
+  if (wiringOption->count() > 0 && study.Wires != load::Wiring::Banyan &&
+      study.Fabric != load::FabricKind::Banyan) {
+    error = "--wiring: only a banyan network of elements is wired; --fabric " + fabric +
+            " has no stages to wire";
+    return result;
+  }
+  const bool anyBuffered = std::any_of(depths->begin(), depths->end(), [](int d) { return d > 0; });
+  const bool anyUnbuffered =
+      std::any_of(depths->begin(), depths->end(), [](int d) { return d == 0; });
+  if (bufferOption->count() > 0 && study.Fabric == load::FabricKind::Crossbar && anyBuffered) {
+    error =
+        "--buffer: the crossbar has no buffers, its losers are dropped; use --fabric "
+        "crossbar-input for a FIFO at each input";
+    return result;
+  }
+  if (study.Fabric == load::FabricKind::CrossbarInput && anyUnbuffered) {
+    error = "--buffer: crossbar-input holds a FIFO at each input; give it a depth of 1 or more";
+    return result;
+  }
+  if (bufferOption->count() > 0 && study.Fabric == load::FabricKind::CrossbarOutput) {
+    error = "--buffer: crossbar-output queues every arrival at its output at once, up to " +
+            std::to_string(load::Crossbar::kOutputQueue) + " packets; it takes no --buffer";
+    return result;
+  }
   if (loadOption->count() > 0) {
     const auto value = ParseNumber(load);
     if (!value || *value < 0 || *value > 1) {
@@ -266,10 +340,19 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
   study.Priority = priority == "random" ? load::Contention::Random : load::Contention::Alternate;
   study.Simulator = engine == "fast" ? load::Engine::Fast : load::Engine::Reference;
   // Fast by default where it applies; asked for by name, it must apply.
-  if (engineOption->count() > 0 && study.Simulator == load::Engine::Fast &&
-      study.Pattern.Kind != load::TrafficKind::Uniform) {
-    error = "--engine fast: the fast engine runs uniform traffic only; use --engine reference";
-    return result;
+  if (engineOption->count() > 0 && study.Simulator == load::Engine::Fast) {
+    if (study.Pattern.Kind != load::TrafficKind::Uniform) {
+      error = "--engine fast: the fast engine runs uniform traffic only; use --engine reference";
+      return result;
+    }
+    load::StudySettings deepest = study;
+    deepest.Depth = *std::max_element(depths->begin(), depths->end());
+    if (!load::RunsOnBanyanNetwork(deepest)) {
+      error =
+          "--engine fast: the fast engine runs the banyan of 2x2 elements with single or no "
+          "buffers only; use --engine reference";
+      return result;
+    }
   }
   if (warmup == "auto") {
     study.Warmup = load::kDefaultWarmup;
@@ -314,11 +397,19 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
   }
   options.ChartLanguage = language == "en" ? Language::English : Language::Russian;
 
+  // The crossbar has no buffers and the output-queued one none at its
+  // inputs, whatever the default buffer.
+  std::vector<int> studyDepths = *depths;
+  if (study.Fabric == load::FabricKind::Crossbar ||
+      study.Fabric == load::FabricKind::CrossbarOutput) {
+    studyDepths = {0};
+  }
   for (const int n : *stageCounts) {
-    for (const load::Buffering buffer : *bufferModes) {
+    for (const int depth : studyDepths) {
       load::StudySettings configured = study;
       configured.Stages = n;
-      configured.Buffer = buffer;
+      configured.Buffer = depth == 0 ? load::Buffering::None : load::Buffering::Single;
+      configured.Depth = std::max(depth, 1);
       options.Studies.push_back(configured);
     }
   }

@@ -46,15 +46,16 @@ int main(int argc, char** argv) {
 
   // As many threads as the memory holds networks; the results are the same
   // on any number of them.
-  int deepest = 0;
-  for (const load::StudySettings& study : options.Studies)
-    deepest = std::max(deepest, study.Stages);
+  const load::StudySettings* largest = &options.Studies.front();
+  for (const load::StudySettings& study : options.Studies) {
+    if (load::RunBytes(study) > load::RunBytes(*largest)) largest = &study;
+  }
   unsigned threads = options.Threads;
   if (const auto available = loadtool::AvailableMemory()) {
-    threads = loadtool::ThreadsForMemory(threads, load::RunBytes(deepest), *available);
+    threads = loadtool::ThreadsForMemory(threads, load::RunBytes(*largest), *available);
     if (threads == 0) {
-      return Fail("not enough memory for a network of " + std::to_string(deepest) +
-                  " stages: it needs " + std::to_string(load::RunBytes(deepest) >> 20) +
+      return Fail("not enough memory for a network of " + std::to_string(largest->Stages) +
+                  " stages: it needs " + std::to_string(load::RunBytes(*largest) >> 20) +
                   " MiB, and " + std::to_string(*available >> 20) + " MiB are available");
     }
   }

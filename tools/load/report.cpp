@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "load/crossbar.h"
 #include "load/sliced_run.h"
 
 namespace banyan::loadtool {
@@ -27,13 +28,15 @@ std::string Padded(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-std::string Ports(int stages) {
-  const std::string ports = std::to_string(1ULL << stages);
+std::string Ports(const load::StudySettings& settings) {
+  const std::string ports = std::to_string(1ULL << load::PortBits(settings));
   return ports + "x" + ports;
 }
 
-const char* BufferName(load::Buffering buffer) {
-  return buffer == load::Buffering::Single ? "single" : "none";
+// single, none, or the depth of deeper buffers.
+std::string BufferName(const load::StudySettings& settings) {
+  const int depth = load::BufferDepth(settings);
+  return depth == 0 ? "none" : depth == 1 ? "single" : std::to_string(depth);
 }
 
 const char* PriorityName(load::Contention priority) {
@@ -68,10 +71,46 @@ std::string TrafficName(const load::Traffic& traffic) {
       return "uniform";
     case load::TrafficKind::Permutation:
       return "permutation";
+    case load::TrafficKind::Identity:
+      return "identity";
+    case load::TrafficKind::Reversal:
+      return "reversal";
+    case load::TrafficKind::Shuffle:
+      return "shuffle";
     case load::TrafficKind::Hotspot:
       break;
   }
   return "hotspot:" + Number(traffic.HotFraction, 3);
+}
+
+std::string FabricName(load::FabricKind fabric) {
+  switch (fabric) {
+    case load::FabricKind::Banyan:
+      return "banyan";
+    case load::FabricKind::Crossbar:
+      return "crossbar";
+    case load::FabricKind::CrossbarInput:
+      return "crossbar-input";
+    case load::FabricKind::CrossbarOutput:
+      return "crossbar-output";
+    case load::FabricKind::BatcherBanyan:
+      return "batcher-banyan";
+  }
+  return "banyan";
+}
+
+std::string WiringName(load::Wiring wiring) {
+  switch (wiring) {
+    case load::Wiring::Banyan:
+      return "banyan";
+    case load::Wiring::Omega:
+      return "omega";
+    case load::Wiring::Baseline:
+      return "baseline";
+    case load::Wiring::Butterfly:
+      return "butterfly";
+  }
+  return "banyan";
 }
 
 // The simulator that ran the study: the fast one only where it applies.
@@ -82,9 +121,37 @@ std::string EngineName(const load::StudySettings& settings) {
 }
 
 std::string DescribeNetwork(const load::StudySettings& settings) {
-  std::string text = Ports(settings.Stages) + " banyan network, " +
-                     (settings.Buffer == load::Buffering::Single ? "buffer single" : "no buffer") +
-                     ", priority " + PriorityName(settings.Priority) + ", ";
+  std::string text = Ports(settings) + " ";
+  switch (settings.Fabric) {
+    case load::FabricKind::Banyan:
+      text += WiringName(settings.Wires) + " network";
+      if (settings.Radix != 2) {
+        const std::string k = std::to_string(settings.Radix);
+        text += " of " + k + "x" + k + " elements";
+      }
+      break;
+    case load::FabricKind::Crossbar:
+      text += "crossbar";
+      break;
+    case load::FabricKind::CrossbarInput:
+      text += "input-queued crossbar";
+      break;
+    case load::FabricKind::CrossbarOutput:
+      text += "output-queued crossbar";
+      break;
+    case load::FabricKind::BatcherBanyan:
+      text += "Batcher-banyan network";
+      break;
+  }
+  const int depth = load::BufferDepth(settings);
+  if (settings.Fabric == load::FabricKind::CrossbarOutput) {
+    text += ", output queues of up to " + std::to_string(load::Crossbar::kOutputQueue);
+  } else {
+    text += depth == 0   ? ", no buffer"
+            : depth == 1 ? ", buffer single"
+                         : ", buffer " + std::to_string(depth);
+  }
+  text += std::string(", priority ") + PriorityName(settings.Priority) + ", ";
   switch (settings.Pattern.Kind) {
     case load::TrafficKind::Uniform:
       text += "uniform traffic";
@@ -94,6 +161,11 @@ std::string DescribeNetwork(const load::StudySettings& settings) {
       break;
     case load::TrafficKind::Hotspot:
       text += "hotspot traffic (" + Number(settings.Pattern.HotFraction, 3) + " to output 0)";
+      break;
+    case load::TrafficKind::Identity:
+    case load::TrafficKind::Reversal:
+    case load::TrafficKind::Shuffle:
+      text += TrafficName(settings.Pattern) + " permutation traffic";
       break;
   }
   text += ", " + EngineName(settings) + " engine";
@@ -142,7 +214,8 @@ std::string FormatCsv(const std::vector<StudyResults>& studies) {
   for (const StudyResults& study : studies) deepest = std::max(deepest, study.Settings.Stages);
   std::string csv =
       "offered_load,throughput,throughput_ci95,refused,dropped,delay_mean,delay_ci95,delay_p99,"
-      "patel_unbuffered,crossbar,stages,buffer,priority,traffic,warmup,delay_settled,engine";
+      "patel_unbuffered,crossbar,stages,buffer,priority,traffic,warmup,delay_settled,engine,"
+      "fabric,radix,buffer_depth,wiring";
   for (int s = 1; s <= deepest; ++s) csv += ",occupancy_stage" + std::to_string(s);
   csv += "\n";
   for (const StudyResults& study : studies) {
@@ -152,10 +225,12 @@ std::string FormatCsv(const std::vector<StudyResults>& studies) {
              Number(r.ThroughputCi95, 8) + "," + Number(r.Refused, 8) + "," + Number(r.Dropped, 8) +
              "," + Number(r.DelayMean, 6) + "," + Number(r.DelayCi95, 6) + "," +
              Number(r.DelayP99, 0) + "," + Number(r.Patel, 8) + "," + Number(r.Crossbar, 8) + "," +
-             std::to_string(settings.Stages) + "," + BufferName(settings.Buffer) + "," +
+             std::to_string(settings.Stages) + "," + BufferName(settings) + "," +
              PriorityName(settings.Priority) + "," + TrafficName(settings.Pattern) + "," +
              std::to_string(r.Warmup) + "," + (r.DelaySettled ? "1" : "0") + "," +
-             EngineName(settings);
+             EngineName(settings) + "," + FabricName(settings.Fabric) + "," +
+             std::to_string(settings.Radix) + "," + std::to_string(load::BufferDepth(settings)) +
+             "," + WiringName(settings.Wires);
       for (int s = 1; s <= deepest; ++s) {
         csv += ",";
         if (static_cast<std::size_t>(s) <= r.Occupancy.size()) {

@@ -16,6 +16,9 @@ struct StudyResults {
 // What a configuration is, in a line: "8x8 banyan network, buffer single, ...".
 std::string DescribeNetwork(const load::StudySettings& settings);
 std::string TrafficName(const load::Traffic& traffic);
+// The names --fabric and --wiring take, as the CSV writes them.
+std::string FabricName(load::FabricKind fabric);
+std::string WiringName(load::Wiring wiring);
 
 // A table for people: for each configuration a heading and one row per
 // offered load, with the reference figures; a delay that has not settled is

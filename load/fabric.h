@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "load/load_network.h"
+
+namespace banyan::load {
+
+// What a fabric hears from the run that drives it: where packets leave, and
+// random words for its contentions.
+class FabricSink {
+ public:
+  virtual ~FabricSink() = default;
+  virtual void ReadOut(std::uint32_t output, Cell packet) = 0;
+  // A random word for the contentions of one place (an element, an output)
+  // of one stage in this cycle.
+  virtual std::uint32_t Draw(int stage, std::uint32_t place) = 0;
+};
+
+// A switching fabric under traffic, as the load study runs it: packets are
+// offered at its inputs, and every cycle carries them on and reads out the
+// ones at its outputs. Every fabric of N = k^n ports takes the same arrivals.
+class SwitchFabric {
+ public:
+  virtual ~SwitchFabric() = default;
+  virtual std::uint32_t Ports() const = 0;
+  // Places a packet at a network input; false, placing nothing, when the
+  // input has no room for it.
+  virtual bool Offer(std::uint32_t input, Cell packet) = 0;
+  // One cycle: the packets at the outputs are read out, and every other
+  // packet moves on as far as the fabric lets it.
+  virtual void RunCycle(FabricSink& sink) = 0;
+  // Packets now at the inputs of each of its stages.
+  virtual const std::vector<std::uint64_t>& Occupied() const = 0;
+  virtual std::uint64_t InNetwork() const = 0;
+  // Packets lost inside the fabric so far: losers of conflicts where nothing
+  // holds them, and arrivals at a full output queue.
+  virtual std::uint64_t Dropped() const = 0;
+};
+
+}  // namespace banyan::load
