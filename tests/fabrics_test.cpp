@@ -26,8 +26,8 @@ TEST(KaryElementTest, TwoInputsFollowTheWindowsRule) {
     const unsigned bitA = (i >> 1) & 1U;
     const unsigned bitB = (i >> 3) & 1U;
     const auto priority = static_cast<std::int32_t>((i >> 4) & 1U);
-    const ElementSetting window = DecideElement(hasA, bitA != 0 ? '1' : '0', hasB,
-                                                bitB != 0 ? '1' : '0', priority);
+    const ElementSetting window =
+        DecideElement(hasA, bitA != 0 ? '1' : '0', hasB, bitB != 0 ? '1' : '0', priority);
     KaryElementInputs in;
     in.Radix = 2;
     in.Has = {hasA, hasB};
@@ -86,7 +86,9 @@ std::uint32_t Coin(int stage, std::uint32_t place, std::uint32_t cycle) {
 struct Recorder final : FabricSink {
   std::uint32_t cycle = 0;
   std::vector<std::pair<std::uint32_t, Cell>> readOuts;
-  void ReadOut(std::uint32_t output, Cell packet) override { readOuts.emplace_back(output, packet); }
+  void ReadOut(std::uint32_t output, Cell packet) override {
+    readOuts.emplace_back(output, packet);
+  }
   std::uint32_t Draw(int stage, std::uint32_t place) override { return Coin(stage, place, cycle); }
 };
 

@@ -18,6 +18,7 @@
 #include <QtCharts/QLogValueAxis>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -41,10 +42,11 @@ constexpr int kAxisTitlePixels = 16;
 constexpr int kLabelPixels = 15;
 constexpr int kLegendPixels = 15;
 
-// Okabe and Ito's palette, told apart with every kind of colour blindness;
-// the configurations also differ by marker shape.
-constexpr std::array<QRgb, 6> kPalette = {0x0072B2, 0xD55E00, 0x009E73,
-                                          0xCC79A7, 0xE69F00, 0x56B4E9};
+// Okabe and Ito's palette, told apart with every kind of colour blindness,
+// then Tol's wine and teal for a seventh and eighth configuration; the
+// configurations also differ by marker shape.
+constexpr std::array<QRgb, 8> kPalette = {0x0072B2, 0xD55E00, 0x009E73, 0xCC79A7,
+                                          0xE69F00, 0x56B4E9, 0x882255, 0x44AA99};
 constexpr QRgb kPatel = 0x000000;
 constexpr QRgb kCrossbar = 0x777777;
 constexpr std::array<Qt::PenStyle, 4> kTheoryDashes = {Qt::DashLine, Qt::DashDotLine,
@@ -249,6 +251,12 @@ bool Render(QGraphicsScene& scene, const QString& file, bool svg, QString& error
 
 bool WritePlot(const std::string& path, const std::vector<StudyResults>& studies, Language language,
                std::string& error) {
+  return WritePage(
+      path, [&] { return BuildCharts(studies, language); }, error);
+}
+
+bool WritePage(const std::string& path, const std::function<ChartPage()>& build,
+               std::string& error) {
   // A file needs no display: the charts are drawn offscreen, and Qt's
   // runtime folder, when the session has none, is made and removed here
   // rather than left in /tmp.
@@ -263,20 +271,21 @@ bool WritePlot(const std::string& path, const std::vector<StudyResults>& studies
   std::optional<QApplication> application;
   if (QCoreApplication::instance() == nullptr) application.emplace(argc, argv);
 
-  const ChartPage page = BuildCharts(studies, language);
+  const ChartPage page = build();
   QGraphicsScene scene;
   scene.setBackgroundBrush(Qt::white);
   auto* title = scene.addSimpleText(Text(page.Title), Font(kTitlePixels, true));
-  const int rows = (static_cast<int>(page.Panels.size()) + kColumns - 1) / kColumns;
-  const QRectF area(0, 0, kColumns * kPanelWidth, kTitleHeight + rows * kPanelHeight);
+  const int columns = std::min(kColumns, std::max(1, static_cast<int>(page.Panels.size())));
+  const int rows = (static_cast<int>(page.Panels.size()) + columns - 1) / columns;
+  const QRectF area(0, 0, columns * kPanelWidth, kTitleHeight + rows * kPanelHeight);
   title->setPos((area.width() - title->boundingRect().width()) / 2,
                 (kTitleHeight - title->boundingRect().height()) / 2);
   std::vector<DrawnPanel> panels;
   for (std::size_t i = 0; i < page.Panels.size(); ++i) {
     DrawnPanel drawn = Panel(page.Panels[i]);
     scene.addItem(drawn.Chart);
-    const auto column = static_cast<int>(i) % kColumns;
-    const auto row = static_cast<int>(i) / kColumns;
+    const auto column = static_cast<int>(i) % columns;
+    const auto row = static_cast<int>(i) / columns;
     drawn.Chart->setGeometry(
         QRectF(column * kPanelWidth, kTitleHeight + row * kPanelHeight, kPanelWidth, kPanelHeight));
     panels.push_back(drawn);

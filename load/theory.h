@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "load/load_study.h"
+
+namespace banyan::load {
+
+// One classic result of switching theory, as the load study reproduces it:
+// where it comes from, what it says, the run that measures it and the value
+// that run should give.
+struct TheoryRow {
+  std::string Result;  // what is shown, in a few words
+  std::string Source;
+  std::string Claim;  // the formula or the published figure
+  StudySettings Settings;
+  double Load = 1.0;
+  // What the run measures: the throughput, or the mean wait, the delay less
+  // the fewest cycles a packet takes.
+  enum class Figure { Throughput, MeanWait } Measured = Figure::Throughput;
+  double Expected = 0;
+};
+
+// The rows of the theory page, each run with `cycles` measured cycles.
+std::vector<TheoryRow> TheoryRows(std::uint64_t cycles);
+
+struct TheoryMeasurement {
+  double Value = 0;
+  double HalfWidth = 0;  // of its 95% interval
+};
+TheoryMeasurement MeasureRow(const TheoryRow& row, unsigned threads);
+
+}  // namespace banyan::load

@@ -1,0 +1,36 @@
+// Every row of the theory page holds on a short run: the classic result lies
+// within the measurement's interval, widened to three half-widths so that a
+// row the theory meets fails only on a real fault, not by chance.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "load/theory.h"
+
+namespace banyan::load {
+namespace {
+
+TEST(TheoryTest, EveryClassicResultHoldsOnAShortRun) {
+  const std::vector<TheoryRow> rows = TheoryRows(5000);
+  ASSERT_FALSE(rows.empty());
+  for (const TheoryRow& row : rows) {
+    const TheoryMeasurement m = MeasureRow(row, 4);
+    EXPECT_LE(std::abs(m.Value - row.Expected), 3 * m.HalfWidth + 1e-12)
+        << row.Result << ": measured " << m.Value << " +- " << m.HalfWidth << ", theory "
+        << row.Expected;
+  }
+}
+
+// The page's figures come from the formulas themselves, not from numbers
+// typed in: Patel's recursion for larger elements and the output queue's
+// mean wait.
+TEST(TheoryTest, TheFormulasAreTheTextbooks) {
+  EXPECT_NEAR(PatelThroughput(1, 1.0, 4), 1.0 - std::pow(0.75, 4), 1e-15);
+  EXPECT_NEAR(PatelThroughput(2, 1.0, 4), 1.0 - std::pow(1.0 - (1.0 - std::pow(0.75, 4)) / 4, 4),
+              1e-15);
+  EXPECT_NEAR(PatelThroughput(3, 1.0), 0.5165, 5e-5) << "the 8x8 network's figure";
+  EXPECT_NEAR(CrossbarThroughput(3, 1.0, 4), 1.0 - std::pow(1.0 - 1.0 / 64, 64), 1e-15);
+}
+
+}  // namespace
+}  // namespace banyan::load
