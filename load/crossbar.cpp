@@ -3,6 +3,37 @@
 #include <algorithm>
 
 namespace banyan::load {
+namespace {
+
+// What both crossbars and the sorting front end do alike: read out every
+// output, ask for the output of each input's head, lose what was not granted.
+void ReadOutEvery(std::vector<Cell>& outputs, FabricSink& sink) {
+  for (std::uint32_t output = 0; output < outputs.size(); ++output) {
+    if (outputs[output] == 0) continue;
+    sink.ReadOut(output, outputs[output]);
+    outputs[output] = 0;
+  }
+}
+
+void AskForHeads(const Fifos& inputs, std::vector<std::uint32_t>& asks) {
+  for (std::uint32_t input = 0; input < asks.size(); ++input) {
+    asks[input] =
+        inputs.Count(input) == 0 ? OutputArbiter::kNone : Destination(inputs.Front(input));
+  }
+}
+
+// The heads still asking, all lost; how many.
+std::uint64_t LoseTheUngranted(Fifos& inputs, const std::vector<std::uint32_t>& asks) {
+  std::uint64_t lost = 0;
+  for (std::uint32_t input = 0; input < asks.size(); ++input) {
+    if (asks[input] == OutputArbiter::kNone) continue;
+    inputs.Pop(input);
+    ++lost;
+  }
+  return lost;
+}
+
+}  // namespace
 
 OutputArbiter::OutputArbiter(std::uint32_t ports, Contention contention)
     : ports_(ports),
@@ -77,11 +108,7 @@ bool Crossbar::Offer(std::uint32_t input, Cell packet) {
 }
 
 void Crossbar::RunCycle(FabricSink& sink) {
-  for (std::uint32_t output = 0; output < ports_; ++output) {
-    if (outputs_[output] == 0) continue;
-    sink.ReadOut(output, outputs_[output]);
-    outputs_[output] = 0;
-  }
+  ReadOutEvery(outputs_, sink);
   occupied_[1] = 0;
   if (queues_ == Queues::Output) {
     for (std::uint32_t output = 0; output < ports_; ++output) {
@@ -94,10 +121,7 @@ void Crossbar::RunCycle(FabricSink& sink) {
     }
     return;
   }
-  for (std::uint32_t input = 0; input < ports_; ++input) {
-    asks_[input] =
-        inputs_.Count(input) == 0 ? OutputArbiter::kNone : Destination(inputs_.Front(input));
-  }
+  AskForHeads(inputs_, asks_);
   for (const OutputArbiter::Grant& grant : arbiter_.Decide(asks_, sink)) {
     outputs_[grant.Output] = inputs_.Front(grant.Input);
     inputs_.Pop(grant.Input);
@@ -106,12 +130,9 @@ void Crossbar::RunCycle(FabricSink& sink) {
     ++occupied_[1];
   }
   if (queues_ == Queues::None) {
-    for (std::uint32_t input = 0; input < ports_; ++input) {
-      if (asks_[input] == OutputArbiter::kNone) continue;
-      inputs_.Pop(input);
-      --occupied_[0];
-      ++dropped_;
-    }
+    const std::uint64_t lost = LoseTheUngranted(inputs_, asks_);
+    occupied_[0] -= lost;
+    dropped_ += lost;
   }
 }
 
@@ -134,16 +155,9 @@ bool BatcherBanyan::Offer(std::uint32_t input, Cell packet) {
 }
 
 void BatcherBanyan::RunCycle(FabricSink& sink) {
-  for (std::uint32_t output = 0; output < ports_; ++output) {
-    if (outputs_[output] == 0) continue;
-    sink.ReadOut(output, outputs_[output]);
-    outputs_[output] = 0;
-  }
+  ReadOutEvery(outputs_, sink);
   occupied_[1] = 0;
-  for (std::uint32_t input = 0; input < ports_; ++input) {
-    asks_[input] =
-        inputs_.Count(input) == 0 ? OutputArbiter::kNone : Destination(inputs_.Front(input));
-  }
+  AskForHeads(inputs_, asks_);
   // The grants come in the order of their outputs: the sorter's order, one
   // packet per destination, packed onto banyan inputs 0, 1, 2, ...
   std::uint32_t packed = 0;
@@ -167,12 +181,9 @@ void BatcherBanyan::RunCycle(FabricSink& sink) {
   }
   ++pass_;
   if (dropLosers_) {
-    for (std::uint32_t input = 0; input < ports_; ++input) {
-      if (asks_[input] == OutputArbiter::kNone) continue;
-      inputs_.Pop(input);
-      --occupied_[0];
-      ++dropped_;
-    }
+    const std::uint64_t lost = LoseTheUngranted(inputs_, asks_);
+    occupied_[0] -= lost;
+    dropped_ += lost;
   }
 }
 
