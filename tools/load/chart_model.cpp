@@ -38,10 +38,11 @@ struct Texts {
   const char* OccupancyTitle;  // before the load
   const char* StageAxis;
   const char* OccupancyAxis;
-  const char* Fabrics[5];  // by load::FabricKind, before the size
-  const char* Wirings[4];  // the banyan fabric by its wiring, before the size
-  const char* OfElements;  // before "k×k"
-  const char* Depth;       // before a deeper buffer's depth
+  const char* PacketsPerInput;  // the occupancy axis with deeper buffers
+  const char* Fabrics[5];       // by load::FabricKind, before the size
+  const char* Wirings[4];       // the banyan fabric by its wiring, before the size
+  const char* OfElements;       // before "k×k"
+  const char* Depth;            // before a deeper buffer's depth
   const char* Identity;
   const char* Reversal;
   const char* Shuffle;
@@ -76,6 +77,7 @@ constexpr Texts kRussian = {
     "Заполнение ступеней при нагрузке ",
     "Ступень",
     "Доля занятых входов",
+    "Пакетов на вход ступени",
     {"Баньян-сеть", "Кроссбар без буферов", "Кроссбар с очередями на входах",
      "Кроссбар с очередями на выходах", "Сеть Бэтчера — баньян"},
     {"Баньян-сеть", "Омега-сеть", "Базовая сеть", "Сеть-бабочка"},
@@ -115,6 +117,7 @@ constexpr Texts kEnglish = {
     "Occupancy of the stages at load ",
     "Stage",
     "Share of the inputs holding a packet",
+    "Packets per input of the stage",
     {"Banyan network", "Crossbar without buffers", "Input-queued crossbar",
      "Output-queued crossbar", "Batcher–banyan network"},
     {"Banyan network", "Omega network", "Baseline network", "Butterfly network"},
@@ -321,8 +324,11 @@ ChartPanel LossPanel(const Texts& t, const std::vector<StudyResults>& studies, b
 ChartPanel OccupancyPanel(const Texts& t, const std::vector<StudyResults>& studies,
                           bool sizesDiffer) {
   const load::LoadPointResult& heaviest = studies.front().Points.back();
-  ChartPanel panel =
-      MakePanel(t.OccupancyTitle + Decimal(heaviest.OfferedLoad, 3), t.StageAxis, t.OccupancyAxis);
+  const bool deep = std::any_of(studies.begin(), studies.end(), [](const StudyResults& study) {
+    return load::BufferDepth(study.Settings) > 1;
+  });
+  ChartPanel panel = MakePanel(t.OccupancyTitle + Decimal(heaviest.OfferedLoad, 3), t.StageAxis,
+                               deep ? t.PacketsPerInput : t.OccupancyAxis);
   panel.XMin = 1;
   panel.WholeX = true;
   for (std::size_t i = 0; i < studies.size(); ++i) {
@@ -331,6 +337,8 @@ ChartPanel OccupancyPanel(const Texts& t, const std::vector<StudyResults>& studi
     const std::vector<double>& occupancy = studies[i].Points.back().Occupancy;
     for (std::size_t s = 0; s < occupancy.size(); ++s) {
       stages.Points.push_back({static_cast<double>(s + 1), occupancy[s]});
+      // Deeper buffers hold more than one packet per input.
+      panel.YMax = std::max(panel.YMax, occupancy[s]);
     }
     panel.XMax = std::max(panel.XMax, static_cast<double>(occupancy.size()));
     panel.Series.push_back(stages);

@@ -174,7 +174,9 @@ std::optional<std::uint64_t> ParseSeed(const std::string& text, std::string& err
 ParseResult ParseLoadOptions(int argc, const char* const* argv) {
   CLI::App app{
       "Measures throughput and delay of a banyan switch of 2^N inputs under random traffic,\n"
-      "on the element rules of the 8x8 simulator, beside the theory.",
+      "on the element rules of the 8x8 simulator, beside the theory; and of its larger\n"
+      "elements, deeper buffers and other wirings, and the crossbars and Batcher-banyan\n"
+      "it is measured against.",
       "banyan-load"};
   app.set_version_flag("--version", std::string("banyan-load ") + BANYAN_VERSION);
   LoadOptions options;
