@@ -45,16 +45,16 @@ struct StudySettings {
   Buffering Buffer = Buffering::Single;
   int Depth = 1;  // the packets a buffered input holds; unbuffered, none
   Contention Priority = Contention::Alternate;
+  Engine Simulator = Engine::Reference;
   Traffic Pattern;
   std::uint64_t Cycles = 100'000;  // measured, over all batches of a load point
   std::uint64_t Warmup = 1'000;    // before each batch
+  std::uint64_t MaxWarmup = 256'000;
+  std::uint64_t Seed = 1;
   // A batch whose delays have not settled after its warm-up (see
   // DelaySettled) warms up twice as long and measures again, up to
   // MaxWarmup cycles; without it the batch is only marked.
   bool ExtendWarmup = false;
-  std::uint64_t MaxWarmup = 256'000;
-  std::uint64_t Seed = 1;
-  Engine Simulator = Engine::Reference;
 };
 
 // The packets an element input (a fabric's input) holds, 0 when unbuffered.

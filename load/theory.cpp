@@ -37,10 +37,13 @@ std::vector<TheoryRow> TheoryRows(std::uint64_t cycles) {
        std::vector<std::pair<int, int>>{{3, 2}, {10, 2}, {3, 4}, {3, 8}}) {
     const std::string k = std::to_string(radix);
     const auto ports = static_cast<long>(std::lround(std::pow(radix, stages)));
+    std::string result = "unbuffered banyan of ";
+    result += k;
+    result += "x";
+    result += k;
+    result += " elements, " + std::to_string(ports) + " ports, full load";
     rows.push_back(
-        {"unbuffered banyan of " + k + "x" + k + " elements, " + std::to_string(ports) +
-             " ports, full load",
-         patel,
+        {result, patel,
          "q_s = 1 - (1 - q_{s-1}/k)^k, q_0 = 1: " + Fixed(PatelThroughput(stages, 1.0, radix)),
          Network(FabricKind::Banyan, stages, radix, 0, cycles), 1.0, TheoryRow::Figure::Throughput,
          PatelThroughput(stages, 1.0, radix)});

@@ -108,9 +108,7 @@ ChartPage SaturationChart(std::uint64_t cycles, unsigned threads) {
   return page;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   CLI::App app{"Reproduces the classic results of switching theory on banyan-load's fabrics.",
                "banyan-theory"};
   std::uint64_t cycles = 100'000;
@@ -176,4 +174,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   return held == static_cast<int>(rows.size()) ? 0 : 3;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "banyan-theory: %s\n", error.what());
+    return 1;
+  }
 }
