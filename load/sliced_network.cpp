@@ -15,19 +15,18 @@ using Word = std::uint64_t;
 constexpr Word kAll = ~Word{0};
 
 // Four planes at once: one AVX2 register in the x86-64-v3 build, two SSE2
-// registers in the baseline one. The helpers that pass them are always
-// inlined, so no call between the two builds' conventions is ever made.
-#pragma GCC diagnostic ignored "-Wpsabi"
+// registers in the baseline one. Quads never pass through a call, whose
+// convention would differ between the builds: they are read and written in
+// place through QuadAt, and worked on in the loops themselves.
 using Quad = Word __attribute__((vector_size(32)));
+using UnalignedQuad = Word __attribute__((vector_size(32), aligned(8), may_alias));
 constexpr std::size_t kQuad = 4;
 
-inline __attribute__((always_inline)) Quad LoadQuad(const Word* from) {
-  Quad quad;
-  std::memcpy(&quad, from, sizeof quad);
-  return quad;
+inline __attribute__((always_inline)) UnalignedQuad& QuadAt(Word* planes) {
+  return *reinterpret_cast<UnalignedQuad*>(planes);
 }
-inline __attribute__((always_inline)) void StoreQuad(Word* to, Quad quad) {
-  std::memcpy(to, &quad, sizeof quad);
+inline __attribute__((always_inline)) const UnalignedQuad& QuadAt(const Word* planes) {
+  return *reinterpret_cast<const UnalignedQuad*>(planes);
 }
 
 // Storage positions with bit d of the index clear, for a swap inside words.
@@ -41,22 +40,21 @@ inline __attribute__((always_inline)) unsigned Popcount(Word word) {
   return static_cast<unsigned>(std::popcount(word));
 }
 
-// The wiring inside words: the contact at side o, bit i goes to side i_d,
-// bit i with bit d set to o. It is its own inverse.
-struct InWordButterfly {
-  Word low;
+// The wiring from one stage into the next level's words, as masks: side 0
+// keeps its `keep0` bits and takes the rest from side 1 moved up by `shift`;
+// side 1 keeps all but its `keep1` bits and takes those from side 0 moved
+// down. Inside words it is the butterfly on storage bit d (both masks the
+// positions with bit d clear, shift 2^d: the contact at side o, bit i goes to
+// side i_d, bit i with bit d set to o, its own inverse); into the outputs,
+// which keep the last stage's order, it leaves both sides as they are.
+struct Wire {
+  Word keep0;
+  Word keep1;
   unsigned shift;
-  template <typename T>
-  __attribute__((always_inline)) std::pair<T, T> operator()(T side0, T side1) const {
-    return {(side0 & low) | ((side1 & low) << shift), ((side0 & ~low) >> shift) | (side1 & ~low)};
-  }
-};
-// Into the outputs, which keep the last stage's order.
-struct Straight {
-  template <typename T>
-  __attribute__((always_inline)) std::pair<T, T> operator()(T side0, T side1) const {
-    return {side0, side1};
-  }
+  static Wire Butterfly(int d) { return {kLowHalves[d], kLowHalves[d], 1U << d}; }
+  static Wire Straight() { return {kAll, 0, 0}; }
+  Word Side0(Word side0, Word side1) const { return (side0 & keep0) | ((side1 << shift) & ~keep0); }
+  Word Side1(Word side0, Word side1) const { return ((side0 >> shift) & keep1) | (side1 & ~keep1); }
 };
 
 // Where the packets of one word of elements go: In0's to Out0 (a0) or Out1
@@ -84,12 +82,6 @@ inline __attribute__((always_inline)) Moves Decide(Word hasA, Word hasB, Word bi
   dropped += Popcount(dropA) + Popcount(dropB);
   return {moveA & ~crossed, moveA & crossed,         moveB & crossed,
           moveB & ~crossed, hasA & ~(moveA | dropA), hasB & ~(moveB | dropB)};
-}
-
-// One output's packets into a contact plane, four planes at a time: the
-// arriving ones replace what the free contacts held.
-inline __attribute__((always_inline)) Quad Merge(Quad target, Word arriving, Quad packets) {
-  return (target & ~arriving) | packets;
 }
 
 std::size_t PaddedPlanes(int stampBits, int destinationBits) {
@@ -340,23 +332,27 @@ BANYAN_HOT void SlicedNetwork::RunStage(int stage, const Draws& draws, CycleCoun
 
   // A word of elements whose outputs stay in one word of the next level,
   // through a wiring inside words.
-  const auto inWord = [&](auto wiring) __attribute__((always_inline)) {
+  const auto inWord = [&](const Wire wire) __attribute__((always_inline)) {
     for (std::size_t w = 0; w < words_; ++w) {
       Word* __restrict const a = Group(in, w);
       Word* __restrict const b = a + inPlanes;
       Word* __restrict const t0 = Group(next, w);
       Word* __restrict const t1 = t0 + outPlanes;
-      const auto [free0, free1] = wiring(~t0[0], ~t1[0]);
+      const Word free0 = wire.Side0(~t0[0], ~t1[0]);
+      const Word free1 = wire.Side1(~t0[0], ~t1[0]);
       const Word rank = coins ? coin[w] : priority[w];
       const Moves m = Decide(a[0], b[0], a[routing], b[routing], rank, free0, free1, drop, dropped);
-      const auto [arriving0, arriving1] = wiring(m.a0 | m.b0, m.a1 | m.b1);
+      const Word arriving0 = wire.Side0(m.a0 | m.b0, m.a1 | m.b1);
+      const Word arriving1 = wire.Side1(m.a0 | m.b0, m.a1 | m.b1);
       for (std::size_t q = 0; q < quads * kQuad; q += kQuad) {
-        const Quad fromA = LoadQuad(a + q);
-        const Quad fromB = LoadQuad(b + q);
-        const auto [out0, out1] =
-            wiring((fromA & m.a0) | (fromB & m.b0), (fromA & m.a1) | (fromB & m.b1));
-        StoreQuad(t0 + q, Merge(LoadQuad(t0 + q), arriving0, out0));
-        StoreQuad(t1 + q, Merge(LoadQuad(t1 + q), arriving1, out1));
+        const Quad fromA = QuadAt(a + q);
+        const Quad fromB = QuadAt(b + q);
+        const Quad out0 = (fromA & m.a0) | (fromB & m.b0);
+        const Quad out1 = (fromA & m.a1) | (fromB & m.b1);
+        const Quad side0 = (out0 & wire.keep0) | ((out1 << wire.shift) & ~wire.keep0);
+        const Quad side1 = ((out0 >> wire.shift) & wire.keep1) | (out1 & ~wire.keep1);
+        QuadAt(t0 + q) = (QuadAt(t0 + q) & ~arriving0) | side0;
+        QuadAt(t1 + q) = (QuadAt(t1 + q) & ~arriving1) | side1;
       }
       placed += Popcount(t0[0]) + Popcount(t1[0]);
       priority[w] ^= (a[0] | b[0]) & lastWordMask_;
@@ -366,9 +362,9 @@ BANYAN_HOT void SlicedNetwork::RunStage(int stage, const Draws& draws, CycleCoun
   };
 
   if (last) {
-    inWord(Straight{});
+    inWord(Wire::Straight());
   } else if (const int d = WiringBit(stage); d < 6) {
-    inWord(InWordButterfly{kLowHalves[d], 1U << d});
+    inWord(Wire::Butterfly(d));
   } else {
     // The wiring between words: Out0 of a word with bit d - 6 clear stays in
     // its word at In0 and Out1 goes to In0 of the word `apart` above; that
@@ -389,17 +385,21 @@ BANYAN_HOT void SlicedNetwork::RunStage(int stage, const Draws& draws, CycleCoun
                               coins ? coin[w] : priority[w], ~low0[0], ~high0[0], drop, dropped);
       const Moves mh = Decide(highA[0], highB[0], highA[routing], highB[routing],
                               coins ? coin[u] : priority[u], ~low1[0], ~high1[0], drop, dropped);
+      // Each target takes one output of one word: the arriving packets
+      // replace what its free contacts held.
+      const Word toLow0 = ml.a0 | ml.b0;
+      const Word toHigh0 = ml.a1 | ml.b1;
+      const Word toLow1 = mh.a0 | mh.b0;
+      const Word toHigh1 = mh.a1 | mh.b1;
       for (std::size_t q = 0; q < quads * kQuad; q += kQuad) {
-        const Quad la = LoadQuad(lowA + q);
-        const Quad lb = LoadQuad(lowB + q);
-        const Quad ha = LoadQuad(highA + q);
-        const Quad hb = LoadQuad(highB + q);
-        StoreQuad(low0 + q, Merge(LoadQuad(low0 + q), ml.a0 | ml.b0, (la & ml.a0) | (lb & ml.b0)));
-        StoreQuad(high0 + q,
-                  Merge(LoadQuad(high0 + q), ml.a1 | ml.b1, (la & ml.a1) | (lb & ml.b1)));
-        StoreQuad(low1 + q, Merge(LoadQuad(low1 + q), mh.a0 | mh.b0, (ha & mh.a0) | (hb & mh.b0)));
-        StoreQuad(high1 + q,
-                  Merge(LoadQuad(high1 + q), mh.a1 | mh.b1, (ha & mh.a1) | (hb & mh.b1)));
+        const Quad la = QuadAt(lowA + q);
+        const Quad lb = QuadAt(lowB + q);
+        const Quad ha = QuadAt(highA + q);
+        const Quad hb = QuadAt(highB + q);
+        QuadAt(low0 + q) = (QuadAt(low0 + q) & ~toLow0) | (la & ml.a0) | (lb & ml.b0);
+        QuadAt(high0 + q) = (QuadAt(high0 + q) & ~toHigh0) | (la & ml.a1) | (lb & ml.b1);
+        QuadAt(low1 + q) = (QuadAt(low1 + q) & ~toLow1) | (ha & mh.a0) | (hb & mh.b0);
+        QuadAt(high1 + q) = (QuadAt(high1 + q) & ~toHigh1) | (ha & mh.a1) | (hb & mh.b1);
       }
       placed += Popcount(low0[0]) + Popcount(low1[0]) + Popcount(high0[0]) + Popcount(high1[0]);
       priority[w] ^= (lowA[0] | lowB[0]) & lastWordMask_;
@@ -424,8 +424,7 @@ BANYAN_HOT void SlicedNetwork::Arrive(std::uint32_t cycle, const Draws& draws, C
       __attribute__((always_inline)) {
     std::size_t k = 0;
     for (; k + kQuad <= planes; k += kQuad) {
-      const Quad old = LoadQuad(plane + k);
-      StoreQuad(plane + k, (old & ~accepted) | (LoadQuad(values + k) & accepted));
+      QuadAt(plane + k) = (QuadAt(plane + k) & ~accepted) | (QuadAt(values + k) & accepted);
     }
     for (; k < planes; ++k) {
       plane[k] = (plane[k] & ~accepted) | (values[k] & accepted);

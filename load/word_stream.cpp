@@ -12,12 +12,9 @@ namespace {
 // Apart from every stream the reference engine draws.
 constexpr std::uint64_t kWordStreamTag = 0x5ead;
 
-#pragma GCC diagnostic ignored "-Wpsabi"  // the lanes never cross a call
+// The lanes never pass through a call, whose convention would differ between
+// the two builds: they are worked on in the loop itself.
 using Lanes = std::uint64_t __attribute__((vector_size(32)));
-
-inline __attribute__((always_inline)) Lanes Rotate(Lanes x, int k) {
-  return (x << k) | (x >> (64 - k));
-}
 
 }  // namespace
 
@@ -34,9 +31,9 @@ WordStream::WordStream(std::uint64_t seed, std::uint32_t load, std::uint32_t bat
 BANYAN_HOT void WordStream::Fill(std::uint64_t* words, std::size_t count) {
   Lanes s[4];
   std::memcpy(s, state_.data(), sizeof s);
-  const auto step = [&s]() __attribute__((always_inline)) {
+  for (std::size_t i = 0; i < count; i += 4) {
     const Lanes times5 = s[1] + (s[1] << 2);
-    const Lanes rotated = Rotate(times5, 7);
+    const Lanes rotated = (times5 << 7) | (times5 >> 57);
     const Lanes result = rotated + (rotated << 3);
     const Lanes t = s[1] << 17;
     s[2] ^= s[0];
@@ -44,17 +41,12 @@ BANYAN_HOT void WordStream::Fill(std::uint64_t* words, std::size_t count) {
     s[1] ^= s[2];
     s[0] ^= s[3];
     s[2] ^= t;
-    s[3] = Rotate(s[3], 45);
-    return result;
-  };
-  std::size_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    const Lanes result = step();
-    std::memcpy(words + i, &result, sizeof result);
-  }
-  if (i < count) {
-    const Lanes result = step();
-    for (std::size_t lane = 0; i + lane < count; ++lane) words[i + lane] = result[lane];
+    s[3] = (s[3] << 45) | (s[3] >> 19);
+    if (i + 4 <= count) {
+      std::memcpy(words + i, &result, sizeof result);
+    } else {
+      for (std::size_t lane = 0; i + lane < count; ++lane) words[i + lane] = result[lane];
+    }
   }
   std::memcpy(state_.data(), s, sizeof s);
 }
