@@ -127,18 +127,15 @@ void BM_LoadFloor(benchmark::State& state) {
 BENCHMARK(BM_LoadFloor)->Arg(3)->Arg(10)->Arg(16);
 
 // A sweep of 20 load points on one thread and on every core: of the 64 x 64
-// network on the reference engine, of the 4096 x 4096 one on the fast one.
+// network on either engine, and of the 4096 x 4096 one on the fast engine,
+// whose state no longer fits a core's first cache.
 void BM_Sweep(benchmark::State& state) {
   StudySettings settings;
-  settings.Stages = 6;
-  settings.Cycles = 20'000;
+  settings.Simulator =
+      state.range(1) != 0 ? banyan::load::Engine::Fast : banyan::load::Engine::Reference;
+  settings.Stages = static_cast<int>(state.range(2));
+  settings.Cycles = settings.Stages <= 6 ? 20'000 : 4'000;
   settings.Warmup = 200;
-  if (state.range(1) != 0) {
-    // The fast engine's sweep, on a network large enough to keep it busy.
-    settings.Simulator = banyan::load::Engine::Fast;
-    settings.Stages = 12;
-    settings.Cycles = 4'000;
-  }
   std::vector<double> loads;
   for (int i = 1; i <= 20; ++i) loads.push_back(0.05 * i);
   const auto threads = static_cast<unsigned>(state.range(0));
@@ -147,9 +144,14 @@ void BM_Sweep(benchmark::State& state) {
     benchmark::DoNotOptimize(banyan::load::RunStudy(settings, loads, threads));
   }
 }
+const int kCores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
 BENCHMARK(BM_Sweep)
-    ->ArgsProduct({{1, static_cast<int>(std::max(1U, std::thread::hardware_concurrency()))},
-                   {0, 1}})
+    ->Args({1, 0, 6})
+    ->Args({kCores, 0, 6})
+    ->Args({1, 1, 6})
+    ->Args({kCores, 1, 6})
+    ->Args({1, 1, 12})
+    ->Args({kCores, 1, 12})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

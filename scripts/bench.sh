@@ -222,17 +222,24 @@ load_time() { awk -v key="$1" '$1 == key { print $2 }' "$out/load.txt"; }
     echo "| $n | ${ref:-–} | $(value per-element-cycle.txt "fast/$n") |"
   done
   echo
-  one=$(load_time BM_Sweep/1/0/real_time)
-  all=$(load_time "BM_Sweep/$(nproc)/0/real_time")
-  fast_one=$(load_time BM_Sweep/1/1/real_time)
-  fast_all=$(load_time "BM_Sweep/$(nproc)/1/real_time")
   goal=$(awk -v c="$(nproc)" 'BEGIN { printf "%.1f", 0.7 * c }')
   echo "Sweeps of 20 loads on one thread and on $(nproc) (goal: at least ${goal}×, 0.7 × cores):"
   echo
   echo "| sweep | one thread (s) | $(nproc) threads (s) | faster |"
   echo "|---|---|---|---|"
-  echo "| reference, 64 × 64, 20,000 cycles each | $one | $all | $(ratio "$one" "$all")× |"
-  echo "| fast, 4096 × 4096, 4,000 cycles each | $fast_one | $fast_all | $(ratio "$fast_one" "$fast_all")× |"
+  sweep_row() {  # TEXT ENGINE STAGES
+    local one all
+    one=$(load_time "BM_Sweep/1/$2/$3/real_time")
+    all=$(load_time "BM_Sweep/$(nproc)/$2/$3/real_time")
+    echo "| $1 | $one | $all | $(ratio "$one" "$all")× |"
+  }
+  sweep_row "reference, 64 × 64, 20,000 cycles each" 0 6
+  sweep_row "fast, 64 × 64, 20,000 cycles each" 1 6
+  sweep_row "fast, 4096 × 4096, 4,000 cycles each" 1 12
+  echo
+  echo "The 4096 × 4096 network's state (about 130 KB) no longer fits a core's"
+  echo "first-level cache, as the 64 × 64 network's and the 1024 × 1024 one's do,"
+  echo "and on this machine its sweep scales less."
   echo
   echo "Memory: a contact is one 8-byte word and an element's priority one byte, so"
   echo "an element of N stages holds 16 (N + 1) / N + 1 bytes (17.8 for N = 20). One"
