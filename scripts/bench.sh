@@ -237,10 +237,6 @@ load_time() { awk -v key="$1" '$1 == key { print $2 }' "$out/load.txt"; }
   sweep_row "fast, 64 × 64, 20,000 cycles each" 1 6
   sweep_row "fast, 4096 × 4096, 4,000 cycles each" 1 12
   echo
-  echo "The 4096 × 4096 network's state (about 130 KB) no longer fits a core's"
-  echo "first-level cache, as the 64 × 64 network's and the 1024 × 1024 one's do,"
-  echo "and on this machine its sweep scales less."
-  echo
   echo "Memory: a contact is one 8-byte word and an element's priority one byte, so"
   echo "an element of N stages holds 16 (N + 1) / N + 1 bytes (17.8 for N = 20). One"
   echo "2^20 × 2^20 network peaked at $((load_peak / 1024)) MiB (goal: within 1 GiB);"
