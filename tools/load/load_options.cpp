@@ -225,8 +225,10 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
                      "B up to 64: a FIFO of B packets at every input; several, as single,none, "
                      "share the charts")
           ->capture_default_str();
-  app.add_option("--priority", priority,
-                 "alternate: each element's priority alternates; random: a fair coin")
+  app.add_option(
+         "--priority", priority,
+         "alternate: each element's priority alternates (rotates, for k x k elements); random: "
+         "drawn among the contenders")
       ->check(CLI::IsMember({"alternate", "random"}))
       ->capture_default_str();
   app.add_option("--traffic", traffic,
