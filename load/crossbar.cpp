@@ -1,7 +1,5 @@
 #include "load/crossbar.h"
 
-#include <algorithm>
-
 namespace banyan::load {
 namespace {
 
@@ -48,18 +46,15 @@ const std::vector<OutputArbiter::Grant>& OutputArbiter::Decide(
   grants_.clear();
   // Each output's askers as a list in the order of the inputs: built from the
   // last input down, each put in front.
-  std::vector<std::uint32_t>& asked = asked_;
-  asked.clear();
   for (std::uint32_t input = ports_; input-- > 0;) {
     const std::uint32_t output = asks[input];
     if (output == kNone) continue;
-    if (count_[output] == 0) asked.push_back(output);
     next_[input] = first_[output];
     first_[output] = input;
     ++count_[output];
   }
-  std::sort(asked.begin(), asked.end());
-  for (const std::uint32_t output : asked) {
+  for (std::uint32_t output = 0; output < ports_; ++output) {
+    if (count_[output] == 0) continue;
     std::uint32_t winner = first_[output];
     if (count_[output] > 1 && random_) {
       std::uint32_t pick = sink.Draw(1, output) % count_[output];

@@ -35,7 +35,6 @@ class OutputArbiter {
   std::vector<std::uint32_t> first_;  // per output: the first asker, a list through next_
   std::vector<std::uint32_t> next_;
   std::vector<std::uint32_t> count_;
-  std::vector<std::uint32_t> asked_;  // the outputs asked for in this cycle
   std::vector<Grant> grants_;
 };
 

@@ -6,7 +6,8 @@
 namespace banyan::load {
 namespace {
 
-StudySettings Network(FabricKind fabric, int stages, int radix, int depth, std::uint64_t cycles) {
+StudySettings Network(FabricKind fabric, int stages, int radix, int depth, std::uint64_t cycles,
+                      std::uint64_t warmup) {
   StudySettings settings;
   settings.Fabric = fabric;
   settings.Stages = stages;
@@ -14,7 +15,7 @@ StudySettings Network(FabricKind fabric, int stages, int radix, int depth, std::
   settings.Buffer = depth == 0 ? Buffering::None : Buffering::Single;
   settings.Depth = std::max(depth, 1);
   settings.Cycles = cycles;
-  settings.Warmup = kDefaultWarmup;
+  settings.Warmup = warmup;
   settings.ExtendWarmup = true;
   settings.MaxWarmup = kDefaultMaxWarmup;
   settings.Simulator = Engine::Fast;  // where it applies
@@ -29,7 +30,7 @@ std::string Fixed(double value) {
 
 }  // namespace
 
-std::vector<TheoryRow> TheoryRows(std::uint64_t cycles) {
+std::vector<TheoryRow> TheoryRows(std::uint64_t cycles, std::uint64_t warmup) {
   std::vector<TheoryRow> rows;
   const std::string patel = "Patel 1981, unbuffered delta networks";
   const std::string khm = "Karol, Hluchyj, Morgan 1987";
@@ -45,8 +46,8 @@ std::vector<TheoryRow> TheoryRows(std::uint64_t cycles) {
     rows.push_back(
         {result, patel,
          "q_s = 1 - (1 - q_{s-1}/k)^k, q_0 = 1: " + Fixed(PatelThroughput(stages, 1.0, radix)),
-         Network(FabricKind::Banyan, stages, radix, 0, cycles), 1.0, TheoryRow::Figure::Throughput,
-         PatelThroughput(stages, 1.0, radix)});
+         Network(FabricKind::Banyan, stages, radix, 0, cycles, warmup), 1.0,
+         TheoryRow::Figure::Throughput, PatelThroughput(stages, 1.0, radix)});
   }
   for (const Wiring wiring : {Wiring::Omega, Wiring::Baseline, Wiring::Butterfly}) {
     const char* name = wiring == Wiring::Omega      ? "omega"
@@ -55,7 +56,7 @@ std::vector<TheoryRow> TheoryRows(std::uint64_t cycles) {
     TheoryRow row{std::string(name) + " wiring carries what the banyan does: unbuffered, 64 ports",
                   patel + ": every delta network alike",
                   "q_6 for k = 2: " + Fixed(PatelThroughput(6, 1.0)),
-                  Network(FabricKind::Banyan, 6, 2, 0, cycles),
+                  Network(FabricKind::Banyan, 6, 2, 0, cycles, warmup),
                   1.0,
                   TheoryRow::Figure::Throughput,
                   PatelThroughput(6, 1.0)};
@@ -66,7 +67,7 @@ std::vector<TheoryRow> TheoryRows(std::uint64_t cycles) {
     TheoryRow row{"the identity permutation passes the omega network in full, 64 ports",
                   "Lawrie 1975, omega networks",
                   "throughput 1",
-                  Network(FabricKind::Banyan, 6, 2, 1, cycles),
+                  Network(FabricKind::Banyan, 6, 2, 1, cycles, warmup),
                   1.0,
                   TheoryRow::Figure::Throughput,
                   1.0};
@@ -76,7 +77,7 @@ std::vector<TheoryRow> TheoryRows(std::uint64_t cycles) {
   }
   rows.push_back({"unbuffered crossbar, 64 ports, full load", "the crossbar's own arithmetic",
                   "1 - (1 - 1/N)^N: " + Fixed(CrossbarThroughput(6, 1.0)),
-                  Network(FabricKind::Crossbar, 6, 2, 0, cycles), 1.0,
+                  Network(FabricKind::Crossbar, 6, 2, 0, cycles, warmup), 1.0,
                   TheoryRow::Figure::Throughput, CrossbarThroughput(6, 1.0)});
   // Head-of-line blocking: the saturation throughput of input queues, with
   // the askers of an output chosen among at random (Table I of the paper).
@@ -86,7 +87,7 @@ std::vector<TheoryRow> TheoryRows(std::uint64_t cycles) {
     TheoryRow row{"input-queued crossbar saturates, " + ports + " ports",
                   khm + (stages == 12 ? ", N to infinity" : ", Table I"),
                   stages == 12 ? "2 - sqrt 2: " + Fixed(figure) : Fixed(figure),
-                  Network(FabricKind::CrossbarInput, stages, 2, 1, cycles),
+                  Network(FabricKind::CrossbarInput, stages, 2, 1, cycles, warmup),
                   1.0,
                   TheoryRow::Figure::Throughput,
                   figure};
@@ -94,22 +95,23 @@ std::vector<TheoryRow> TheoryRows(std::uint64_t cycles) {
     rows.push_back(row);
   }
   rows.push_back({"output-queued crossbar carries the offered load, 16 ports at 0.9", khm,
-                  "throughput = p: 0.9000", Network(FabricKind::CrossbarOutput, 4, 2, 0, cycles),
-                  0.9, TheoryRow::Figure::Throughput, 0.9});
+                  "throughput = p: 0.9000",
+                  Network(FabricKind::CrossbarOutput, 4, 2, 0, cycles, warmup), 0.9,
+                  TheoryRow::Figure::Throughput, 0.9});
   {
     const double n = 16;
     const double p = 0.8;
     const double wait = (n - 1) / n * p / (2 * (1 - p));
     rows.push_back({"output-queued crossbar: mean wait, 16 ports at 0.8", khm,
                     "W = (N-1)/N * p / (2(1-p)): " + Fixed(wait),
-                    Network(FabricKind::CrossbarOutput, 4, 2, 0, cycles), p,
+                    Network(FabricKind::CrossbarOutput, 4, 2, 0, cycles, warmup), p,
                     TheoryRow::Figure::MeanWait, wait});
   }
   {
     TheoryRow row{"Batcher-banyan passes a permutation in full, 64 ports",
                   "Batcher 1968; Huang and Knauer 1984, Starlite",
                   "throughput 1",
-                  Network(FabricKind::BatcherBanyan, 6, 2, 1, cycles),
+                  Network(FabricKind::BatcherBanyan, 6, 2, 1, cycles, warmup),
                   1.0,
                   TheoryRow::Figure::Throughput,
                   1.0};

@@ -22,8 +22,9 @@ struct TheoryRow {
   double Expected = 0;
 };
 
-// The rows of the theory page, each run with `cycles` measured cycles.
-std::vector<TheoryRow> TheoryRows(std::uint64_t cycles);
+// The rows of the theory page, each run with `cycles` measured cycles after
+// a warm-up of `warmup` cycles or more, until the delays settle.
+std::vector<TheoryRow> TheoryRows(std::uint64_t cycles, std::uint64_t warmup = kDefaultWarmup);
 
 struct TheoryMeasurement {
   double Value = 0;

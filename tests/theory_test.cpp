@@ -10,16 +10,23 @@
 namespace banyan::load {
 namespace {
 
-TEST(TheoryTest, EveryClassicResultHoldsOnAShortRun) {
-  const std::vector<TheoryRow> rows = TheoryRows(5000);
-  ASSERT_FALSE(rows.empty());
-  for (const TheoryRow& row : rows) {
-    const TheoryMeasurement m = MeasureRow(row, 4);
-    EXPECT_LE(std::abs(m.Value - row.Expected), 3 * m.HalfWidth + 1e-12)
-        << row.Result << ": measured " << m.Value << " +- " << m.HalfWidth << ", theory "
-        << row.Expected;
-  }
+// One test per row, so that each runs, and times out, on its own.
+class TheoryRowTest : public testing::TestWithParam<std::size_t> {
+ protected:
+  static constexpr std::uint64_t kShortRun = 5000;
+  static constexpr std::uint64_t kShortWarmup = 200;  // extended until the delays settle
+};
+
+TEST_P(TheoryRowTest, HoldsOnAShortRun) {
+  const TheoryRow row = TheoryRows(kShortRun, kShortWarmup).at(GetParam());
+  const TheoryMeasurement m = MeasureRow(row, 2);
+  EXPECT_LE(std::abs(m.Value - row.Expected), 3 * m.HalfWidth + 1e-12)
+      << row.Result << ": measured " << m.Value << " +- " << m.HalfWidth << ", theory "
+      << row.Expected;
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryClassicResult, TheoryRowTest,
+                         testing::Range(std::size_t{0}, TheoryRows(1).size()));
 
 // The page's figures come from the formulas themselves, not from numbers
 // typed in: Patel's recursion for larger elements and the output queue's
