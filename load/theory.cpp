@@ -129,4 +129,9 @@ TheoryMeasurement MeasureRow(const TheoryRow& row, unsigned threads) {
   return {r.Throughput, r.ThroughputCi95};
 }
 
+bool LiesWithin(const TheoryRow& row, const TheoryMeasurement& measured, double halfWidths) {
+  // A figure met exactly (a permutation passing in full) has no spread at all.
+  return std::abs(measured.Value - row.Expected) <= halfWidths * measured.HalfWidth + 1e-12;
+}
+
 }  // namespace banyan::load

@@ -31,5 +31,8 @@ struct TheoryMeasurement {
   double HalfWidth = 0;  // of its 95% interval
 };
 TheoryMeasurement MeasureRow(const TheoryRow& row, unsigned threads);
+// Whether the theory lies within `halfWidths` half-widths of the measurement's
+// 95% interval: one for the page, more for a short run's check.
+bool LiesWithin(const TheoryRow& row, const TheoryMeasurement& measured, double halfWidths = 1.0);
 
 }  // namespace banyan::load

@@ -20,9 +20,8 @@ class TheoryRowTest : public testing::TestWithParam<std::size_t> {
 TEST_P(TheoryRowTest, HoldsOnAShortRun) {
   const TheoryRow row = TheoryRows(kShortRun, kShortWarmup).at(GetParam());
   const TheoryMeasurement m = MeasureRow(row, 2);
-  EXPECT_LE(std::abs(m.Value - row.Expected), 3 * m.HalfWidth + 1e-12)
-      << row.Result << ": measured " << m.Value << " +- " << m.HalfWidth << ", theory "
-      << row.Expected;
+  EXPECT_TRUE(LiesWithin(row, m, 3)) << row.Result << ": measured " << m.Value << " +- "
+                                     << m.HalfWidth << ", theory " << row.Expected;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryClassicResult, TheoryRowTest,

@@ -136,7 +136,7 @@ int Run(int argc, char** argv) {
   const std::vector<banyan::load::TheoryRow> rows = banyan::load::TheoryRows(cycles);
   for (const banyan::load::TheoryRow& row : rows) {
     const banyan::load::TheoryMeasurement m = banyan::load::MeasureRow(row, threads);
-    const bool within = std::abs(m.Value - row.Expected) <= m.HalfWidth;
+    const bool within = banyan::load::LiesWithin(row, m);
     held += within ? 1 : 0;
     page += "| " + row.Result + " | " + row.Source + " | " + row.Claim + " | " + Fixed(m.Value, 4) +
             " | " + Fixed(m.HalfWidth, 4) + " | " + (within ? "yes" : "**no**") + " |\n";
