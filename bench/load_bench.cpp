@@ -60,7 +60,7 @@ BENCHMARK(BM_SlicedCycle)->Arg(3)->Arg(10)->Arg(16)->Arg(20);
 // after the same warm-up, read and written once a cycle, four words at a
 // time in the build the CPU picks, as the engine's own loops are.
 using Quad = std::uint64_t __attribute__((vector_size(32)));
-BANYAN_HOT void TouchEveryWord(std::vector<std::uint64_t>& words, std::uint64_t key) {
+BANYAN_ALWAYS_INLINE void Touch(std::vector<std::uint64_t>& words, std::uint64_t key) {
   std::uint64_t* const data = words.data();
   for (std::size_t i = 0; i + 4 <= words.size(); i += 4) {
     Quad quad;
@@ -68,6 +68,23 @@ BANYAN_HOT void TouchEveryWord(std::vector<std::uint64_t>& words, std::uint64_t 
     quad ^= key;
     std::memcpy(data + i, &quad, sizeof quad);
   }
+}
+void TouchBaseline(std::vector<std::uint64_t>& words, std::uint64_t key) {
+  Touch(words, key);
+}
+#if BANYAN_HAS_V3
+BANYAN_TARGET_V3 void TouchV3(std::vector<std::uint64_t>& words, std::uint64_t key) {
+  Touch(words, key);
+}
+#endif
+void TouchEveryWord(std::vector<std::uint64_t>& words, std::uint64_t key) {
+#if BANYAN_HAS_V3
+  if (banyan::load::BestCpuLevel() == banyan::load::CpuLevel::X86_64_V3) {
+    TouchV3(words, key);
+    return;
+  }
+#endif
+  TouchBaseline(words, key);
 }
 void BM_SlicedFloor(benchmark::State& state) {
   StudySettings settings;

@@ -15,18 +15,18 @@ using Word = std::uint64_t;
 constexpr Word kAll = ~Word{0};
 
 // Four planes at once: one AVX2 register in the x86-64-v3 build, two SSE2
-// registers in the baseline one. Quads never pass through a call, whose
-// convention would differ between the builds: they are read and written in
-// place through QuadAt, and worked on in the loops themselves.
+// registers in the baseline one. Quads never pass through a call by value,
+// whose convention would differ between the builds: they are read and
+// written by reference through ReadQuad and WriteQuad, which copy bytes, so
+// neither compiler assumes the 32-byte alignment the planes do not have.
 using Quad = Word __attribute__((vector_size(32)));
-using UnalignedQuad = Word __attribute__((vector_size(32), aligned(8), may_alias));
 constexpr std::size_t kQuad = 4;
 
-inline __attribute__((always_inline)) UnalignedQuad& QuadAt(Word* planes) {
-  return *reinterpret_cast<UnalignedQuad*>(planes);
+inline __attribute__((always_inline)) void ReadQuad(Quad& into, const Word* planes) {
+  std::memcpy(&into, planes, sizeof into);
 }
-inline __attribute__((always_inline)) const UnalignedQuad& QuadAt(const Word* planes) {
-  return *reinterpret_cast<const UnalignedQuad*>(planes);
+inline __attribute__((always_inline)) void WriteQuad(Word* planes, const Quad& from) {
+  std::memcpy(planes, &from, sizeof from);
 }
 
 // Storage positions with bit d of the index clear, for a swap inside words.
@@ -174,13 +174,14 @@ inline __attribute__((always_inline)) std::array<std::uint8_t, 64> WaitBytes(con
 
 }  // namespace
 
-SlicedNetwork::SlicedNetwork(int stages, Buffering buffering, Contention contention)
+SlicedNetwork::SlicedNetwork(int stages, Buffering buffering, Contention contention, CpuLevel cpu)
     : stages_(stages),
       ports_(std::uint32_t{1} << stages),
       words_(std::max<std::size_t>(1, (ports_ / 2) / 64)),
       lastWordMask_(ports_ / 2 >= 64 ? kAll : (Word{1} << (ports_ / 2)) - 1),
       buffering_(buffering),
-      contention_(contention) {
+      contention_(contention),
+      cpu_(CpuRuns(cpu) ? cpu : CpuLevel::Baseline) {
   levels_.resize(static_cast<std::size_t>(stages) + 1);
   Shape(levels_, stampBits_);
   priority_.assign(static_cast<std::size_t>(stages), std::vector<Word>(words_, 0));
@@ -245,8 +246,8 @@ std::size_t SlicedNetwork::StateWords() const {
   return words;
 }
 
-BANYAN_HOT void SlicedNetwork::ReadOut(std::uint32_t cycle, CycleCount& count,
-                                       std::vector<std::uint64_t>& delays) {
+BANYAN_ALWAYS_INLINE void SlicedNetwork::ReadOut(std::uint32_t cycle, CycleCount& count,
+                                                 std::vector<std::uint64_t>& delays) {
   Level& outputs = levels_[static_cast<std::size_t>(stages_)];
   const auto fewest = static_cast<std::uint32_t>(stages_) + 1;
   // Four tables in turn, so that packets of the same wait do not queue on
@@ -315,7 +316,8 @@ BANYAN_HOT void SlicedNetwork::ReadOut(std::uint32_t cycle, CycleCount& count,
 // next level through the wiring, into the contacts that the next stage has
 // just emptied. Only the planes the next level keeps are carried: the
 // destination bit a stage routes by is not needed after it.
-BANYAN_HOT void SlicedNetwork::RunStage(int stage, const Draws& draws, CycleCount& count) {
+BANYAN_ALWAYS_INLINE void SlicedNetwork::RunStage(int stage, const Draws& draws,
+                                                  CycleCount& count) {
   Level& in = levels_[static_cast<std::size_t>(stage) - 1];
   Level& next = levels_[static_cast<std::size_t>(stage)];
   const bool last = stage == stages_;
@@ -345,14 +347,17 @@ BANYAN_HOT void SlicedNetwork::RunStage(int stage, const Draws& draws, CycleCoun
       const Word arriving0 = wire.Side0(m.a0 | m.b0, m.a1 | m.b1);
       const Word arriving1 = wire.Side1(m.a0 | m.b0, m.a1 | m.b1);
       for (std::size_t q = 0; q < quads * kQuad; q += kQuad) {
-        const Quad fromA = QuadAt(a + q);
-        const Quad fromB = QuadAt(b + q);
+        Quad fromA, fromB, to0, to1;
+        ReadQuad(fromA, a + q);
+        ReadQuad(fromB, b + q);
+        ReadQuad(to0, t0 + q);
+        ReadQuad(to1, t1 + q);
         const Quad out0 = (fromA & m.a0) | (fromB & m.b0);
         const Quad out1 = (fromA & m.a1) | (fromB & m.b1);
         const Quad side0 = (out0 & wire.keep0) | ((out1 << wire.shift) & ~wire.keep0);
         const Quad side1 = ((out0 >> wire.shift) & wire.keep1) | (out1 & ~wire.keep1);
-        QuadAt(t0 + q) = (QuadAt(t0 + q) & ~arriving0) | side0;
-        QuadAt(t1 + q) = (QuadAt(t1 + q) & ~arriving1) | side1;
+        WriteQuad(t0 + q, (to0 & ~arriving0) | side0);
+        WriteQuad(t1 + q, (to1 & ~arriving1) | side1);
       }
       placed += Popcount(t0[0]) + Popcount(t1[0]);
       priority[w] ^= (a[0] | b[0]) & lastWordMask_;
@@ -392,14 +397,19 @@ BANYAN_HOT void SlicedNetwork::RunStage(int stage, const Draws& draws, CycleCoun
       const Word toLow1 = mh.a0 | mh.b0;
       const Word toHigh1 = mh.a1 | mh.b1;
       for (std::size_t q = 0; q < quads * kQuad; q += kQuad) {
-        const Quad la = QuadAt(lowA + q);
-        const Quad lb = QuadAt(lowB + q);
-        const Quad ha = QuadAt(highA + q);
-        const Quad hb = QuadAt(highB + q);
-        QuadAt(low0 + q) = (QuadAt(low0 + q) & ~toLow0) | (la & ml.a0) | (lb & ml.b0);
-        QuadAt(high0 + q) = (QuadAt(high0 + q) & ~toHigh0) | (la & ml.a1) | (lb & ml.b1);
-        QuadAt(low1 + q) = (QuadAt(low1 + q) & ~toLow1) | (ha & mh.a0) | (hb & mh.b0);
-        QuadAt(high1 + q) = (QuadAt(high1 + q) & ~toHigh1) | (ha & mh.a1) | (hb & mh.b1);
+        Quad la, lb, ha, hb, l0, h0, l1, h1;
+        ReadQuad(la, lowA + q);
+        ReadQuad(lb, lowB + q);
+        ReadQuad(ha, highA + q);
+        ReadQuad(hb, highB + q);
+        ReadQuad(l0, low0 + q);
+        ReadQuad(h0, high0 + q);
+        ReadQuad(l1, low1 + q);
+        ReadQuad(h1, high1 + q);
+        WriteQuad(low0 + q, (l0 & ~toLow0) | (la & ml.a0) | (lb & ml.b0));
+        WriteQuad(high0 + q, (h0 & ~toHigh0) | (la & ml.a1) | (lb & ml.b1));
+        WriteQuad(low1 + q, (l1 & ~toLow1) | (ha & mh.a0) | (hb & mh.b0));
+        WriteQuad(high1 + q, (h1 & ~toHigh1) | (ha & mh.a1) | (hb & mh.b1));
       }
       placed += Popcount(low0[0]) + Popcount(low1[0]) + Popcount(high0[0]) + Popcount(high1[0]);
       priority[w] ^= (lowA[0] | lowB[0]) & lastWordMask_;
@@ -414,7 +424,8 @@ BANYAN_HOT void SlicedNetwork::RunStage(int stage, const Draws& draws, CycleCoun
   occupied_[static_cast<std::size_t>(stage)] = placed;
 }
 
-BANYAN_HOT void SlicedNetwork::Arrive(std::uint32_t cycle, const Draws& draws, CycleCount& count) {
+BANYAN_ALWAYS_INLINE void SlicedNetwork::Arrive(std::uint32_t cycle, const Draws& draws,
+                                                CycleCount& count) {
   Level& inputs = levels_[0];
   Word stamp[kMaxStampBits];
   for (int k = 0; k < stampBits_; ++k) stamp[k] = ((cycle >> k) & 1U) != 0 ? kAll : 0;
@@ -424,7 +435,10 @@ BANYAN_HOT void SlicedNetwork::Arrive(std::uint32_t cycle, const Draws& draws, C
       __attribute__((always_inline)) {
     std::size_t k = 0;
     for (; k + kQuad <= planes; k += kQuad) {
-      QuadAt(plane + k) = (QuadAt(plane + k) & ~accepted) | (QuadAt(values + k) & accepted);
+      Quad old, taken;
+      ReadQuad(old, plane + k);
+      ReadQuad(taken, values + k);
+      WriteQuad(plane + k, (old & ~accepted) | (taken & accepted));
     }
     for (; k < planes; ++k) {
       plane[k] = (plane[k] & ~accepted) | (values[k] & accepted);
@@ -449,12 +463,38 @@ BANYAN_HOT void SlicedNetwork::Arrive(std::uint32_t cycle, const Draws& draws, C
   occupied_[0] = waiting;
 }
 
-void SlicedNetwork::Cycle(std::uint32_t cycle, const Draws& draws, CycleCount& count,
-                          std::vector<std::uint64_t>& delays,
-                          std::vector<std::uint64_t>& occupancy) {
+BANYAN_ALWAYS_INLINE void SlicedNetwork::Move(std::uint32_t cycle, const Draws& draws,
+                                              CycleCount& count,
+                                              std::vector<std::uint64_t>& delays) {
   ReadOut(cycle, count, delays);
   for (int stage = stages_; stage >= 1; --stage) RunStage(stage, draws, count);
   Arrive(cycle, draws, count);
+}
+
+void SlicedNetwork::MoveBaseline(std::uint32_t cycle, const Draws& draws, CycleCount& count,
+                                 std::vector<std::uint64_t>& delays) {
+  Move(cycle, draws, count, delays);
+}
+
+#if BANYAN_HAS_V3
+BANYAN_TARGET_V3 void SlicedNetwork::MoveV3(std::uint32_t cycle, const Draws& draws,
+                                            CycleCount& count, std::vector<std::uint64_t>& delays) {
+  Move(cycle, draws, count, delays);
+}
+#endif
+
+void SlicedNetwork::Cycle(std::uint32_t cycle, const Draws& draws, CycleCount& count,
+                          std::vector<std::uint64_t>& delays,
+                          std::vector<std::uint64_t>& occupancy) {
+#if BANYAN_HAS_V3
+  if (cpu_ == CpuLevel::X86_64_V3) {
+    MoveV3(cycle, draws, count, delays);
+  } else {
+    MoveBaseline(cycle, draws, count, delays);
+  }
+#else
+  MoveBaseline(cycle, draws, count, delays);
+#endif
   for (std::size_t s = 0; s < occupancy.size(); ++s) occupancy[s] += occupied_[s];
   // Checked every half range, every packet is younger than the whole range
   // until the next check, so every delay read out in between is exact.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "load/cpu_builds.h"
 #include "load/load_network.h"
 
 namespace banyan::load {
@@ -30,7 +31,10 @@ class SlicedNetwork {
   static constexpr int kStampStep = 1;
   static constexpr int kMaxStampBits = 32;
 
-  SlicedNetwork(int stages, Buffering buffering, Contention contention);
+  // `cpu` picks the build of the hot loops (see cpu_builds.h); both give the
+  // same results.
+  SlicedNetwork(int stages, Buffering buffering, Contention contention,
+                CpuLevel cpu = BestCpuLevel());
 
   int Stages() const { return stages_; }
   std::uint32_t Ports() const { return ports_; }
@@ -91,6 +95,14 @@ class SlicedNetwork {
     return level.bits.data() + w * 2 * level.planes;
   }
   void Shape(std::vector<Level>& levels, int stampBits) const;
+  // The packet cycle and the arrivals, one wrapper per CPU level around the
+  // same always-inlined loops.
+  void MoveBaseline(std::uint32_t cycle, const Draws& draws, CycleCount& count,
+                    std::vector<std::uint64_t>& delays);
+  void MoveV3(std::uint32_t cycle, const Draws& draws, CycleCount& count,
+              std::vector<std::uint64_t>& delays);
+  void Move(std::uint32_t cycle, const Draws& draws, CycleCount& count,
+            std::vector<std::uint64_t>& delays);
   void RunStage(int stage, const Draws& draws, CycleCount& count);
   void ReadOut(std::uint32_t cycle, CycleCount& count, std::vector<std::uint64_t>& delays);
   void Arrive(std::uint32_t cycle, const Draws& draws, CycleCount& count);
@@ -104,6 +116,7 @@ class SlicedNetwork {
   std::uint64_t lastWordMask_;  // the rows a level's last word holds
   Buffering buffering_;
   Contention contention_;
+  CpuLevel cpu_;
   int stampBits_ = kFirstStampBits;
   std::uint32_t cyclesSinceCheck_ = 0;
   std::vector<Level> levels_;                         // 0..n, as BanyanNetwork's

@@ -11,13 +11,13 @@ bool SlicedEngineApplies(const StudySettings& settings) {
          settings.Stages >= 1 && settings.Stages <= kMaxStages;
 }
 
-SlicedRun::SlicedRun(const StudySettings& settings, double load, std::uint32_t batch)
+SlicedRun::SlicedRun(const StudySettings& settings, double load, std::uint32_t batch, CpuLevel cpu)
     : settings_(settings),
-      network_(settings.Stages, settings.Buffer, settings.Priority),
+      network_(settings.Stages, settings.Buffer, settings.Priority, cpu),
       draws_(network_.MakeDraws()),
       numerator_(static_cast<std::uint64_t>(std::llround(load * 4294967296.0))),
       loadKey_(static_cast<std::uint32_t>(numerator_ >> 1)),
-      stream_(settings.Seed, loadKey_, batch) {
+      stream_(settings.Seed, loadKey_, batch, cpu) {
   count_.Occupancy.assign(static_cast<std::size_t>(settings.Stages), 0);
 }
 

@@ -21,7 +21,8 @@ bool SlicedEngineApplies(const StudySettings& settings);
 // than the reference engine's, with the same statistics.
 class SlicedRun {
  public:
-  SlicedRun(const StudySettings& settings, double load, std::uint32_t batch);
+  SlicedRun(const StudySettings& settings, double load, std::uint32_t batch,
+            CpuLevel cpu = BestCpuLevel());
 
   void Step();
   void StartMeasuring();

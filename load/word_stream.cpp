@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "load/cpu_builds.h"
-
 namespace banyan::load {
 namespace {
 
@@ -18,7 +16,8 @@ using Lanes = std::uint64_t __attribute__((vector_size(32)));
 
 }  // namespace
 
-WordStream::WordStream(std::uint64_t seed, std::uint32_t load, std::uint32_t batch) {
+WordStream::WordStream(std::uint64_t seed, std::uint32_t load, std::uint32_t batch, CpuLevel cpu)
+    : cpu_(CpuRuns(cpu) ? cpu : CpuLevel::Baseline) {
   const r123::Philox4x64 philox;
   const r123::Philox4x64::key_type key = {{seed, kWordStreamTag}};
   for (std::size_t lane = 0; lane < 4; ++lane) {
@@ -28,7 +27,7 @@ WordStream::WordStream(std::uint64_t seed, std::uint32_t load, std::uint32_t bat
   }
 }
 
-BANYAN_HOT void WordStream::Fill(std::uint64_t* words, std::size_t count) {
+BANYAN_ALWAYS_INLINE void WordStream::Generate(std::uint64_t* words, std::size_t count) {
   Lanes s[4];
   std::memcpy(s, state_.data(), sizeof s);
   for (std::size_t i = 0; i < count; i += 4) {
@@ -49,6 +48,26 @@ BANYAN_HOT void WordStream::Fill(std::uint64_t* words, std::size_t count) {
     }
   }
   std::memcpy(state_.data(), s, sizeof s);
+}
+
+void WordStream::FillBaseline(std::uint64_t* words, std::size_t count) {
+  Generate(words, count);
+}
+
+#if BANYAN_HAS_V3
+BANYAN_TARGET_V3 void WordStream::FillV3(std::uint64_t* words, std::size_t count) {
+  Generate(words, count);
+}
+#endif
+
+void WordStream::Fill(std::uint64_t* words, std::size_t count) {
+#if BANYAN_HAS_V3
+  if (cpu_ == CpuLevel::X86_64_V3) {
+    FillV3(words, count);
+    return;
+  }
+#endif
+  FillBaseline(words, count);
 }
 
 }  // namespace banyan::load

@@ -1,13 +1,18 @@
 // The bit-sliced network against the reference one, fed the same draws:
 // every counter equal, cycle after cycle, for every size from 2x2 to
-// 4096x4096, both buffer modes and both priorities.
+// 4096x4096, both buffer modes and both priorities, in each build of the hot
+// loops that this machine runs.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <random>
 
+#include "load/cpu_builds.h"
 #include "load/load_network.h"
+#include "load/load_study.h"
 #include "load/sliced_network.h"
+#include "load/sliced_run.h"
+#include "load/word_stream.h"
 
 namespace banyan::load {
 namespace {
@@ -27,7 +32,16 @@ struct Case {
   Buffering buffer;
   Contention priority;
   double load;
+  CpuLevel cpu = CpuLevel::Baseline;
 };
+
+// The builds to try: the baseline always, whichever build the machine would
+// pick, and x86-64-v3 where the CPU has it.
+std::vector<CpuLevel> Builds() {
+  std::vector<CpuLevel> builds = {CpuLevel::Baseline};
+  if (CpuRuns(CpuLevel::X86_64_V3)) builds.push_back(CpuLevel::X86_64_V3);
+  return builds;
+}
 
 // Fills a cycle's draws.
 using DrawCycle = std::function<void(std::uint32_t cycle, SlicedNetwork::Draws& draws,
@@ -41,7 +55,7 @@ void DrawAtRandom(std::uint32_t /*cycle*/, SlicedNetwork::Draws& draws, std::mt1
 }
 
 void ExpectEqualRuns(const Case& c, int cycles, const DrawCycle& draw = DrawAtRandom) {
-  SlicedNetwork fast(c.stages, c.buffer, c.priority);
+  SlicedNetwork fast(c.stages, c.buffer, c.priority, c.cpu);
   BanyanNetwork reference(c.stages, c.buffer, c.priority);
   const std::size_t words = fast.Words();
   const std::uint32_t rows = fast.Ports() / 2;
@@ -57,7 +71,7 @@ void ExpectEqualRuns(const Case& c, int cycles, const DrawCycle& draw = DrawAtRa
   const std::string what = std::to_string(c.stages) + " stages, " +
                            (c.buffer == Buffering::None ? "unbuffered" : "buffered") + ", " +
                            (c.priority == Contention::Random ? "random" : "alternate") + ", load " +
-                           std::to_string(c.load);
+                           std::to_string(c.load) + ", " + CpuLevelName(c.cpu) + " build";
   for (std::uint32_t cycle = 0; cycle < static_cast<std::uint32_t>(cycles); ++cycle) {
     draw(cycle, draws, random, numerator);
     fast.Cycle(cycle, draws, fastCount, fastDelays, fastOccupancy);
@@ -114,8 +128,10 @@ TEST(SlicedNetworkTest, CountsAsTheReferenceOnTheSameDraws) {
     for (const Buffering buffer : {Buffering::Single, Buffering::None}) {
       for (const Contention priority : {Contention::Alternate, Contention::Random}) {
         for (const double load : {0.3, 1.0}) {
-          ExpectEqualRuns({stages, buffer, priority, load}, stages <= 8 ? 300 : 60);
-          if (HasFatalFailure()) return;
+          for (const CpuLevel cpu : Builds()) {
+            ExpectEqualRuns({stages, buffer, priority, load, cpu}, stages <= 8 ? 300 : 60);
+            if (HasFatalFailure()) return;
+          }
         }
       }
     }
@@ -137,8 +153,11 @@ TEST(SlicedNetworkTest, StampsWidenBeforeAnyDelayComesOutWrong) {
     for (auto& word : draws.coins) word = ~std::uint64_t{0};  // In1 always goes first
   };
   for (const int stages : {1, 3, 8}) {
-    ExpectEqualRuns({stages, Buffering::Single, Contention::Random, 1.0}, kHeld + 200, holdBack);
-    if (HasFatalFailure()) return;
+    for (const CpuLevel cpu : Builds()) {
+      ExpectEqualRuns({stages, Buffering::Single, Contention::Random, 1.0, cpu}, kHeld + 200,
+                      holdBack);
+      if (HasFatalFailure()) return;
+    }
   }
 }
 
@@ -163,6 +182,37 @@ TEST(SlicedNetworkTest, WidenedStampsKeepEveryStamp) {
   EXPECT_EQ(delays[301], 1U);
   EXPECT_EQ(delays[2], 299U) << "In1's packets, one a cycle, two cycles each";
   EXPECT_EQ(delays[3], 1U) << "In1's last packet, held a cycle while In0's went first";
+}
+
+// Each build of the fast engine draws the same words and runs the same
+// batch: a fault in one build alone shows here, whichever the machine picks.
+TEST(SlicedNetworkTest, EveryBuildRunsTheSameBatch) {
+  const std::vector<CpuLevel> builds = Builds();
+  if (builds.size() < 2) GTEST_SKIP() << "this CPU runs only the baseline build";
+  for (const std::size_t count : {std::size_t{4}, std::size_t{7}, std::size_t{64}}) {
+    WordStream baseline(9, 123, 4, CpuLevel::Baseline);
+    WordStream v3(9, 123, 4, CpuLevel::X86_64_V3);
+    for (int round = 0; round < 3; ++round) {
+      std::vector<std::uint64_t> a(count, 0), b(count, 0);
+      baseline.Fill(a.data(), count);
+      v3.Fill(b.data(), count);
+      EXPECT_EQ(a, b) << count << " words, round " << round;
+    }
+  }
+  StudySettings settings;
+  settings.Stages = 7;
+  settings.Priority = Contention::Random;
+  SlicedRun baseline(settings, 0.8, 2, CpuLevel::Baseline);
+  SlicedRun v3(settings, 0.8, 2, CpuLevel::X86_64_V3);
+  for (int cycle = 0; cycle < 500; ++cycle) {
+    baseline.Step();
+    v3.Step();
+  }
+  EXPECT_EQ(baseline.Count().Offered, v3.Count().Offered);
+  EXPECT_EQ(baseline.Count().ReadOut, v3.Count().ReadOut);
+  EXPECT_EQ(baseline.Count().DelaySum, v3.Count().DelaySum);
+  EXPECT_EQ(baseline.Count().Delays, v3.Count().Delays);
+  EXPECT_GT(baseline.Count().ReadOut, 0U);
 }
 
 }  // namespace
