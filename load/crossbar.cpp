@@ -1,5 +1,7 @@
 #include "load/crossbar.h"
 
+#include <algorithm>
+
 namespace banyan::load {
 namespace {
 
@@ -29,6 +31,14 @@ std::uint64_t LoseTheUngranted(Fifos& inputs, const std::vector<std::uint32_t>& 
     ++lost;
   }
   return lost;
+}
+
+std::uint32_t OldestAt(const std::vector<Cell>& outputs, std::uint32_t now) {
+  std::uint32_t oldest = 0;
+  for (const Cell cell : outputs) {
+    if (cell != 0) oldest = std::max(oldest, now - Stamp(cell));
+  }
+  return oldest;
 }
 
 }  // namespace
@@ -102,6 +112,12 @@ bool Crossbar::Offer(std::uint32_t input, Cell packet) {
   return true;
 }
 
+std::uint32_t Crossbar::OldestAge(std::uint32_t now) const {
+  std::uint32_t oldest = std::max(inputs_.OldestAge(now), OldestAt(outputs_, now));
+  for (const GrowingFifo& queue : outputQueue_) oldest = std::max(oldest, queue.OldestAge(now));
+  return oldest;
+}
+
 void Crossbar::RunCycle(FabricSink& sink) {
   ReadOutEvery(outputs_, sink);
   occupied_[1] = 0;
@@ -147,6 +163,10 @@ bool BatcherBanyan::Offer(std::uint32_t input, Cell packet) {
   inputs_.Push(input, packet);
   ++occupied_[0];
   return true;
+}
+
+std::uint32_t BatcherBanyan::OldestAge(std::uint32_t now) const {
+  return std::max(inputs_.OldestAge(now), OldestAt(outputs_, now));
 }
 
 void BatcherBanyan::RunCycle(FabricSink& sink) {

@@ -59,6 +59,7 @@ class Crossbar final : public SwitchFabric {
   // at the outputs.
   const std::vector<std::uint64_t>& Occupied() const override { return occupied_; }
   std::uint64_t InNetwork() const override { return occupied_[0] + occupied_[1]; }
+  std::uint32_t OldestAge(std::uint32_t now) const override;
   std::uint64_t Dropped() const override { return dropped_; }
 
  private:
@@ -89,6 +90,7 @@ class BatcherBanyan final : public SwitchFabric {
   void RunCycle(FabricSink& sink) override;
   const std::vector<std::uint64_t>& Occupied() const override { return occupied_; }
   std::uint64_t InNetwork() const override { return occupied_[0] + occupied_[1]; }
+  std::uint32_t OldestAge(std::uint32_t now) const override;
   std::uint64_t Dropped() const override { return dropped_; }
   // Conflicts met in the banyan behind the sorter: none, ever.
   std::uint64_t BanyanConflicts() const { return conflicts_; }

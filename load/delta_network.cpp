@@ -1,5 +1,6 @@
 #include "load/delta_network.h"
 
+#include <algorithm>
 #include <numeric>
 
 #include "load/element_kxk.h"
@@ -31,6 +32,12 @@ bool DeltaNetwork::Offer(std::uint32_t input, Cell packet) {
 
 std::uint64_t DeltaNetwork::InNetwork() const {
   return std::accumulate(occupied_.begin(), occupied_.end(), std::uint64_t{0});
+}
+
+std::uint32_t DeltaNetwork::OldestAge(std::uint32_t now) const {
+  std::uint32_t oldest = 0;
+  for (const Fifos& level : levels_) oldest = std::max(oldest, level.OldestAge(now));
+  return oldest;
 }
 
 void DeltaNetwork::RunCycle(FabricSink& sink) {

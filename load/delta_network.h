@@ -26,6 +26,7 @@ class DeltaNetwork final : public SwitchFabric {
   // Levels 0..n-1 hold the inputs of stages 1..n, level n the outputs.
   const std::vector<std::uint64_t>& Occupied() const override { return occupied_; }
   std::uint64_t InNetwork() const override;
+  std::uint32_t OldestAge(std::uint32_t now) const override;
   std::uint64_t Dropped() const override { return dropped_; }
 
  private:

@@ -34,6 +34,9 @@ class SwitchFabric {
   // Packets now at the inputs of each of its stages.
   virtual const std::vector<std::uint64_t>& Occupied() const = 0;
   virtual std::uint64_t InNetwork() const = 0;
+  // How long the oldest packet still inside has been there at cycle `now`
+  // (now less its arrival stamp); 0 when the fabric is empty.
+  virtual std::uint32_t OldestAge(std::uint32_t now) const = 0;
   // Packets lost inside the fabric so far: losers of conflicts where nothing
   // holds them, and arrivals at a full output queue.
   virtual std::uint64_t Dropped() const = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,17 @@ class Fifos {
     head_[slot] = static_cast<std::uint8_t>((head_[slot] + 1U) % capacity_);
     --count_[slot];
   }
+  // The oldest stamp's age at `now` among the packets held, or 0.
+  std::uint32_t OldestAge(std::uint32_t now) const {
+    std::uint32_t oldest = 0;
+    for (std::size_t slot = 0; slot < count_.size(); ++slot) {
+      for (std::uint32_t i = 0; i < count_[slot]; ++i) {
+        const Cell cell = cells_[slot * capacity_ + (head_[slot] + i) % capacity_];
+        oldest = std::max(oldest, now - Stamp(cell));
+      }
+    }
+    return oldest;
+  }
   void Push(std::uint32_t slot, Cell cell) {
     const std::uint32_t tail = (head_[slot] + count_[slot]) % capacity_;
     cells_[static_cast<std::size_t>(slot) * capacity_ + tail] = cell;
@@ -50,6 +62,9 @@ class GrowingFifo {
   void Pop() {
     head_ = (head_ + 1) % cells_.size();
     --count_;
+  }
+  std::uint32_t OldestAge(std::uint32_t now) const {
+    return count_ == 0 ? 0 : now - Stamp(Front());  // the front is the oldest
   }
   void Push(Cell cell) {
     if (count_ == cells_.size()) {

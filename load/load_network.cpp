@@ -1,5 +1,6 @@
 #include "load/load_network.h"
 
+#include <algorithm>
 #include <numeric>
 #include <stdexcept>
 
@@ -18,6 +19,16 @@ BanyanNetwork::BanyanNetwork(int stages, Buffering buffering, Contention content
 
 std::uint64_t BanyanNetwork::InNetwork() const {
   return std::accumulate(occupied_.begin(), occupied_.end(), std::uint64_t{0});
+}
+
+std::uint32_t BanyanNetwork::OldestAge(std::uint32_t now) const {
+  std::uint32_t oldest = 0;
+  for (const std::vector<Cell>& level : levels_) {
+    for (const Cell cell : level) {
+      if (cell != 0) oldest = std::max(oldest, now - Stamp(cell));
+    }
+  }
+  return oldest;
 }
 
 }  // namespace banyan::load

@@ -93,6 +93,8 @@ class BanyanNetwork {
   // network outputs (index n).
   const std::vector<std::uint64_t>& Occupied() const { return occupied_; }
   std::uint64_t InNetwork() const;
+  // How long the oldest packet inside has been there at cycle `now`, or 0.
+  std::uint32_t OldestAge(std::uint32_t now) const;
 
   // One packet cycle: stages from the last to the first, each element set by
   // the element rule for the packets now at its inputs and its priority. The

@@ -57,6 +57,19 @@ void Merge(Counters& into, const Counters& from) {
   into.InFlightAtStart += from.InFlightAtStart;
   into.InFlightAtEnd += from.InFlightAtEnd;
   into.Warmup = std::max(into.Warmup, from.Warmup);
+  into.OldestInside = std::max(into.OldestInside, from.OldestInside);
+  into.InsideEarly += from.InsideEarly;
+  into.InsideLate += from.InsideLate;
+}
+
+// One-sided quantiles of Student's t for 1..9 degrees of freedom, at 80%
+// and 99%.
+double StudentTOneSided(std::size_t degrees, Evidence evidence) {
+  constexpr std::array<double, 9> kAt80 = {1.376, 1.061, 0.978, 0.941, 0.920,
+                                           0.906, 0.896, 0.889, 0.883};
+  constexpr std::array<double, 9> kAt99 = {31.821, 6.965, 4.541, 3.747, 3.365,
+                                           3.143,  2.998, 2.896, 2.821};
+  return (evidence == Evidence::Suspected ? kAt80 : kAt99).at(degrees - 1);
 }
 
 double Percentile99(const std::vector<std::uint64_t>& delays, std::uint64_t total) {
@@ -81,14 +94,21 @@ namespace {
 
 template <typename Run>
 Counters RunBatchOn(const StudySettings& settings, double load, std::uint32_t batch,
-                    std::atomic<std::uint64_t>* progress, std::atomic<std::uint64_t>* extra) {
-  Run run(settings, load, batch);
+                    std::uint32_t round, std::atomic<std::uint64_t>* progress,
+                    std::atomic<std::uint64_t>* extra) {
+  // Each round of a load point draws afresh: its batches' streams follow
+  // the earlier rounds' ones.
+  Run run(settings, load, batch + round * BatchCount(settings.Cycles));
   constexpr std::uint64_t kReportEvery = 1024;
   std::uint64_t unreported = 0;
   std::uint64_t ranCycles = 0;
+  std::uint64_t inside[2] = {0, 0};  // over the early and the late half of the counting
+  std::uint64_t countFrom = 0;
+  std::uint64_t halfway = 0;
   const auto runTo = [&](std::uint64_t target) {
     for (; ranCycles < target; ++ranCycles) {
       run.Step();
+      if (ranCycles >= countFrom) inside[ranCycles < halfway ? 0 : 1] += run.Count().InFlightAtEnd;
       if (progress != nullptr && ++unreported == kReportEvery) {
         progress->fetch_add(unreported, std::memory_order_relaxed);
         unreported = 0;
@@ -96,13 +116,21 @@ Counters RunBatchOn(const StudySettings& settings, double load, std::uint32_t ba
     }
   };
   const std::uint64_t cycles = BatchCycles(settings.Cycles, batch);
+  const bool extend = settings.ExtendWarmup && !HasNoSteadyState(settings, load);
   std::uint64_t warmup = settings.Warmup;
+  Counters counted;
   for (;;) {
     runTo(warmup);
     run.StartMeasuring();
+    inside[0] = inside[1] = 0;
+    countFrom = warmup;
+    halfway = warmup + cycles / 2;
     runTo(warmup + cycles);
-    if (!settings.ExtendWarmup || DelaySettled(run.Count(), TransitStages(settings)) ||
-        warmup >= settings.MaxWarmup) {
+    counted = run.Count();
+    counted.OldestInside = run.OldestAge();
+    counted.InsideEarly = inside[0];
+    counted.InsideLate = inside[1];
+    if (!extend || DelaySettled(counted, TransitStages(settings)) || warmup >= settings.MaxWarmup) {
       break;
     }
     // The measured cycles become part of a warm-up twice as long, and the
@@ -113,17 +141,18 @@ Counters RunBatchOn(const StudySettings& settings, double load, std::uint32_t ba
     warmup = next;
   }
   if (progress != nullptr) progress->fetch_add(unreported, std::memory_order_relaxed);
-  return run.Count();
+  return counted;
 }
 
 }  // namespace
 
 Counters RunBatch(const StudySettings& settings, double load, std::uint32_t batch,
-                  std::atomic<std::uint64_t>* progress, std::atomic<std::uint64_t>* extra) {
+                  std::atomic<std::uint64_t>* progress, std::atomic<std::uint64_t>* extra,
+                  std::uint32_t round) {
   if (settings.Simulator == Engine::Fast && SlicedEngineApplies(settings)) {
-    return RunBatchOn<SlicedRun>(settings, load, batch, progress, extra);
+    return RunBatchOn<SlicedRun>(settings, load, batch, round, progress, extra);
   }
-  return RunBatchOn<LoadRun>(settings, load, batch, progress, extra);
+  return RunBatchOn<LoadRun>(settings, load, batch, round, progress, extra);
 }
 
 LoadPointResult Summarise(const StudySettings& settings, double load,
@@ -153,10 +182,24 @@ LoadPointResult Summarise(const StudySettings& settings, double load,
                          : kNaN;
   result.DelayCi95 = MeanInterval(delays).HalfWidth;
   result.DelayP99 = Percentile99(total.Delays, total.ReadOut);
-  result.DelaySettled = std::all_of(batches.begin(), batches.end(), [&](const Counters& batch) {
+  const bool settled = std::all_of(batches.begin(), batches.end(), [&](const Counters& batch) {
     return DelaySettled(batch, TransitStages(settings));
   });
+  if (HasNoSteadyState(settings, load)) {
+    // The figures depend on how long the run went on: no interval holds,
+    // and no mean delay means anything.
+    result.State = Steadiness::Unbounded;
+    result.ThroughputCi95 = kNaN;
+    result.DelayMean = kNaN;
+    result.DelayCi95 = kNaN;
+    result.DelayP99 = kNaN;
+  } else if (!settled || (HoldsQueues(settings) && StillFilling(batches, Evidence::Shown))) {
+    result.State = Steadiness::NotSettled;
+  }
+  result.DelaySettled = result.State == Steadiness::Settled;
   result.Warmup = total.Warmup;
+  result.StillInside = total.InFlightAtEnd;
+  result.OldestInside = total.OldestInside;
   for (std::uint64_t sum : total.Occupancy) {
     result.Occupancy.push_back(static_cast<double>(sum) / (ports * cycles));
   }
@@ -240,6 +283,10 @@ std::uint32_t LoadRun::FixedDestination(std::uint32_t input) const {
     default:
       return input;
   }
+}
+
+std::uint32_t LoadRun::OldestAge() const {
+  return fabric_ ? fabric_->OldestAge(cycle_) : network_->OldestAge(cycle_);
 }
 
 std::uint64_t LoadRun::InNetwork() const {
@@ -397,9 +444,62 @@ MeanAndHalfWidth MeanInterval(const std::vector<double>& values) {
 }
 
 bool DelaySettled(const Counters& counted, int transitStages) {
-  if (counted.ReadOut == 0) return true;
-  const std::uint64_t longest = counted.Delays.size() - 1;
-  return longest <= static_cast<std::uint64_t>(transitStages) + 1 || 2 * longest <= counted.Warmup;
+  const auto fewest = static_cast<std::uint64_t>(transitStages) + 1;
+  const auto seen = [&](std::uint64_t wait) {
+    return wait <= fewest || 2 * wait <= counted.Warmup;
+  };
+  const std::uint64_t longest = counted.Delays.empty() ? 0 : counted.Delays.size() - 1;
+  return (counted.ReadOut == 0 || seen(longest)) && seen(counted.OldestInside);
+}
+
+bool StillFilling(const std::vector<Counters>& batches, Evidence evidence) {
+  // Two views of the same growth: the mean occupancy of the late half of the
+  // counting against the early half's, and the packets gained from its first
+  // cycle to its last, which is exactly what a filling network keeps from
+  // the read-outs and so from the throughput.
+  std::vector<double> halves;
+  std::vector<double> gained;
+  for (const Counters& batch : batches) {
+    const std::uint64_t early = batch.Cycles / 2;
+    const std::uint64_t late = batch.Cycles - early;
+    if (early == 0) continue;
+    halves.push_back(static_cast<double>(batch.InsideLate) / static_cast<double>(late) -
+                     static_cast<double>(batch.InsideEarly) / static_cast<double>(early));
+    gained.push_back(static_cast<double>(batch.InFlightAtEnd) -
+                     static_cast<double>(batch.InFlightAtStart));
+  }
+  if (halves.size() < 2) return false;
+  const double t = StudentTOneSided(halves.size() - 1, evidence);
+  const auto grows = [t](const std::vector<double>& values) {
+    const auto n = static_cast<double>(values.size());
+    const double mean = std::accumulate(values.begin(), values.end(), 0.0) / n;
+    double squares = 0;
+    for (double v : values) squares += (v - mean) * (v - mean);
+    return mean > 0 && mean > t * std::sqrt(squares / (n - 1) / n);
+  };
+  return grows(halves) || grows(gained);
+}
+
+bool HoldsQueues(const StudySettings& settings) {
+  return BufferDepth(settings) > 0 || settings.Fabric == FabricKind::CrossbarOutput;
+}
+
+bool HasNoSteadyState(const StudySettings& settings, double load) {
+  if (settings.Fabric != FabricKind::CrossbarOutput) return false;
+  const double ports = std::ldexp(1.0, PortBits(settings));
+  switch (settings.Pattern.Kind) {
+    case TrafficKind::Uniform:
+      return load >= 1.0;
+    case TrafficKind::Hotspot: {
+      // Output 0 takes the hot fraction of every input's packets and its
+      // share of the rest.
+      const double hot = settings.Pattern.HotFraction;
+      return load * (hot * ports + (1.0 - hot)) >= 1.0;
+    }
+    default:
+      // One input a destination: at most one packet a cycle for each output.
+      return false;
+  }
 }
 
 std::uint64_t RunBytes(const StudySettings& settings) {
@@ -458,18 +558,33 @@ std::vector<LoadPointResult> RunStudy(const StudySettings& settings,
                                       std::atomic<std::uint64_t>* progress,
                                       std::atomic<std::uint64_t>* extra) {
   const std::uint32_t batches = BatchCount(settings.Cycles);
-  const std::size_t tasks = loads.size() * batches;
-  std::vector<Counters> counted(tasks);
+  std::vector<Counters> counted(loads.size() * batches);
+  // Each round runs the batches of the load points in `pending`, every one
+  // from its start, after the warm-up `warmups` gives its load point.
+  std::vector<std::size_t> pending(loads.size());
+  std::iota(pending.begin(), pending.end(), std::size_t{0});
+  std::vector<std::uint64_t> warmups(loads.size(), settings.Warmup);
+  std::vector<std::uint32_t> rounds(loads.size(), 0);
+  // A load point warmed up longer because its queues still grew is measured
+  // once more on fresh streams after that warm-up, so that the figures it
+  // reports are not the ones the choice was made on (which, chosen for
+  // seeming not to grow, would lean the other way).
+  enum class Next { Decide, Confirm, Done };
+  std::vector<Next> stepOf(loads.size(), Next::Decide);
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
   std::mutex failure;
   std::exception_ptr firstFailure;
   const auto work = [&] {
     try {
+      const std::size_t tasks = pending.size() * batches;
       for (std::size_t task = next++; task < tasks && !failed; task = next++) {
-        const auto loadIndex = static_cast<std::uint32_t>(task / batches);
+        const std::size_t loadIndex = pending[task / batches];
         const auto batch = static_cast<std::uint32_t>(task % batches);
-        counted[task] = RunBatch(settings, loads[loadIndex], batch, progress, extra);
+        StudySettings point = settings;
+        point.Warmup = warmups[loadIndex];
+        counted[loadIndex * batches + batch] =
+            RunBatch(point, loads[loadIndex], batch, progress, extra, rounds[loadIndex]);
       }
     } catch (const std::exception&) {
       // Out of memory, or a batch that cannot go on: every other thread
@@ -480,23 +595,62 @@ std::vector<LoadPointResult> RunStudy(const StudySettings& settings,
       failed = true;
     }
   };
-  std::vector<std::thread> pool;
-  const std::size_t workers = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(tasks, 1));
-  for (std::size_t t = 1; t < workers; ++t) {
-    try {
-      pool.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // fewer threads than asked for: the results are the same
+  const auto runRound = [&] {
+    next = 0;
+    std::vector<std::thread> pool;
+    const std::size_t workers =
+        std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(pending.size() * batches, 1));
+    for (std::size_t t = 1; t < workers; ++t) {
+      try {
+        pool.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;  // fewer threads than asked for: the results are the same
+      }
     }
+    work();
+    for (std::thread& thread : pool) thread.join();
+    if (firstFailure) std::rethrow_exception(firstFailure);
+  };
+  const auto batchesOf = [&](std::size_t i) {
+    const auto first = counted.begin() + static_cast<std::ptrdiff_t>(i * batches);
+    return std::vector<Counters>(first, first + batches);
+  };
+  while (!pending.empty()) {
+    runRound();
+    // A load point whose queues still grow starts again after a warm-up
+    // four times the longest it had, up to the longest allowed.
+    std::vector<std::size_t> again;
+    for (const std::size_t i : pending) {
+      const std::vector<Counters> ran = batchesOf(i);
+      std::uint64_t longest = 0;
+      for (const Counters& batch : ran) longest = std::max(longest, batch.Warmup);
+      if (stepOf[i] == Next::Confirm) {
+        stepOf[i] = Next::Done;
+        continue;
+      }
+      const bool grows = settings.ExtendWarmup && HoldsQueues(settings) &&
+                         !HasNoSteadyState(settings, loads[i]) &&
+                         StillFilling(ran, Evidence::Suspected);
+      if (grows && longest < settings.MaxWarmup) {
+        warmups[i] = std::min(4 * std::max<std::uint64_t>(longest, 1), settings.MaxWarmup);
+      } else if (rounds[i] > 0) {
+        warmups[i] = std::max(warmups[i], longest);
+        stepOf[i] = Next::Confirm;
+      } else {
+        continue;
+      }
+      ++rounds[i];
+      if (extra != nullptr) {
+        extra->fetch_add(batches * warmups[i] + settings.Cycles, std::memory_order_relaxed);
+      }
+      again.push_back(i);
+    }
+    pending = std::move(again);
   }
-  work();
-  for (std::thread& thread : pool) thread.join();
-  if (firstFailure) std::rethrow_exception(firstFailure);
 
   std::vector<LoadPointResult> results;
   for (std::size_t i = 0; i < loads.size(); ++i) {
-    const auto first = counted.begin() + static_cast<std::ptrdiff_t>(i * batches);
-    results.push_back(Summarise(settings, loads[i], std::vector<Counters>(first, first + batches)));
+    results.push_back(Summarise(settings, loads[i], batchesOf(i)));
   }
   return results;
 }

@@ -93,14 +93,50 @@ struct Counters {
   std::uint64_t InFlightAtStart = 0;     // packets in the network when the counting began
   std::uint64_t InFlightAtEnd = 0;       // and after the last cycle counted
   std::uint64_t Warmup = 0;              // cycles run before the counting began
+  std::uint64_t OldestInside = 0;        // how long the oldest packet still inside has been there
+  // Packets inside after each cycle, summed over the first half of the
+  // counted cycles and over the second: a difference that stands out from
+  // the noise across batches means the queues are still filling.
+  std::uint64_t InsideEarly = 0;
+  std::uint64_t InsideLate = 0;
 };
 
 // Whether the delays a run counted can be trusted: a packet read out t cycles
 // after the run began waited at most t cycles, so a run shorter than the
-// longest waits cuts off the tail of the delays and its mean comes out low.
-// Settled when the longest delay counted is at most half the warm-up, or no
-// longer than a packet's transit through the stages with no wait at all.
+// longest waits cuts off the tail of the delays and its mean comes out low;
+// and a packet still inside at the end whose wait is already that long is a
+// tail the run has not seen. Settled when the longest delay counted and the
+// oldest packet still inside are each at most half the warm-up, or no longer
+// than a packet's transit through the stages with no wait at all.
 bool DelaySettled(const Counters& counted, int transitStages);
+
+// Whether the packets inside still grow across a load point's batches: the
+// mean of their late-minus-early occupancy per cycle lies above zero by more
+// than its noise allows, one-sided. Independent batches make the test
+// honest; a queue that fills for longer than the warm-up shows here while
+// its waits are still short. Suspected (80%) is enough to warm up longer;
+// a point is marked unsettled only where it is shown (99%), so that a
+// settled one is seldom marked.
+enum class Evidence { Suspected, Shown };
+bool StillFilling(const std::vector<Counters>& batches, Evidence evidence);
+
+// Whether packets can queue anywhere: without buffers every packet leaves
+// within its transit, so nothing fills and the warm-up needs no extending
+// for the queues.
+bool HoldsQueues(const StudySettings& settings);
+
+// Whether a load point has no steady state at all: a queue that no limit
+// holds back (an output queue of the output-queued crossbar) is offered, at
+// its busiest output, a packet a cycle or more, so it grows as long as the
+// run goes on and its delays with it.
+bool HasNoSteadyState(const StudySettings& settings, double load);
+
+// How far a load point's figures can be trusted.
+enum class Steadiness {
+  Settled,     // every batch settled and the queues no longer grow: the intervals hold
+  NotSettled,  // still not settled at the longest warm-up: the delays are too low
+  Unbounded,   // no steady state: a queue grows without bound
+};
 
 // What a picture of the network hears of a cycle.
 class CycleObserver {
@@ -133,6 +169,9 @@ class LoadRun {
   void StartMeasuring();
 
   const Counters& Count() const { return count_; }
+  // How long the oldest packet still inside has been there: the cycles since
+  // its arrival, counting the one about to run; 0 when none is inside.
+  std::uint32_t OldestAge() const;
   // The two-by-two banyan, for settings it runs (RunsOnBanyanNetwork).
   const BanyanNetwork& Network() const { return *network_; }
   std::uint32_t Ports() const { return ports_; }
@@ -174,11 +213,14 @@ struct LoadPointResult {
   // Whether every batch's delays settled within its warm-up (DelaySettled);
   // when not, the delay figures are too low, by more than their interval.
   bool DelaySettled = true;
-  std::uint64_t Warmup = 0;       // the longest warm-up of its batches
-  std::vector<double> Occupancy;  // per stage: fraction of its input contacts holding a packet
-  double Patel = 0;               // unbuffered banyan of the same elements, uniform traffic
-  double Crossbar = 0;            // an unbuffered N x N crossbar, uniform traffic
-  Counters Total;                 // the batches' counters added up
+  Steadiness State = Steadiness::Settled;
+  std::uint64_t Warmup = 0;        // the longest warm-up of its batches
+  std::uint64_t StillInside = 0;   // packets inside at the end, over all batches
+  std::uint64_t OldestInside = 0;  // the longest any of them had been there
+  std::vector<double> Occupancy;   // per stage: fraction of its input contacts holding a packet
+  double Patel = 0;                // unbuffered banyan of the same elements, uniform traffic
+  double Crossbar = 0;             // an unbuffered N x N crossbar, uniform traffic
+  Counters Total;                  // the batches' counters added up
 };
 
 // The mean of independent values and the half-width of its 95% confidence
@@ -207,9 +249,10 @@ std::uint32_t BatchCount(std::uint64_t cycles);
 // the settings allow), then its share of the measured cycles. `progress`,
 // when given, counts the cycles done; `extra`, the cycles added by extended
 // warm-ups.
+// `round` picks fresh streams for a load point measured again.
 Counters RunBatch(const StudySettings& settings, double load, std::uint32_t batch,
                   std::atomic<std::uint64_t>* progress = nullptr,
-                  std::atomic<std::uint64_t>* extra = nullptr);
+                  std::atomic<std::uint64_t>* extra = nullptr, std::uint32_t round = 0);
 // The measured cycles of one batch.
 std::uint64_t BatchCycles(std::uint64_t cycles, std::uint32_t batch);
 // What a load point's batches give together.

@@ -504,6 +504,28 @@ void SlicedNetwork::Cycle(std::uint32_t cycle, const Draws& draws, CycleCount& c
   }
 }
 
+std::uint32_t SlicedNetwork::OldestAge(std::uint32_t cycle) const {
+  std::uint32_t oldest = 0;
+  Word age[kMaxStampBits];
+  for (const Level& level : levels_) {
+    for (std::size_t w = 0; w < words_; ++w) {
+      for (std::size_t side = 0; side < 2; ++side) {
+        const Word* const contact = Group(level, w) + side * level.planes;
+        Ages(cycle, contact + 1, stampBits_, contact[0], age);
+        for (Word left = contact[0]; left != 0; left &= left - 1) {
+          const int bit = std::countr_zero(left);
+          std::uint32_t value = 0;
+          for (int k = 0; k < stampBits_; ++k) {
+            value |= static_cast<std::uint32_t>((age[k] >> bit) & 1U) << k;
+          }
+          oldest = std::max(oldest, value);
+        }
+      }
+    }
+  }
+  return oldest;
+}
+
 bool SlicedNetwork::AnyStampPastHalf(std::uint32_t cycle) const {
   Word age[kMaxStampBits];
   for (const Level& level : levels_) {

@@ -73,6 +73,10 @@ class SlicedNetwork {
 
   // Packets now at the inputs of a stage (1..n), or at the outputs (n+1).
   std::uint64_t At(int stage) const;
+  // How long the oldest packet inside has been there at `cycle`, or 0: exact
+  // while every packet is younger than the stamps' range, as between the
+  // widening checks.
+  std::uint32_t OldestAge(std::uint32_t cycle) const;
   // The words the network's state takes: its levels' planes and the
   // elements' priorities.
   std::size_t StateWords() const;

@@ -27,6 +27,8 @@ class SlicedRun {
   void Step();
   void StartMeasuring();
   const Counters& Count() const { return count_; }
+  // How long the oldest packet inside has waited, as LoadRun's.
+  std::uint32_t OldestAge() const { return network_.OldestAge(cycle_); }
   const SlicedNetwork& Network() const { return network_; }
 
  private:

@@ -2,6 +2,8 @@
 // and series: each figure of a load point lands under its own header.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <string>
@@ -30,6 +32,9 @@ load::LoadPointResult DistinctPoint(int stages) {
   r.Crossbar = 0.19;
   r.Warmup = 2400;
   r.DelaySettled = false;
+  r.State = load::Steadiness::NotSettled;
+  r.StillInside = 31;
+  r.OldestInside = 77;
   for (int s = 1; s <= stages; ++s) r.Occupancy.push_back(0.2 + 0.01 * s);
   return r;
 }
@@ -86,6 +91,9 @@ TEST(ReportTest, EveryCsvColumnHoldsTheFigureItsHeaderNames) {
                                                        {"radix", "2"},
                                                        {"buffer_depth", "0"},
                                                        {"wiring", "banyan"},
+                                                       {"state", "not-settled"},
+                                                       {"still_inside", "31"},
+                                                       {"oldest_inside", "77"},
                                                        {"occupancy_stage1", "0.21000000"},
                                                        {"occupancy_stage2", "0.22000000"},
                                                        {"occupancy_stage3", "0.23000000"}};
@@ -141,6 +149,33 @@ TEST(ReportTest, EveryTableColumnHoldsTheFigureItsHeaderNames) {
                                                 "0.1800", "0.1900",  "2400"};
   EXPECT_EQ(row, expectedRow);
   EXPECT_EQ(lines[3].rfind("* not settled", 0), 0U) << lines[3];
+}
+
+// A point with no steady state says so in the table and the CSV, with no
+// interval and no delay.
+TEST(ReportTest, APointWithNoSteadyStateHasNoInterval) {
+  load::StudySettings settings;
+  settings.Fabric = load::FabricKind::CrossbarOutput;
+  load::LoadPointResult r = DistinctPoint(1);
+  r.State = load::Steadiness::Unbounded;
+  r.ThroughputCi95 = r.DelayMean = r.DelayCi95 = r.DelayP99 = std::nan("");
+  const std::vector<std::string> lines = Lines(FormatTable({{settings, {r}}}));
+  ASSERT_GE(lines.size(), 4U);
+  EXPECT_EQ(Split(lines[2], ' '),
+            (std::vector<std::string>{"0.750", "0.41000", "-", "0.1300", "0.1400", "unbounded", "-",
+                                      "-", "0.1800", "0.1900", "2400"}));
+  EXPECT_EQ(lines[3].rfind("unbounded: no steady state", 0), 0U) << lines[3];
+  const std::vector<std::string> csv = Lines(FormatCsv({{settings, {r}}}));
+  const std::vector<std::string> header = Split(csv[0], ',');
+  const std::vector<std::string> row = Split(csv[1], ',');
+  const auto cell = [&](const std::string& name) {
+    return row[static_cast<std::size_t>(std::find(header.begin(), header.end(), name) -
+                                        header.begin())];
+  };
+  EXPECT_EQ(cell("state"), "unbounded");
+  EXPECT_EQ(cell("throughput_ci95"), "nan");
+  EXPECT_EQ(cell("delay_mean"), "nan");
+  EXPECT_NE(UnsettledWarnings({{settings, {r}}}).find("no steady state"), std::string::npos);
 }
 
 // The series of the charts, found by their legend names, hold the figures of

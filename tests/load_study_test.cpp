@@ -396,6 +396,76 @@ TEST(WarmupTest, SettledWhenTheLongestWaitIsAtMostHalfTheWarmup) {
   counted.ReadOut = 0;
   counted.Delays.clear();
   EXPECT_TRUE(DelaySettled(counted, 3)) << "nothing read out, nothing cut off";
+  // A packet still inside that has waited longer than half the warm-up is a
+  // tail the run has not seen, whatever was read out.
+  counted.Warmup = 100;
+  counted.OldestInside = 50;
+  EXPECT_TRUE(DelaySettled(counted, 3));
+  counted.OldestInside = 51;
+  EXPECT_FALSE(DelaySettled(counted, 3));
+}
+
+// Batches whose occupancy grows from the early to the late half of the
+// counting, or who gain packets from the first cycle to the last, beyond
+// their noise, are still filling; the same growth drowned in noise is not.
+TEST(WarmupTest, QueuesStillFillingAreToldFromNoise) {
+  const auto batches = [](const std::vector<std::int64_t>& growth, std::int64_t gained) {
+    std::vector<Counters> out;
+    for (std::size_t b = 0; b < growth.size(); ++b) {
+      Counters c;
+      c.Cycles = 1000;
+      c.InsideEarly = 500 * 100;
+      c.InsideLate = static_cast<std::uint64_t>(500 * (100 + growth[b]));
+      c.InFlightAtStart = 100;
+      c.InFlightAtEnd = static_cast<std::uint64_t>(100 + (b % 2 == 0 ? gained : -gained));
+      out.push_back(c);
+    }
+    return out;
+  };
+  const std::vector<std::int64_t> steady = {1, -1, 2, -2, 0, 1, -1, 0, 2, -2};
+  EXPECT_FALSE(StillFilling(batches(steady, 3), Evidence::Suspected));
+  EXPECT_FALSE(StillFilling(batches(steady, 3), Evidence::Shown));
+  const std::vector<std::int64_t> filling = {3, 4, 2, 5, 3, 4, 3, 2, 4, 5};
+  EXPECT_TRUE(StillFilling(batches(filling, 3), Evidence::Suspected));
+  EXPECT_TRUE(StillFilling(batches(filling, 3), Evidence::Shown));
+  const std::vector<std::int64_t> weak = {2, -1, 2, -1, 1, 1, -1, 0, 2, -1};
+  EXPECT_TRUE(StillFilling(batches(weak, 3), Evidence::Suspected));
+  EXPECT_FALSE(StillFilling(batches(weak, 3), Evidence::Shown))
+      << "a hint of growth warms up longer, but marks nothing";
+  // Packets gained in every batch, with a flat occupancy.
+  std::vector<Counters> gaining = batches(steady, 0);
+  for (std::size_t b = 0; b < gaining.size(); ++b) gaining[b].InFlightAtEnd = 120 + b % 3;
+  EXPECT_TRUE(StillFilling(gaining, Evidence::Shown));
+}
+
+// An output queue offered a packet a cycle has no steady state: it is
+// reported as such, with no interval and no delay; below that load, and on
+// fabrics whose queues are bounded, it settles.
+TEST(WarmupTest, AnOutputQueueOfferedAPacketACycleHasNoSteadyState) {
+  StudySettings settings;
+  settings.Fabric = FabricKind::CrossbarOutput;
+  settings.Cycles = 4000;
+  settings.ExtendWarmup = true;
+  const std::vector<LoadPointResult> r = RunStudy(settings, {0.9, 1.0}, 4);
+  EXPECT_EQ(r[0].State, Steadiness::Settled);
+  EXPECT_FALSE(std::isnan(r[0].DelayCi95));
+  EXPECT_EQ(r[1].State, Steadiness::Unbounded);
+  EXPECT_FALSE(r[1].DelaySettled);
+  EXPECT_TRUE(std::isnan(r[1].ThroughputCi95));
+  EXPECT_TRUE(std::isnan(r[1].DelayMean));
+  EXPECT_TRUE(std::isnan(r[1].DelayCi95));
+  EXPECT_EQ(r[1].Warmup, settings.Warmup) << "no warm-up can settle it";
+  EXPECT_GT(r[1].StillInside, 0U);
+  // Output 0 takes 0.3 + 0.7 / 8 of every input's packets: 8 x 0.3 x 0.3875
+  // is under one a cycle, 8 x 0.4 x 0.3875 over.
+  settings.Pattern = {TrafficKind::Hotspot, 0.3};
+  EXPECT_FALSE(HasNoSteadyState(settings, 0.3));
+  EXPECT_TRUE(HasNoSteadyState(settings, 0.4));
+  settings.Pattern = {TrafficKind::Permutation, 0};
+  EXPECT_FALSE(HasNoSteadyState(settings, 1.0)) << "one packet a cycle for each output at most";
+  settings.Fabric = FabricKind::CrossbarInput;
+  settings.Pattern = {};
+  EXPECT_FALSE(HasNoSteadyState(settings, 1.0)) << "its FIFOs are bounded";
 }
 
 }  // namespace

@@ -104,7 +104,8 @@ TEST(LoadToolTest, TheSameSeedGivesTheSameCsvOnOneThreadAndOnEight) {
     const std::vector<std::string> run = {
         "--stages",   "5",      "--sweep",   "0.2:1:0.4",
         "--cycles",   "4000",   "--traffic", fast ? "uniform" : "hotspot:0.2",
-        "--priority", "random", "--seed",    "9"};
+        "--priority", "random", "--seed",    "9",
+        "--warmup",   "500"};
     std::vector<std::string> csv;
     for (const char* threads : {"1", "8"}) {
       std::vector<std::string> args = run;
@@ -199,7 +200,8 @@ TEST(LoadToolTest, DelaysThatHaveNotSettledAreMarkedAndWarnedOf) {
                "--warmup", "100", "--csv", folder.File("h.csv")});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err.rfind("banyan-load: warning: 16x16 banyan network", 0), 0U) << r.err;
-  EXPECT_NE(r.err.find("had not settled after 100 warm-up cycles"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("the network had not settled (after 100 warm-up cycles"), std::string::npos)
+      << r.err;
   EXPECT_NE(r.out.find("* not settled"), std::string::npos) << r.out;
   const auto rows = CsvRows(ReadFile(folder.File("h.csv")));
   ASSERT_EQ(rows.size(), 2U);
@@ -296,7 +298,7 @@ TerminalRun RunOnTerminal(const std::vector<std::string>& args, int terminalStre
 // On the reference engine, which takes those seconds.
 const std::vector<std::string> kLongRun = {
     "--stages", "10",       "--threads", "1",        "--load", "1",        "--buffer",
-    "none",     "--warmup", "20",        "--cycles", "8000",   "--engine", "reference"};
+    "none",     "--warmup", "20",        "--cycles", "80000",  "--engine", "reference"};
 
 TEST(LoadToolTest, ProgressIsDrawnOnAStandardErrorTerminalAndErased) {
   const TerminalRun onError = RunOnTerminal(kLongRun, STDERR_FILENO);

@@ -43,27 +43,62 @@ const char* PriorityName(load::Contention priority) {
   return priority == load::Contention::Alternate ? "alternate" : "random";
 }
 
-// The load points whose delays did not settle, as "0.9, 0.95".
-std::string UnsettledLoads(const StudyResults& study) {
+// The load points in `state`, as "0.9, 0.95".
+std::string LoadsIn(const StudyResults& study, load::Steadiness state) {
   std::string loads;
   for (const load::LoadPointResult& r : study.Points) {
-    if (r.DelaySettled) continue;
+    if (r.State != state) continue;
     if (!loads.empty()) loads += ", ";
     loads += Number(r.OfferedLoad, 3);
   }
   return loads;
 }
 
-std::uint64_t LongestDelay(const StudyResults& study) {
-  std::uint64_t longest = 0;
-  for (const load::LoadPointResult& r : study.Points) {
-    if (!r.Total.Delays.empty())
-      longest = std::max<std::uint64_t>(longest, r.Total.Delays.size() - 1);
-  }
-  return longest;
+std::string UnsettledLoads(const StudyResults& study) {
+  return LoadsIn(study, load::Steadiness::NotSettled);
 }
 
+// Why the delays of the unsettled points cannot be trusted, after "* not
+// settled: ".
+std::string WhyUnsettled(const StudyResults& study) {
+  std::uint64_t warmup = 0;
+  std::uint64_t waited = 0;
+  std::uint64_t inside = 0;
+  std::uint64_t oldest = 0;
+  for (const load::LoadPointResult& r : study.Points) {
+    if (r.State != load::Steadiness::NotSettled) continue;
+    warmup = std::max(warmup, r.Warmup);
+    if (!r.Total.Delays.empty()) {
+      waited = std::max<std::uint64_t>(waited, r.Total.Delays.size() - 1);
+    }
+    inside += r.StillInside;
+    oldest = std::max(oldest, r.OldestInside);
+  }
+  std::string why = "after " + std::to_string(warmup) + " warm-up cycles a packet waited " +
+                    std::to_string(waited) + " cycles, and " + std::to_string(inside) +
+                    " packets were still inside at the end, the oldest for " +
+                    std::to_string(oldest) + " cycles";
+  if (2 * std::max(waited, oldest) <= warmup) why += "; the queues were still filling";
+  return why;
+}
+
+constexpr const char* kUnboundedNote =
+    "no steady state: an output queue is offered a packet a cycle or more and grows for as "
+    "long as the run goes on; its delays depend on the run's length, and no interval holds";
+
 }  // namespace
+
+std::string StateName(load::Steadiness state) {
+  switch (state) {
+    case load::Steadiness::Settled:
+      break;
+    case load::Steadiness::NotSettled:
+      return "not-settled";
+    case load::Steadiness::Unbounded:
+      return "unbounded";
+  }
+  return "settled";
+}
 
 std::string TrafficName(const load::Traffic& traffic) {
   switch (traffic.Kind) {
@@ -183,7 +218,7 @@ std::string FormatTable(const std::vector<StudyResults>& studies) {
     table += DescribeNetwork(settings) + "; " + std::to_string(settings.Cycles) + " cycles in " +
              std::to_string(load::BatchCount(settings.Cycles)) + " batches, each after ";
     table += settings.ExtendWarmup ? std::to_string(settings.Warmup) +
-                                         " warm-up cycles or more, until the delays settle"
+                                         " warm-up cycles or more, until the network settles"
                                    : std::to_string(settings.Warmup) + " warm-up cycles";
     table += "; seed " + std::to_string(settings.Seed) + "\n";
     const auto row = [&](const std::vector<std::string>& cells) {
@@ -194,6 +229,12 @@ std::string FormatTable(const std::vector<StudyResults>& studies) {
     };
     row(std::vector<std::string>(std::begin(headers), std::end(headers)));
     for (const load::LoadPointResult& r : study.Points) {
+      if (r.State == load::Steadiness::Unbounded) {
+        row({Number(r.OfferedLoad, 3), Number(r.Throughput, 5), "-", Number(r.Refused, 4),
+             Number(r.Dropped, 4), "unbounded", "-", "-", Number(r.Patel, 4), Number(r.Crossbar, 4),
+             std::to_string(r.Warmup)});
+        continue;
+      }
       const std::string mark = r.DelaySettled ? "" : "*";
       row({Number(r.OfferedLoad, 3), Number(r.Throughput, 5), Number(r.ThroughputCi95, 5),
            Number(r.Refused, 4), Number(r.Dropped, 4), Number(r.DelayMean, 3) + mark,
@@ -201,9 +242,11 @@ std::string FormatTable(const std::vector<StudyResults>& studies) {
            Number(r.Crossbar, 4), std::to_string(r.Warmup)});
     }
     if (!UnsettledLoads(study).empty()) {
-      table += "* not settled: a packet waited " + std::to_string(LongestDelay(study)) +
-               " cycles, more than half the warm-up, so longer waits were cut off; these delay "
-               "figures are too low and their intervals do not hold\n";
+      table += "* not settled: " + WhyUnsettled(study) +
+               "; these delay figures are too low and their intervals do not hold\n";
+    }
+    if (!LoadsIn(study, load::Steadiness::Unbounded).empty()) {
+      table += std::string("unbounded: ") + kUnboundedNote + "\n";
     }
   }
   return table;
@@ -215,7 +258,7 @@ std::string FormatCsv(const std::vector<StudyResults>& studies) {
   std::string csv =
       "offered_load,throughput,throughput_ci95,refused,dropped,delay_mean,delay_ci95,delay_p99,"
       "patel_unbuffered,crossbar,stages,buffer,priority,traffic,warmup,delay_settled,engine,"
-      "fabric,radix,buffer_depth,wiring";
+      "fabric,radix,buffer_depth,wiring,state,still_inside,oldest_inside";
   for (int s = 1; s <= deepest; ++s) csv += ",occupancy_stage" + std::to_string(s);
   csv += "\n";
   for (const StudyResults& study : studies) {
@@ -230,7 +273,8 @@ std::string FormatCsv(const std::vector<StudyResults>& studies) {
              std::to_string(r.Warmup) + "," + (r.DelaySettled ? "1" : "0") + "," +
              EngineName(settings) + "," + FabricName(settings.Fabric) + "," +
              std::to_string(settings.Radix) + "," + std::to_string(load::BufferDepth(settings)) +
-             "," + WiringName(settings.Wires);
+             "," + WiringName(settings.Wires) + "," + StateName(r.State) + "," +
+             std::to_string(r.StillInside) + "," + std::to_string(r.OldestInside);
       for (int s = 1; s <= deepest; ++s) {
         csv += ",";
         if (static_cast<std::size_t>(s) <= r.Occupancy.size()) {
@@ -247,14 +291,17 @@ std::string UnsettledWarnings(const std::vector<StudyResults>& studies) {
   std::string warnings;
   for (const StudyResults& study : studies) {
     const std::string loads = UnsettledLoads(study);
-    if (loads.empty()) continue;
-    std::uint64_t warmup = 0;
-    for (const load::LoadPointResult& r : study.Points) warmup = std::max(warmup, r.Warmup);
-    warnings += "banyan-load: warning: " + DescribeNetwork(study.Settings) + ": at load " + loads +
-                " the delays had not settled after " + std::to_string(warmup) +
-                " warm-up cycles (a packet waited " + std::to_string(LongestDelay(study)) +
-                " cycles); their delay figures are too low and their intervals do not hold. "
-                "Give a longer --warmup.\n";
+    if (!loads.empty()) {
+      warnings += "banyan-load: warning: " + DescribeNetwork(study.Settings) + ": at load " +
+                  loads + " the network had not settled (" + WhyUnsettled(study) +
+                  "); their delay figures are too low and their intervals do not hold. "
+                  "Give a longer --warmup.\n";
+    }
+    const std::string unbounded = LoadsIn(study, load::Steadiness::Unbounded);
+    if (!unbounded.empty()) {
+      warnings += "banyan-load: warning: " + DescribeNetwork(study.Settings) + ": at load " +
+                  unbounded + " there is " + kUnboundedNote + ".\n";
+    }
   }
   return warnings;
 }

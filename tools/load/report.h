@@ -16,6 +16,8 @@ struct StudyResults {
 // What a configuration is, in a line: "8x8 banyan network, buffer single, ...".
 std::string DescribeNetwork(const load::StudySettings& settings);
 std::string TrafficName(const load::Traffic& traffic);
+// settled, not-settled or unbounded, as the CSV writes it.
+std::string StateName(load::Steadiness state);
 // The names --fabric and --wiring take, as the CSV writes them.
 std::string FabricName(load::FabricKind fabric);
 std::string WiringName(load::Wiring wiring);
