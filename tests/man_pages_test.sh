@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders every manual page with man's warnings on: any warning fails, and so
-# do a page without its NAME and a banyan-load page that leaves an option out.
+# do a page without its NAME, a banyan-load page that leaves an option out, a
+# SEE ALSO that leaves a program out and metadata that does not provide one.
 # Usage: man_pages_test.sh MAN_DIR
 set -euo pipefail
 dir=$1
@@ -22,6 +23,21 @@ for option in --stages --sweep --buffer --priority --traffic --cycles --warmup -
               --csv --plot --quiet --version; do
   LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$dir/banyan-load.1" 2>/dev/null | grep -q -- "$option" ||
     { echo "FAIL banyan-load.1 does not name $option" >&2; failures=$((failures + 1)); }
+done
+# Each page points at every other program, and the AppStream metadata
+# beside the pages names every program as one it provides.
+programs=$(for page in "$dir"/*.1; do basename "$page" .1; done)
+metainfo=$dir/../io.github.banyansim.banyan.metainfo.xml.in
+for page in "$dir"/*.1; do
+  name=$(basename "$page" .1)
+  also=$(sed -n '/^\.SH SEE ALSO/,$p' "$page")
+  for other in $programs; do
+    [ "$other" = "$name" ] && continue
+    grep -q "^\.BR $other (1)" <<<"$also" ||
+      { echo "FAIL $name.1: SEE ALSO leaves out $other" >&2; failures=$((failures + 1)); }
+  done
+  grep -q "<binary>$name</binary>" "$metainfo" ||
+    { echo "FAIL metainfo: <provides> leaves out $name" >&2; failures=$((failures + 1)); }
 done
 [ "$failures" -eq 0 ] || exit 1
 echo "4 manual pages render cleanly"
