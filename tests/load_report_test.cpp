@@ -115,6 +115,21 @@ TEST(ReportTest, EveryCsvColumnHoldsTheFigureItsHeaderNames) {
   EXPECT_EQ(std::vector<std::string>(deep.begin() + 16, deep.begin() + 21),
             (std::vector<std::string>{"reference", "banyan", "4", "8", "omega"}));
   EXPECT_EQ(deep[11], "8") << "the buffer column names a deeper buffer by its depth";
+  // A crossbar has no wiring, and the plain and output-queued ones no
+  // buffer: those cells are empty, whatever the settings hold.
+  for (const load::FabricKind fabric :
+       {load::FabricKind::Crossbar, load::FabricKind::CrossbarOutput,
+        load::FabricKind::CrossbarInput, load::FabricKind::BatcherBanyan}) {
+    settings.Fabric = fabric;
+    const std::vector<std::string> crossbar =
+        Split(Lines(FormatCsv({{settings, {DistinctPoint(3)}}}))[1], ',');
+    const bool buffered =
+        fabric == load::FabricKind::CrossbarInput || fabric == load::FabricKind::BatcherBanyan;
+    EXPECT_EQ(crossbar[17], FabricName(fabric));
+    EXPECT_EQ(crossbar[20], "") << FabricName(fabric) << ": no wiring";
+    EXPECT_EQ(crossbar[11], buffered ? "8" : "") << FabricName(fabric);
+    EXPECT_EQ(crossbar[19], buffered ? "8" : "") << FabricName(fabric);
+  }
 }
 
 TEST(ReportTest, ConfigurationsOfDifferentDepthsShareOneCsv) {

@@ -193,14 +193,14 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
   std::string engine = "fast";
   std::string fabric = "banyan";
   std::string wiring = "banyan";
+  std::string radix = "2";
   options.Threads = std::max(1U, std::thread::hardware_concurrency());
 
   app.add_option("--stages", stages,
                  "stages N: a k^N x k^N network of k x k elements, up to 2^20 ports; several, as "
                  "3,6,10, share the charts")
       ->capture_default_str();
-  app.add_option("--radix", study.Radix, "k: the elements are k x k, k = 2, 4 or 8")
-      ->check(CLI::IsMember({2, 4, 8}))
+  app.add_option("--radix", radix, "k: the elements are k x k, k = 2, 4 or 8")
       ->capture_default_str();
   app.add_option("--fabric", fabric,
                  "banyan: a network of k x k elements; crossbar: unbuffered; crossbar-input: "
@@ -274,6 +274,12 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
   }
   std::string& error = result.Error;
 
+  if (radix != "2" && radix != "4" && radix != "8") {
+    error = "--radix: expected 2, 4 or 8 (the elements are k x k), got '" + radix + "'";
+    return result;
+  }
+  study.Radix = std::stoi(radix);
+
   const auto stageCounts = ParseStages(stages, error);
   if (!stageCounts) return result;
   const auto depths = ParseBuffers(buffers, error);
@@ -295,16 +301,16 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
       return result;
     }
   }
-  if (wiringOption->count() > 0 && study.Wires != load::Wiring::Banyan &&
-      study.Fabric != load::FabricKind::Banyan) {
+  // An option that does not apply to the fabric is refused whatever its
+  // value, so that no setting is silently ignored.
+  if (wiringOption->count() > 0 && study.Fabric != load::FabricKind::Banyan) {
     error = "--wiring: only a banyan network of elements is wired; --fabric " + fabric +
             " has no stages to wire";
     return result;
   }
-  const bool anyBuffered = std::any_of(depths->begin(), depths->end(), [](int d) { return d > 0; });
   const bool anyUnbuffered =
       std::any_of(depths->begin(), depths->end(), [](int d) { return d == 0; });
-  if (bufferOption->count() > 0 && study.Fabric == load::FabricKind::Crossbar && anyBuffered) {
+  if (bufferOption->count() > 0 && study.Fabric == load::FabricKind::Crossbar) {
     error =
         "--buffer: the crossbar has no buffers, its losers are dropped; use --fabric "
         "crossbar-input for a FIFO at each input";

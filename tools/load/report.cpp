@@ -263,17 +263,22 @@ std::string FormatCsv(const std::vector<StudyResults>& studies) {
   csv += "\n";
   for (const StudyResults& study : studies) {
     const load::StudySettings& settings = study.Settings;
+    // Settings a fabric does not have are left empty.
+    const bool wired = settings.Fabric == load::FabricKind::Banyan;
+    const bool buffered = settings.Fabric != load::FabricKind::Crossbar &&
+                          settings.Fabric != load::FabricKind::CrossbarOutput;
     for (const load::LoadPointResult& r : study.Points) {
       csv += Number(r.OfferedLoad, 6) + "," + Number(r.Throughput, 8) + "," +
              Number(r.ThroughputCi95, 8) + "," + Number(r.Refused, 8) + "," + Number(r.Dropped, 8) +
              "," + Number(r.DelayMean, 6) + "," + Number(r.DelayCi95, 6) + "," +
              Number(r.DelayP99, 0) + "," + Number(r.Patel, 8) + "," + Number(r.Crossbar, 8) + "," +
-             std::to_string(settings.Stages) + "," + BufferName(settings) + "," +
+             std::to_string(settings.Stages) + "," + (buffered ? BufferName(settings) : "") + "," +
              PriorityName(settings.Priority) + "," + TrafficName(settings.Pattern) + "," +
              std::to_string(r.Warmup) + "," + (r.DelaySettled ? "1" : "0") + "," +
              EngineName(settings) + "," + FabricName(settings.Fabric) + "," +
-             std::to_string(settings.Radix) + "," + std::to_string(load::BufferDepth(settings)) +
-             "," + WiringName(settings.Wires) + "," + StateName(r.State) + "," +
+             std::to_string(settings.Radix) + "," +
+             (buffered ? std::to_string(load::BufferDepth(settings)) : "") + "," +
+             (wired ? WiringName(settings.Wires) : "") + "," + StateName(r.State) + "," +
              std::to_string(r.StillInside) + "," + std::to_string(r.OldestInside);
       for (int s = 1; s <= deepest; ++s) {
         csv += ",";
