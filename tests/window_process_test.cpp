@@ -1,5 +1,6 @@
 // The windows' programs run as separate processes with no display at all:
-// they answer --version and --help, and say why they cannot open a window.
+// they answer --version and --help, refuse what they do not know, and say
+// why they cannot open a window.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,6 +46,30 @@ TEST(WindowProcessTest, VersionAndHelpNeedNoDisplay) {
     EXPECT_EQ(help.exitCode, 0) << help.err;
     EXPECT_EQ(help.out.rfind(std::string("Usage: ") + program.name, 0), 0U) << help.out;
     EXPECT_EQ(help.err, "");
+  }
+}
+
+// Unknown options and operands are one line and status 2, before any window
+// opens, with a display and without; Qt's own options pass.
+TEST(WindowProcessTest, UnknownOptionsAndOperandsAreRefused) {
+  for (const Program& program : kPrograms) {
+    for (const bool display : {false, true}) {
+      for (const std::vector<std::string>& args :
+           {std::vector<std::string>{"--bogus"}, std::vector<std::string>{"extra"},
+            std::vector<std::string>{"-style", "fusion", "--bogus"}}) {
+        std::vector<std::string> command = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"};
+        if (display) command.emplace_back("QT_QPA_PLATFORM=offscreen");
+        command.emplace_back(program.path);
+        command.insert(command.end(), args.begin(), args.end());
+        const ProcessResult r = banyan::testing_support::RunProcess("/usr/bin/env", command);
+        EXPECT_EQ(r.exitCode, 2) << program.name << " " << args.back();
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string(program.name) + ": unknown option '" + args.back() +
+                             "' (see --help)\n");
+      }
+    }
+    const ProcessResult qt = RunWithoutDisplay(program, {"-platform", "offscreen", "--version"});
+    EXPECT_EQ(qt.exitCode, 0) << qt.err;
   }
 }
 

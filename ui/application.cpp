@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <langinfo.h>
 #include <unistd.h>
@@ -52,8 +53,45 @@ QtMessageHandler ReportStartFailures(const char* program) {
   return qInstallMessageHandler(ReportFatal);
 }
 
+namespace {
+// Qt's own options, which every Qt program takes (a session manager restarts
+// a program with -session), with one dash or two; the first group takes a
+// value.
+bool IsQtOption(const char* argument, bool& takesValue) {
+  static const char* const kWithValue[] = {
+      "platform",        "platformpluginpath", "platformtheme", "plugin",
+      "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+      "display",         "geometry",           "style",         "stylesheet"};
+  static const char* const kAlone[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+  if (argument[0] != '-') return false;
+  const char* name = argument + (argument[1] == '-' ? 2 : 1);
+  std::string bare(name);
+  const std::size_t equals = bare.find('=');
+  const bool valueAttached = equals != std::string::npos;
+  if (valueAttached) bare.resize(equals);
+  for (const char* option : kWithValue) {
+    if (bare == option) {
+      takesValue = !valueAttached;
+      return true;
+    }
+  }
+  for (const char* option : kAlone) {
+    if (bare == option && !valueAttached) {
+      takesValue = false;
+      return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
 std::optional<int> AnswerBeforeWindow(int argc, char** argv, const ProgramTexts& texts) {
   for (int i = 1; i < argc; ++i) {
+    bool takesValue = false;
+    if (IsQtOption(argv[i], takesValue)) {
+      if (takesValue) ++i;
+      continue;
+    }
     if (std::strcmp(argv[i], "--version") == 0) {
       std::printf("%s %s\n", texts.Name, texts.Version);
       return std::fflush(stdout) == 0 ? 0 : 1;
@@ -62,6 +100,9 @@ std::optional<int> AnswerBeforeWindow(int argc, char** argv, const ProgramTexts&
       std::fputs(texts.Help, stdout);
       return std::fflush(stdout) == 0 ? 0 : 1;
     }
+    // Anything else is a mistake to say, not to ignore.
+    std::fprintf(stderr, "%s: unknown option '%s' (see --help)\n", texts.Name, argv[i]);
+    return 2;
   }
   if (!HasDisplay()) {
     std::fprintf(stderr,
