@@ -11,7 +11,7 @@ ensure_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
 
-  echo "Installing missing Debian packages: ${missing[*]}"
+  echo "Installing ${#missing[@]} missing Debian packages and what they need: ${missing[*]}"
   local run_as_root=()
   if [ "$(id -u)" -ne 0 ]; then
     if command -v sudo >/dev/null 2>&1; then
@@ -24,13 +24,19 @@ ensure_packages() {
   fi
   # Another package manager at work (an unattended upgrade) is waited for.
   # sudo drops the environment, so debconf's front end is set behind it.
+  # apt's and dpkg's hundreds of lines go to a log, shown only on failure.
   local wait_for_lock=(-o DPkg::Lock::Timeout=600)
-  if ! "${run_as_root[@]}" apt-get "${wait_for_lock[@]}" update -qq ||
+  local log
+  log=$(mktemp "${TMPDIR:-/tmp}/banyan-apt-XXXXXX.log")
+  if ! "${run_as_root[@]}" apt-get "${wait_for_lock[@]}" update -qq >"$log" 2>&1 ||
      ! "${run_as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${wait_for_lock[@]}" \
-         install -y -qq --no-install-recommends "${missing[@]}"; then
-    echo "error: could not install: ${missing[*]}" >&2
+         install -y -qq --no-install-recommends "${missing[@]}" >>"$log" 2>&1; then
+    tail -n 30 "$log" >&2
+    echo "error: could not install: ${missing[*]} (apt's whole output: $log)" >&2
     return 1
   fi
+  echo "Installed $(grep -c '^Setting up ' "$log") packages."
+  rm -f "$log"
 }
 
 # What building and running the programs needs: the compiler and CMake, Qt 6
