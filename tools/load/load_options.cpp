@@ -245,8 +245,8 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
       ->check(CLI::Range(std::uint64_t{1}, load::kMaxCycles))
       ->capture_default_str();
   app.add_option("--warmup", warmup,
-                 "warm-up cycles before each of the batches; auto: 1000, doubled until the "
-                 "delays settle, up to 256000")
+                 "warm-up cycles before each of the batches; auto: 1000, longer until the "
+                 "network settles, up to 256000")
       ->capture_default_str();
   app.add_option("--seed", seed, "seed of the random traffic, 0..2^64-1")->capture_default_str();
   app.add_option("--threads", options.Threads, "threads (default: all cores)")
