@@ -414,7 +414,7 @@ TEST(WarmupTest, QueuesStillFillingAreToldFromNoise) {
     for (std::size_t b = 0; b < growth.size(); ++b) {
       Counters c;
       c.Cycles = 1000;
-      c.InsideEarly = 500 * 100;
+      c.InsideEarly = 50'000;
       c.InsideLate = static_cast<std::uint64_t>(500 * (100 + growth[b]));
       c.InFlightAtStart = 100;
       c.InFlightAtEnd = static_cast<std::uint64_t>(100 + (b % 2 == 0 ? gained : -gained));
