@@ -21,15 +21,17 @@ constexpr banyan::ui::ProgramTexts kTexts = {
 
 int main(int argc, char** argv) {
   if (const auto status = banyan::ui::AnswerBeforeWindow(argc, argv, kTexts)) return *status;
+  banyan::ui::CatchEndingSignals();
   const std::unique_ptr<QTemporaryDir> runtimeFolder = banyan::ui::ProvideRuntimeFolder();
   const QtMessageHandler before = banyan::ui::ReportStartFailures(kTexts.Name);
   QApplication application(argc, argv);
   qInstallMessageHandler(before);
+  banyan::ui::QuitOnEndingSignals();
   banyan::ui::UseUtf8CharacterType();
   banyan::ui::ConfigureApplication();
   banyan::ui::SetWindowIcon();
 
   banyan::ui::TForm1 form1;
   form1.show();
-  return QApplication::exec();
+  return banyan::ui::ExitStatus(QApplication::exec());
 }

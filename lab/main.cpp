@@ -21,10 +21,12 @@ constexpr banyan::ui::ProgramTexts kTexts = {
 
 int main(int argc, char** argv) {
   if (const auto status = banyan::ui::AnswerBeforeWindow(argc, argv, kTexts)) return *status;
+  banyan::ui::CatchEndingSignals();
   const std::unique_ptr<QTemporaryDir> runtimeFolder = banyan::ui::ProvideRuntimeFolder();
   const QtMessageHandler before = banyan::ui::ReportStartFailures(kTexts.Name);
   QApplication application(argc, argv);
   qInstallMessageHandler(before);
+  banyan::ui::QuitOnEndingSignals();
   banyan::ui::UseUtf8CharacterType();
   QApplication::setApplicationName(QStringLiteral("banyan-lab"));
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.banyansim.banyan-lab"));
@@ -32,5 +34,5 @@ int main(int argc, char** argv) {
   banyan::ui::SetWindowIcon();
   banyan::lab::LabWindow window;
   window.show();
-  return QApplication::exec();
+  return banyan::ui::ExitStatus(QApplication::exec());
 }

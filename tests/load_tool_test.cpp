@@ -1,6 +1,8 @@
 // banyan-load run as a separate process, as a teacher or a script runs it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -228,6 +230,47 @@ TEST(LoadToolTest, ChartsFromABareShellLeaveNoRuntimeFolder) {
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(std::filesystem::is_empty(temporary));
   EXPECT_TRUE(std::filesystem::exists(folder.File("load.svg")));
+}
+
+// Ended by a signal during its run, banyan-load leaves nothing in the folder
+// of its files: not the CSV, nor a part of it, nor a runtime folder.
+TEST(LoadToolTest, AnEndingSignalLeavesNothingBehind) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    ScratchFolder folder;
+    const std::string temporary = folder.File("tmp");
+    std::filesystem::create_directory(temporary);
+    const std::string csv = folder.File("load.csv");
+    // The pipe closes as the child's exec succeeds: the signal then finds
+    // banyan-load itself at work.
+    int execed[2];
+    ASSERT_EQ(pipe2(execed, O_CLOEXEC), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(execed[0]);
+      unsetenv("XDG_RUNTIME_DIR");
+      setenv("TMPDIR", temporary.c_str(), 1);
+      execl(BANYAN_LOAD_PATH, BANYAN_LOAD_PATH, "--stages", "12", "--cycles", "1000000000",
+            "--quiet", "--csv", csv.c_str(), "--plot", folder.File("load.png").c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(execed[1]);
+    char byte = 0;
+    ASSERT_EQ(read(execed[0], &byte, 1), 0);
+    close(execed[0]);
+    kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_TRUE(std::filesystem::is_empty(temporary));
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(csv).parent_path())) {
+      ++files;
+    }
+    EXPECT_EQ(files, 1U) << "only the test's own temporary folder";
+  }
 }
 
 // A memory limit that cannot hold a single network of 2^20 ports is found

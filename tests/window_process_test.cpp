@@ -3,6 +3,12 @@
 // why they cannot open a window.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -70,6 +76,43 @@ TEST(WindowProcessTest, UnknownOptionsAndOperandsAreRefused) {
     }
     const ProcessResult qt = RunWithoutDisplay(program, {"-platform", "offscreen", "--version"});
     EXPECT_EQ(qt.exitCode, 0) << qt.err;
+  }
+}
+
+// Started from a bare shell, the window makes a runtime folder of its own
+// in $TMPDIR; ended by SIGTERM, SIGINT or SIGHUP it closes as from its menu,
+// removes the folder and gives 128 + the signal's number.
+TEST(WindowProcessTest, EndingSignalsCloseTheWindowAndRemoveItsFolder) {
+  if (std::filesystem::is_directory("/run/user/" + std::to_string(getuid()))) {
+    GTEST_SKIP() << "the user's runtime folder exists: the window makes none of its own";
+  }
+  for (const Program& program : kPrograms) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      const std::filesystem::path temporary =
+          std::filesystem::path(::testing::TempDir()) /
+          ("banyan_signal_" + std::to_string(getpid()) + "_" + std::to_string(signal));
+      std::filesystem::remove_all(temporary);
+      std::filesystem::create_directories(temporary);
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        unsetenv("XDG_RUNTIME_DIR");
+        setenv("TMPDIR", temporary.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        execl(program.path, program.path, static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      // The folder appears once the signals are caught; the test's own time
+      // limit bounds the wait.
+      while (std::filesystem::is_empty(temporary)) usleep(1000);
+      kill(child, signal);
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status)) << program.name << " was killed by signal " << signal;
+      EXPECT_EQ(WEXITSTATUS(status), 128 + signal) << program.name;
+      EXPECT_TRUE(std::filesystem::is_empty(temporary)) << program.name << " left its folder";
+      std::filesystem::remove_all(temporary);
+    }
   }
 }
 

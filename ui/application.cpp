@@ -9,11 +9,13 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPixmap>
+#include <QSocketNotifier>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <clocale>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 #include <string>
 
 #include <langinfo.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "ui/fonts.h"
@@ -84,6 +87,45 @@ bool IsQtOption(const char* argument, bool& takesValue) {
   return false;
 }
 }  // namespace
+
+namespace {
+// Written by the signal handler, read by the event loop.
+int g_endingSignal[2] = {-1, -1};
+volatile std::sig_atomic_t g_caught = 0;
+
+extern "C" void OnEndingSignal(int signal) {
+  g_caught = signal;
+  const char byte = 1;
+  // Nothing to do when the pipe is full: the loop is told already.
+  [[maybe_unused]] const ssize_t written = write(g_endingSignal[1], &byte, 1);
+}
+}  // namespace
+
+void CatchEndingSignals() {
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_endingSignal) != 0) {
+    return;  // the signals keep their default action
+  }
+  struct sigaction action {};
+  action.sa_handler = OnEndingSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+void QuitOnEndingSignals() {
+  if (g_endingSignal[0] < 0) return;
+  auto* notifier = new QSocketNotifier(g_endingSignal[0], QSocketNotifier::Read, qApp);
+  QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+    char bytes[16];
+    while (read(g_endingSignal[0], bytes, sizeof bytes) > 0) {
+    }
+    QCoreApplication::quit();
+  });
+}
+
+int ExitStatus(int eventLoopStatus) {
+  return g_caught != 0 ? 128 + static_cast<int>(g_caught) : eventLoopStatus;
+}
 
 std::optional<int> AnswerBeforeWindow(int argc, char** argv, const ProgramTexts& texts) {
   for (int i = 1; i < argc; ++i) {

@@ -39,6 +39,15 @@ bool HasDisplay();
 // program's own for as long as it runs (removed with the returned folder).
 std::unique_ptr<QTemporaryDir> ProvideRuntimeFolder();
 
+// SIGTERM, SIGINT and SIGHUP (a desktop session ending, kill, Ctrl+C) end
+// the program as closing its window does, so that what it made is removed.
+// CatchEndingSignals comes first, before anything is made; a signal caught
+// before QuitOnEndingSignals waits for the event loop. ExitStatus gives the
+// status for the event loop's: 128 + the signal's number after a signal.
+void CatchEndingSignals();
+void QuitOnEndingSignals();
+int ExitStatus(int eventLoopStatus);
+
 // The classic look both windows share: the window's font, the unthemed
 // Windows style and palette, and Qt's own texts in Russian.
 void ConfigureLook();

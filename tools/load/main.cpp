@@ -1,7 +1,9 @@
 // banyan-load: throughput and delay of a banyan switch of any size under
 // random traffic, on the element rules of the 8x8 simulator.
+#include <pthread.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
@@ -15,6 +17,25 @@
 #include "tools/load/report.h"
 
 namespace {
+
+// While the files are written beside their places and renamed there (and the
+// charts' runtime folder exists), SIGTERM, SIGINT and SIGHUP wait: one that
+// comes then ends the program once nothing of its own is left behind.
+class HoldEndingSignals {
+ public:
+  HoldEndingSignals() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ending, signal);
+    pthread_sigmask(SIG_BLOCK, &ending, &before_);
+  }
+  ~HoldEndingSignals() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  HoldEndingSignals(const HoldEndingSignals&) = delete;
+  HoldEndingSignals& operator=(const HoldEndingSignals&) = delete;
+
+ private:
+  sigset_t before_{};
+};
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "banyan-load: %s\n", message.c_str());
@@ -86,6 +107,7 @@ int main(int argc, char** argv) {
   const std::string warnings = loadtool::UnsettledWarnings(studies);
   std::fputs(warnings.c_str(), stderr);
   std::string error;
+  const HoldEndingSignals hold;
   if (!options.CsvPath.empty() &&
       !loadtool::WriteFileWhole(options.CsvPath, loadtool::FormatCsv(studies), error)) {
     return Fail(error);
