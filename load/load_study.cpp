@@ -62,14 +62,14 @@ void Merge(Counters& into, const Counters& from) {
   into.InsideLate += from.InsideLate;
 }
 
-// One-sided quantiles of Student's t for 1..9 degrees of freedom, at 80%
+// One-sided quantiles of Student's t for 1..9 degrees of freedom, at 90%
 // and 99%.
 double StudentTOneSided(std::size_t degrees, Evidence evidence) {
-  constexpr std::array<double, 9> kAt80 = {1.376, 1.061, 0.978, 0.941, 0.920,
-                                           0.906, 0.896, 0.889, 0.883};
+  constexpr std::array<double, 9> kAt90 = {3.078, 1.886, 1.638, 1.533, 1.476,
+                                           1.440, 1.415, 1.397, 1.383};
   constexpr std::array<double, 9> kAt99 = {31.821, 6.965, 4.541, 3.747, 3.365,
                                            3.143,  2.998, 2.896, 2.821};
-  return (evidence == Evidence::Suspected ? kAt80 : kAt99).at(degrees - 1);
+  return (evidence == Evidence::Suspected ? kAt90 : kAt99).at(degrees - 1);
 }
 
 double Percentile99(const std::vector<std::uint64_t>& delays, std::uint64_t total) {

@@ -114,7 +114,7 @@ bool DelaySettled(const Counters& counted, int transitStages);
 // mean of their late-minus-early occupancy per cycle lies above zero by more
 // than its noise allows, one-sided. Independent batches make the test
 // honest; a queue that fills for longer than the warm-up shows here while
-// its waits are still short. Suspected (80%) is enough to warm up longer;
+// its waits are still short. Suspected (90%) is enough to warm up longer;
 // a point is marked unsettled only where it is shown (99%), so that a
 // settled one is seldom marked.
 enum class Evidence { Suspected, Shown };

@@ -428,7 +428,7 @@ TEST(WarmupTest, QueuesStillFillingAreToldFromNoise) {
   const std::vector<std::int64_t> filling = {3, 4, 2, 5, 3, 4, 3, 2, 4, 5};
   EXPECT_TRUE(StillFilling(batches(filling, 3), Evidence::Suspected));
   EXPECT_TRUE(StillFilling(batches(filling, 3), Evidence::Shown));
-  const std::vector<std::int64_t> weak = {2, -1, 2, -1, 1, 1, -1, 0, 2, -1};
+  const std::vector<std::int64_t> weak = {2, 0, 2, -1, 1, 1, 0, 1, 2, -1};
   EXPECT_TRUE(StillFilling(batches(weak, 3), Evidence::Suspected));
   EXPECT_FALSE(StillFilling(batches(weak, 3), Evidence::Shown))
       << "a hint of growth warms up longer, but marks nothing";
