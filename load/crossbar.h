@@ -93,7 +93,7 @@ class BatcherBanyan final : public SwitchFabric {
   std::uint32_t OldestAge(std::uint32_t now) const override;
   std::uint64_t Dropped() const override { return dropped_; }
   // Conflicts met in the banyan behind the sorter: none, ever.
-  std::uint64_t BanyanConflicts() const { return conflicts_; }
+  std::uint64_t ForbiddenConflicts() const override { return conflicts_; }
 
   // The wiring of the banyan behind the sorter, the one whose routes of any
   // sorted, packed set of distinct destinations never meet.

@@ -40,6 +40,9 @@ class SwitchFabric {
   // Packets lost inside the fabric so far: losers of conflicts where nothing
   // holds them, and arrivals at a full output queue.
   virtual std::uint64_t Dropped() const = 0;
+  // Conflicts met so far where the fabric's design says there are none: the
+  // banyan behind a sorting network. Zero for every other fabric.
+  virtual std::uint64_t ForbiddenConflicts() const { return 0; }
 };
 
 }  // namespace banyan::load

@@ -46,6 +46,7 @@ void Merge(Counters& into, const Counters& from) {
   into.Refused += from.Refused;
   into.Accepted += from.Accepted;
   into.Dropped += from.Dropped;
+  into.ForbiddenConflicts += from.ForbiddenConflicts;
   into.ReadOut += from.ReadOut;
   into.DelaySum += from.DelaySum;
   if (into.Delays.size() < from.Delays.size()) into.Delays.resize(from.Delays.size(), 0);
@@ -414,6 +415,7 @@ void LoadRun::Cycle(CycleObserver* observer, Observe&& observe) {
   }
 
   count_.Dropped = Dropped() - droppedBefore_;
+  if (fabric_) count_.ForbiddenConflicts = fabric_->ForbiddenConflicts() - conflictsBefore_;
   count_.InFlightAtEnd = InNetwork();
   ++cyclesRun_;
   ++cycle_;
@@ -425,6 +427,7 @@ void LoadRun::Cycle(CycleObserver* observer, Observe&& observe) {
 void LoadRun::StartMeasuring() {
   count_ = Counters{};
   droppedBefore_ = Dropped();
+  conflictsBefore_ = fabric_ ? fabric_->ForbiddenConflicts() : 0;
   count_.InFlightAtStart = InNetwork();
   count_.InFlightAtEnd = count_.InFlightAtStart;
   count_.Warmup = cyclesRun_;

@@ -86,6 +86,8 @@ struct Counters {
   std::uint64_t Refused = 0;   // of those, turned away by a still-full input contact
   std::uint64_t Accepted = 0;  // of those, placed in the network
   std::uint64_t Dropped = 0;   // losers of conflicts, unbuffered
+  // Conflicts where the fabric should meet none (the banyan behind a sorter).
+  std::uint64_t ForbiddenConflicts = 0;
   std::uint64_t ReadOut = 0;
   std::uint64_t DelaySum = 0;            // cycles from arrival to read-out
   std::vector<std::uint64_t> Delays;     // read-outs by delay
@@ -197,6 +199,7 @@ class LoadRun {
   std::vector<std::uint32_t> permutation_;
   Counters count_;
   std::uint64_t droppedBefore_ = 0;
+  std::uint64_t conflictsBefore_ = 0;
   std::uint64_t cyclesRun_ = 0;
 };
 

@@ -49,31 +49,35 @@ std::vector<TheoryRow> TheoryRows(std::uint64_t cycles, std::uint64_t warmup) {
          Network(FabricKind::Banyan, stages, radix, 0, cycles, warmup), 1.0,
          TheoryRow::Figure::Throughput, PatelThroughput(stages, 1.0, radix)});
   }
-  for (const Wiring wiring : {Wiring::Omega, Wiring::Baseline, Wiring::Butterfly}) {
-    const char* name = wiring == Wiring::Omega      ? "omega"
+  // Which fixed permutations a wiring passes is a matter of routing: two
+  // paths meet in a stage where the digits already routed by of their
+  // destinations and the digits not yet used of their inputs agree. The
+  // identity passes only the omega network; reversing the digits passes the
+  // banyan and the baseline network. Each wiring shows one verdict of each
+  // kind, so that a wiring built wrongly, or two swapped, fails a row.
+  for (const Wiring wiring : {Wiring::Banyan, Wiring::Omega, Wiring::Baseline, Wiring::Butterfly}) {
+    const char* name = wiring == Wiring::Banyan     ? "banyan"
+                       : wiring == Wiring::Omega    ? "omega"
                        : wiring == Wiring::Baseline ? "baseline"
                                                     : "butterfly";
-    TheoryRow row{std::string(name) + " wiring carries what the banyan does: unbuffered, 64 ports",
-                  patel + ": every delta network alike",
-                  "q_6 for k = 2: " + Fixed(PatelThroughput(6, 1.0)),
-                  Network(FabricKind::Banyan, 6, 2, 0, cycles, warmup),
-                  1.0,
-                  TheoryRow::Figure::Throughput,
-                  PatelThroughput(6, 1.0)};
-    row.Settings.Wires = wiring;
-    rows.push_back(row);
-  }
-  {
-    TheoryRow row{"the identity permutation passes the omega network in full, 64 ports",
-                  "Lawrie 1975, omega networks",
-                  "throughput 1",
-                  Network(FabricKind::Banyan, 6, 2, 1, cycles, warmup),
-                  1.0,
-                  TheoryRow::Figure::Throughput,
-                  1.0};
-    row.Settings.Wires = Wiring::Omega;
-    row.Settings.Pattern = {TrafficKind::Identity, 0.0};
-    rows.push_back(row);
+    for (const TrafficKind permutation : {TrafficKind::Identity, TrafficKind::Reversal}) {
+      const bool identity = permutation == TrafficKind::Identity;
+      const bool passes = identity ? wiring == Wiring::Omega
+                                   : wiring == Wiring::Banyan || wiring == Wiring::Baseline;
+      TheoryRow row{std::string(identity ? "the identity" : "digit reversal") +
+                        (passes ? " passes the " : " blocks the ") + name +
+                        " network, unbuffered, 64 ports, full load",
+                    identity && wiring == Wiring::Omega ? "Lawrie 1975, omega networks"
+                                                        : "a routing argument",
+                    passes ? "passes: 1" : "blocks: 0",
+                    Network(FabricKind::Banyan, 6, 2, 0, cycles, warmup),
+                    1.0,
+                    TheoryRow::Figure::Passes,
+                    passes ? 1.0 : 0.0};
+      row.Settings.Wires = wiring;
+      row.Settings.Pattern = {permutation, 0.0};
+      rows.push_back(row);
+    }
   }
   rows.push_back({"unbuffered crossbar, 64 ports, full load", "the crossbar's own arithmetic",
                   "1 - (1 - 1/N)^N: " + Fixed(CrossbarThroughput(6, 1.0)),
@@ -94,10 +98,24 @@ std::vector<TheoryRow> TheoryRows(std::uint64_t cycles, std::uint64_t warmup) {
     row.Settings.Priority = Contention::Random;
     rows.push_back(row);
   }
-  rows.push_back({"output-queued crossbar carries the offered load, 16 ports at 0.9", khm,
-                  "throughput = p: 0.9000",
-                  Network(FabricKind::CrossbarOutput, 4, 2, 0, cycles, warmup), 0.9,
-                  TheoryRow::Figure::Throughput, 0.9});
+  {
+    // A fraction F of every input's packets to one output: that output
+    // carries a packet a cycle at most, so no fabric carries more than
+    // 1 / (1 + F (N - 1)) per input; input queues at full load reach it.
+    const double hot = 0.25;
+    const double ports = 16;
+    const double bound = 1 / (1 + hot * (ports - 1));
+    TheoryRow row{"a hot spot saturates the input-queued crossbar, 16 ports, F = 0.25",
+                  "Pfister and Norton 1985, hot spots",
+                  "1 / (1 + F(N-1)): " + Fixed(bound),
+                  Network(FabricKind::CrossbarInput, 4, 2, 64, cycles, warmup),
+                  1.0,
+                  TheoryRow::Figure::Throughput,
+                  bound};
+    row.Settings.Priority = Contention::Random;
+    row.Settings.Pattern = {TrafficKind::Hotspot, hot};
+    rows.push_back(row);
+  }
   {
     const double n = 16;
     const double p = 0.8;
@@ -108,14 +126,29 @@ std::vector<TheoryRow> TheoryRows(std::uint64_t cycles, std::uint64_t warmup) {
                     TheoryRow::Figure::MeanWait, wait});
   }
   {
-    TheoryRow row{"Batcher-banyan passes a permutation in full, 64 ports",
+    TheoryRow row{"the banyan behind the Batcher sorter meets no conflict, 64 ports, full load",
                   "Batcher 1968; Huang and Knauer 1984, Starlite",
-                  "throughput 1",
+                  "conflicts: 0",
                   Network(FabricKind::BatcherBanyan, 6, 2, 1, cycles, warmup),
                   1.0,
+                  TheoryRow::Figure::Conflicts,
+                  0.0};
+    rows.push_back(row);
+  }
+  {
+    // Jenq's two-state Markov model takes each buffer's state as independent
+    // of the others', a simplification later work found optimistic; here the
+    // states are what the network makes them. His "about 45 percent per input
+    // link" is shown beside the measurement, not held to it.
+    TheoryRow row{"single-buffered banyan of 2x2 elements saturates, 1024 ports",
+                  "Jenq 1983, single-buffered banyan (another model)",
+                  "about 0.45",
+                  Network(FabricKind::Banyan, 10, 2, 1, cycles, warmup),
+                  1.0,
                   TheoryRow::Figure::Throughput,
-                  1.0};
-    row.Settings.Pattern = {TrafficKind::Permutation, 0.0};
+                  0.45};
+    row.Settings.Priority = Contention::Random;
+    row.Checked = false;
     rows.push_back(row);
   }
   return rows;
@@ -123,8 +156,15 @@ std::vector<TheoryRow> TheoryRows(std::uint64_t cycles, std::uint64_t warmup) {
 
 TheoryMeasurement MeasureRow(const TheoryRow& row, unsigned threads) {
   const LoadPointResult r = RunStudy(row.Settings, {row.Load}, threads).front();
-  if (row.Measured == TheoryRow::Figure::MeanWait) {
-    return {r.DelayMean - (TransitStages(row.Settings) + 1), r.DelayCi95};
+  switch (row.Measured) {
+    case TheoryRow::Figure::MeanWait:
+      return {r.DelayMean - (TransitStages(row.Settings) + 1), r.DelayCi95};
+    case TheoryRow::Figure::Passes:
+      return {r.Total.Dropped == 0 && r.Total.Refused == 0 && r.Total.ReadOut > 0 ? 1.0 : 0.0, 0.0};
+    case TheoryRow::Figure::Conflicts:
+      return {static_cast<double>(r.Total.ForbiddenConflicts), 0.0};
+    case TheoryRow::Figure::Throughput:
+      break;
   }
   return {r.Throughput, r.ThroughputCi95};
 }

@@ -16,10 +16,15 @@ struct TheoryRow {
   std::string Claim;  // the formula or the published figure
   StudySettings Settings;
   double Load = 1.0;
-  // What the run measures: the throughput, or the mean wait, the delay less
-  // the fewest cycles a packet takes.
-  enum class Figure { Throughput, MeanWait } Measured = Figure::Throughput;
+  // What the run measures: the throughput; the mean wait, the delay less
+  // the fewest cycles a packet takes; whether a fixed permutation passes
+  // unbuffered, every packet carried (1) or some lost (0); or the conflicts
+  // met where the design has none.
+  enum class Figure { Throughput, MeanWait, Passes, Conflicts } Measured = Figure::Throughput;
   double Expected = 0;
+  // A published figure from a model unlike this one is shown beside the
+  // measurement, not held to it.
+  bool Checked = true;
 };
 
 // The rows of the theory page, each run with `cycles` measured cycles after
@@ -32,7 +37,8 @@ struct TheoryMeasurement {
 };
 TheoryMeasurement MeasureRow(const TheoryRow& row, unsigned threads);
 // Whether the theory lies within `halfWidths` half-widths of the measurement's
-// 95% interval: one for the page, more for a short run's check.
+// 95% interval: one for the page, more for a short run's check. Passing and
+// conflicts are exact.
 bool LiesWithin(const TheoryRow& row, const TheoryMeasurement& measured, double halfWidths = 1.0);
 
 }  // namespace banyan::load

@@ -221,7 +221,7 @@ TEST(BatcherBanyanTest, TheBanyanBehindTheSorterNeverBlocks) {
                                                   "uniform traffic's last packets have left";
       }
     }
-    EXPECT_EQ(fabric.BanyanConflicts(), 0U) << "radix " << radix;
+    EXPECT_EQ(fabric.ForbiddenConflicts(), 0U) << "radix " << radix;
   }
 }
 

@@ -19,6 +19,7 @@ class TheoryRowTest : public testing::TestWithParam<std::size_t> {
 
 TEST_P(TheoryRowTest, HoldsOnAShortRun) {
   const TheoryRow row = TheoryRows(kShortRun, kShortWarmup).at(GetParam());
+  if (!row.Checked) GTEST_SKIP() << row.Result << ": another model's figure, shown beside";
   const TheoryMeasurement m = MeasureRow(row, 2);
   EXPECT_TRUE(LiesWithin(row, m, 3)) << row.Result << ": measured " << m.Value << " +- "
                                      << m.HalfWidth << ", theory " << row.Expected;

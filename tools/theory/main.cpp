@@ -133,22 +133,38 @@ int Run(int argc, char** argv) {
       "Remake this page and its chart with `bash scripts/theory.sh`.\n\n"
       "| result | source | theory | measured | ± 95% | within |\n|---|---|---|---|---|---|\n";
   int held = 0;
+  std::size_t checked = 0;
   const std::vector<banyan::load::TheoryRow> rows = banyan::load::TheoryRows(cycles);
   for (const banyan::load::TheoryRow& row : rows) {
     const banyan::load::TheoryMeasurement m = banyan::load::MeasureRow(row, threads);
     const bool within = banyan::load::LiesWithin(row, m);
-    held += within ? 1 : 0;
+    checked += row.Checked ? 1 : 0;
+    held += row.Checked && within ? 1 : 0;
+    const std::string verdict = !row.Checked ? "beside" : within ? "yes" : "**no**";
     page += "| " + row.Result + " | " + row.Source + " | " + row.Claim + " | " + Fixed(m.Value, 4) +
-            " | " + Fixed(m.HalfWidth, 4) + " | " + (within ? "yes" : "**no**") + " |\n";
+            " | " + Fixed(m.HalfWidth, 4) + " | " + verdict + " |\n";
     std::fprintf(stderr, "%s: %s, %s\n", row.Result.c_str(), Fixed(m.Value, 4).c_str(),
-                 within ? "within" : "OUTSIDE");
+                 !row.Checked ? "beside"
+                 : within     ? "within"
+                              : "OUTSIDE");
   }
-  page += "\n" + std::to_string(held) + " of " + std::to_string(rows.size()) +
-          " rows lie within their intervals.\n\n"
+  page += "\n" + std::to_string(held) + " of " + std::to_string(checked) +
+          " rows lie within their intervals; " + std::to_string(rows.size() - checked) +
+          " shows a published figure of another model beside the measurement.\n\n"
           "How the rows are measured:\n\n"
           "- Throughput is read out per output per cycle; the mean wait is the delay from "
           "arrival to read-out less the fewest cycles a packet takes (two through a crossbar: "
           "across in one cycle, read out in the next).\n"
+          "- A fixed permutation passes when, unbuffered at full load, not one packet is lost "
+          "(1), and blocks when some are (0): each wiring is checked by one permutation it "
+          "passes or blocks of each kind, so a wiring built wrongly fails a row.\n"
+          "- The Batcher-banyan counts every conflict in the banyan behind its sorter, where "
+          "two packets of one pass would use one wire; the design has none.\n"
+          "- The hot spot sends a fraction F of every input's packets to output 0 and the rest "
+          "uniformly; with that output busy every cycle, input queues carry exactly the bound.\n"
+          "- Jenq's figure comes from a model that takes every buffer's state as independent of "
+          "the others'; it is shown beside the measurement of the single-buffered banyan under "
+          "random priority, not held to it.\n"
           "- The input-queued crossbar's figures are for saturated inputs (offered load 1, so "
           "that an input's FIFO always holds a packet) with the askers of an output chosen "
           "among at random, as in the paper; its limit for N to infinity is measured on 4096 "
@@ -158,8 +174,7 @@ int Run(int argc, char** argv) {
           " packets each, far more than they reach below full load.\n"
           "- The Batcher-banyan front end sorts the packets at the heads of the inputs by "
           "destination; of those that share one, one goes (as a crossbar's arbiter chooses) and "
-          "the others wait at their inputs, or are lost without buffers. Under uniform traffic "
-          "it therefore carries what the input-queued crossbar does.\n\n"
+          "the others wait at their inputs, or are lost without buffers.\n\n"
           "![Throughput at full load against the size of every fabric](" +
           chart.substr(chart.find_last_of('/') + 1) + ")\n";
   std::string error;
@@ -173,7 +188,7 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "banyan-theory: cannot write %s\n", markdown.c_str());
     return 1;
   }
-  return held == static_cast<int>(rows.size()) ? 0 : 3;
+  return held == static_cast<int>(checked) ? 0 : 3;
 }
 
 }  // namespace
