@@ -267,20 +267,21 @@ std::uint32_t LoadRun::UniformDestination(std::uint32_t random) const {
   return random >> (32 - PortBits(settings_));
 }
 
-std::uint32_t LoadRun::FixedDestination(std::uint32_t input) const {
-  const int bits = std::countr_zero(static_cast<unsigned>(settings_.Radix));
-  const std::uint32_t digitMask = static_cast<std::uint32_t>(settings_.Radix) - 1;
-  const int width = PortBits(settings_);
-  switch (settings_.Pattern.Kind) {
+std::uint32_t FixedDestination(const StudySettings& settings, std::uint32_t input) {
+  const int bits = std::countr_zero(static_cast<unsigned>(settings.Radix));
+  const std::uint32_t digitMask = static_cast<std::uint32_t>(settings.Radix) - 1;
+  const int width = PortBits(settings);
+  const std::uint32_t ports = std::uint32_t{1} << width;
+  switch (settings.Pattern.Kind) {
     case TrafficKind::Reversal: {
       std::uint32_t reversed = 0;
-      for (int d = 0; d < settings_.Stages; ++d) {
+      for (int d = 0; d < settings.Stages; ++d) {
         reversed = (reversed << bits) | ((input >> (bits * d)) & digitMask);
       }
       return reversed;
     }
     case TrafficKind::Shuffle:
-      return width <= bits ? input : (((input << bits) | (input >> (width - bits))) & (ports_ - 1));
+      return width <= bits ? input : (((input << bits) | (input >> (width - bits))) & (ports - 1));
     default:
       return input;
   }
@@ -407,7 +408,7 @@ void LoadRun::Cycle(CycleObserver* observer, Observe&& observe) {
         case TrafficKind::Identity:
         case TrafficKind::Reversal:
         case TrafficKind::Shuffle:
-          destination = FixedDestination(input + static_cast<std::uint32_t>(k));
+          destination = FixedDestination(settings_, input + static_cast<std::uint32_t>(k));
           break;
       }
       Arrive(input + static_cast<std::uint32_t>(k), destination);

@@ -68,6 +68,10 @@ bool RunsOnBanyanNetwork(const StudySettings& settings);
 // the sorter and banyan taken as one pass. A packet with no wait at all is
 // read out TransitStages + 1 cycles after it arrived.
 int TransitStages(const StudySettings& settings);
+// Where a fixed permutation of the settings' traffic sends the packets of
+// `input`: the identity; its base-k digits reversed; or rotated left by one
+// digit, the perfect shuffle.
+std::uint32_t FixedDestination(const StudySettings& settings, std::uint32_t input);
 // The fabric of other settings than RunsOnBanyanNetwork's.
 std::unique_ptr<SwitchFabric> MakeFabric(const StudySettings& settings);
 
@@ -183,7 +187,6 @@ class LoadRun {
   void Cycle(CycleObserver* observer, Observe&& observe);
   bool Arrive(std::uint32_t input, std::uint32_t destination);
   std::uint32_t UniformDestination(std::uint32_t random) const;
-  std::uint32_t FixedDestination(std::uint32_t input) const;
   std::uint64_t InNetwork() const;
   std::uint64_t Dropped() const;
   const std::vector<std::uint64_t>& Occupied() const;

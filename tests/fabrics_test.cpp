@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <tuple>
@@ -273,6 +274,134 @@ TEST(FabricsTest, DeeperBuffersCarryMore) {
     const LoadPointResult r = RunStudy(settings, {1.0}, 4).front();
     EXPECT_GT(r.Throughput - 3 * r.ThroughputCi95, before) << "depth " << depth;
     before = r.Throughput + 3 * r.ThroughputCi95;
+  }
+}
+
+}  // namespace
+}  // namespace banyan::load
+
+namespace banyan::load {
+namespace {
+
+// A sink whose draws run 0, 1, 2, ... and which keeps what is read out.
+struct CountingSink final : FabricSink {
+  std::uint32_t next = 0;
+  std::vector<std::pair<std::uint32_t, Cell>> readOut;
+  void ReadOut(std::uint32_t output, Cell packet) override { readOut.emplace_back(output, packet); }
+  std::uint32_t Draw(int /*stage*/, std::uint32_t /*place*/) override { return next++; }
+};
+
+// An input holds exactly the packets its depth allows, whatever the fabric:
+// depth 0 is a single contact.
+TEST(FabricsTest, EachInputHoldsExactlyItsDepth) {
+  for (const int depth : {0, 1, 3, 64}) {
+    const int held = std::max(depth, 1);
+    std::vector<std::pair<std::string, std::unique_ptr<SwitchFabric>>> fabrics;
+    fabrics.emplace_back("delta network", std::make_unique<DeltaNetwork>(
+                                              2, 2, depth, Wiring::Banyan, Contention::Alternate));
+    fabrics.emplace_back("Batcher-banyan",
+                         std::make_unique<BatcherBanyan>(2, 2, depth, Contention::Alternate));
+    if (depth > 0) {
+      fabrics.emplace_back(
+          "input-queued crossbar",
+          std::make_unique<Crossbar>(4, Crossbar::Queues::Input, depth, Contention::Alternate));
+    }
+    for (auto& [name, fabric] : fabrics) {
+      for (int k = 0; k < held; ++k) {
+        EXPECT_TRUE(fabric->Offer(1, MakeCell(2, static_cast<std::uint32_t>(k))))
+            << name << ", depth " << depth << ", packet " << k;
+      }
+      EXPECT_FALSE(fabric->Offer(1, MakeCell(2, 99))) << name << ", depth " << depth;
+      EXPECT_TRUE(fabric->Offer(0, MakeCell(2, 0))) << name << ": another input is free";
+      EXPECT_EQ(fabric->InNetwork(), static_cast<std::uint64_t>(held) + 1) << name;
+    }
+  }
+}
+
+// The rotating pointer of a k x k element gives every input its turn: with
+// all k asking for one output, the input the pointer names goes; with some,
+// the first at or after it, wrapping round.
+TEST(KaryElementTest, TheRotatingPointerGivesEveryInputItsTurn) {
+  for (const int k : {2, 4, 8}) {
+    KaryElementInputs all;
+    all.Radix = k;
+    for (int i = 0; i < k; ++i) all.Has[static_cast<std::size_t>(i)] = true;
+    for (int pointer = 0; pointer < k; ++pointer) {
+      const KaryWinners goes = DecideKaryElement(all, pointer, false, 0);
+      for (int i = 0; i < k; ++i) {
+        EXPECT_EQ(goes[static_cast<std::size_t>(i)], i == pointer)
+            << k << "x" << k << ", pointer " << pointer << ", input " << i;
+      }
+    }
+  }
+  KaryElementInputs some;
+  some.Radix = 4;
+  some.Has[1] = some.Has[3] = true;
+  const std::pair<int, int> turns[] = {{0, 1}, {1, 1}, {2, 3}, {3, 3}};
+  for (const auto& [pointer, winner] : turns) {
+    const KaryWinners goes = DecideKaryElement(some, pointer, false, 0);
+    EXPECT_TRUE(goes[static_cast<std::size_t>(winner)]) << "pointer " << pointer;
+    EXPECT_FALSE(goes[static_cast<std::size_t>(4 - winner)]) << "pointer " << pointer;
+  }
+}
+
+// At random, an output's arbiter grants each of its askers alike: draws
+// 0, 1, 2, ... give each of four askers a quarter of the grants.
+TEST(CrossbarTest, ARandomChoiceGrantsEveryAskerAlike) {
+  OutputArbiter arbiter(4, Contention::Random);
+  CountingSink sink;
+  const std::vector<std::uint32_t> asks(4, 2);  // every input asks for output 2
+  std::vector<int> wins(4, 0);
+  for (int cycle = 0; cycle < 400; ++cycle) {
+    const auto& grants = arbiter.Decide(asks, sink);
+    ASSERT_EQ(grants.size(), 1U);
+    EXPECT_EQ(grants[0].Output, 2U);
+    ++wins[grants[0].Input];
+  }
+  EXPECT_EQ(wins, std::vector<int>(4, 100));
+  // The rotating pointer is the output's: every asker in turn.
+  OutputArbiter rotating(4, Contention::Alternate);
+  std::vector<std::uint32_t> order;
+  for (int cycle = 0; cycle < 8; ++cycle) order.push_back(rotating.Decide(asks, sink)[0].Input);
+  EXPECT_EQ(order, (std::vector<std::uint32_t>{0, 1, 2, 3, 0, 1, 2, 3}));
+}
+
+// An output queue sends its packets in the order they came, one a cycle, and
+// loses what arrives beyond its cap.
+TEST(CrossbarTest, AnOutputQueueKeepsItsOrderAndItsCap) {
+  Crossbar crossbar(2, Crossbar::Queues::Output, 0, Contention::Alternate);
+  const auto cap = static_cast<std::uint32_t>(Crossbar::kOutputQueue);
+  for (std::uint32_t k = 0; k <= cap; ++k) EXPECT_TRUE(crossbar.Offer(k % 2, MakeCell(1, k)));
+  EXPECT_EQ(crossbar.Dropped(), 1U) << "the one beyond the cap";
+  EXPECT_EQ(crossbar.InNetwork(), cap);
+  CountingSink sink;
+  for (std::uint32_t cycle = 0; cycle <= cap + 1; ++cycle) crossbar.RunCycle(sink);
+  ASSERT_EQ(sink.readOut.size(), cap);
+  for (std::uint32_t k = 0; k < cap; ++k) {
+    EXPECT_EQ(sink.readOut[k].first, 1U);
+    ASSERT_EQ(Stamp(sink.readOut[k].second), k) << "read out in the order of arrival";
+  }
+}
+
+// Of the heads that share a destination, the sorter lets the same one go
+// whether the others then wait or are lost.
+TEST(BatcherBanyanTest, TheSameHeadGoesWithBuffersAndWithout) {
+  for (const Contention priority : {Contention::Alternate, Contention::Random}) {
+    std::vector<Cell> first;
+    for (const int depth : {0, 1}) {
+      BatcherBanyan fabric(2, 2, depth, priority);
+      CountingSink sink;
+      sink.next = 3;
+      for (std::uint32_t input = 0; input < 4; ++input) {
+        ASSERT_TRUE(fabric.Offer(input, MakeCell(2, 10 + input)));
+      }
+      fabric.RunCycle(sink);
+      fabric.RunCycle(sink);
+      ASSERT_FALSE(sink.readOut.empty());
+      first.push_back(sink.readOut.front().second);
+    }
+    EXPECT_EQ(Stamp(first[0]), Stamp(first[1]))
+        << (priority == Contention::Random ? "random" : "alternate");
   }
 }
 

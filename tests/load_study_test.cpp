@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "load/load_study.h"
+#include "load/sliced_run.h"
 
 namespace banyan::load {
 namespace {
@@ -436,6 +437,54 @@ TEST(WarmupTest, QueuesStillFillingAreToldFromNoise) {
   std::vector<Counters> gaining = batches(steady, 0);
   for (std::size_t b = 0; b < gaining.size(); ++b) gaining[b].InFlightAtEnd = 120 + b % 3;
   EXPECT_TRUE(StillFilling(gaining, Evidence::Shown));
+}
+
+// The fixed permutations move the ports' base-k digits: none, all reversed,
+// or all rotated left by one (the perfect shuffle).
+TEST(TrafficTest, FixedPermutationsMoveTheDigitsAsNamed) {
+  struct Case {
+    int radix;
+    int stages;
+    TrafficKind kind;
+    std::uint32_t input;
+    std::uint32_t destination;
+  };
+  const Case cases[] = {
+      {2, 3, TrafficKind::Identity, 5, 5},         {2, 3, TrafficKind::Reversal, 0b001, 0b100},
+      {2, 3, TrafficKind::Reversal, 0b110, 0b011}, {2, 3, TrafficKind::Shuffle, 0b011, 0b110},
+      {2, 3, TrafficKind::Shuffle, 0b100, 0b001},  {4, 2, TrafficKind::Reversal, 1, 4},
+      {4, 2, TrafficKind::Reversal, 6, 9},         {4, 3, TrafficKind::Shuffle, 1, 4},
+      {4, 3, TrafficKind::Shuffle, 16, 1},         {8, 2, TrafficKind::Shuffle, 15, 57},
+  };
+  for (const Case& c : cases) {
+    StudySettings settings;
+    settings.Radix = c.radix;
+    settings.Stages = c.stages;
+    settings.Pattern = {c.kind, 0};
+    EXPECT_EQ(FixedDestination(settings, c.input), c.destination)
+        << "radix " << c.radix << ", " << c.stages << " stages, input " << c.input;
+  }
+}
+
+// At full load every input is offered a packet every cycle, and every
+// offered packet is either accepted or refused, on both engines.
+TEST(OfferedTest, EveryArrivalIsOfferedAndAcceptedOrRefused) {
+  StudySettings settings;
+  settings.Stages = 5;
+  constexpr int kCycles = 300;
+  const auto check = [&](const Counters& c, const char* engine) {
+    EXPECT_EQ(c.Offered, 32U * kCycles) << engine;
+    EXPECT_EQ(c.Offered, c.Accepted + c.Refused) << engine;
+    EXPECT_GT(c.Refused, 0U) << engine << ": single contacts refuse under full load";
+  };
+  LoadRun reference(settings, 1.0, 0);
+  SlicedRun fast(settings, 1.0, 0);
+  for (int cycle = 0; cycle < kCycles; ++cycle) {
+    reference.Step();
+    fast.Step();
+  }
+  check(reference.Count(), "reference");
+  check(fast.Count(), "fast");
 }
 
 // An output queue offered a packet a cycle has no steady state: it is
