@@ -325,5 +325,69 @@ TEST(OptionsTest, ListsOfSizesAndBuffersGiveOneStudyEach) {
   }
 }
 
+ParseResult Parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "banyan-load");
+  return ParseLoadOptions(static_cast<int>(args.size()), args.data());
+}
+
+// Every fabric and wiring named on the command line is the one that runs,
+// and the CSV names it back the same.
+TEST(OptionsTest, EveryFabricAndWiringIsTheOneNamed) {
+  const std::pair<const char*, load::FabricKind> fabrics[] = {
+      {"banyan", load::FabricKind::Banyan},
+      {"crossbar", load::FabricKind::Crossbar},
+      {"crossbar-input", load::FabricKind::CrossbarInput},
+      {"crossbar-output", load::FabricKind::CrossbarOutput},
+      {"batcher-banyan", load::FabricKind::BatcherBanyan}};
+  for (const auto& [name, kind] : fabrics) {
+    const ParseResult parsed = Parse({"--fabric", name, "--load", "0.5"});
+    ASSERT_TRUE(parsed.Options) << name << ": " << parsed.Error;
+    const load::StudySettings& settings = parsed.Options->Studies.front();
+    EXPECT_EQ(settings.Fabric, kind) << name;
+    EXPECT_EQ(FabricName(settings.Fabric), name);
+    EXPECT_EQ(Split(Lines(FormatCsv({{settings, {DistinctPoint(3)}}}))[1], ',')[17], name);
+  }
+  const std::pair<const char*, load::Wiring> wirings[] = {{"banyan", load::Wiring::Banyan},
+                                                          {"omega", load::Wiring::Omega},
+                                                          {"baseline", load::Wiring::Baseline},
+                                                          {"butterfly", load::Wiring::Butterfly}};
+  for (const auto& [name, wiring] : wirings) {
+    const ParseResult parsed = Parse({"--wiring", name, "--load", "0.5"});
+    ASSERT_TRUE(parsed.Options) << name << ": " << parsed.Error;
+    const load::StudySettings& settings = parsed.Options->Studies.front();
+    EXPECT_EQ(settings.Wires, wiring) << name;
+    EXPECT_EQ(Split(Lines(FormatCsv({{settings, {DistinctPoint(3)}}}))[1], ',')[20], name);
+    EXPECT_NE(DescribeNetwork(settings).find(std::string(name) + " network"), std::string::npos)
+        << DescribeNetwork(settings);
+  }
+}
+
+// Depths up to 64 are taken and named whole in the heading; a list is
+// checked member by member; a fabric without buffers keeps none.
+TEST(OptionsTest, BufferDepthsAreTakenAndNamedWhole) {
+  for (const char* depth : {"2", "8", "63", "64"}) {
+    const ParseResult parsed = Parse({"--buffer", depth, "--load", "0.5"});
+    ASSERT_TRUE(parsed.Options) << depth << ": " << parsed.Error;
+    const load::StudySettings& settings = parsed.Options->Studies.front();
+    EXPECT_EQ(load::BufferDepth(settings), std::stoi(depth));
+    EXPECT_NE(DescribeNetwork(settings).find(std::string(", buffer ") + depth + ","),
+              std::string::npos)
+        << DescribeNetwork(settings);
+  }
+  EXPECT_FALSE(Parse({"--buffer", "65", "--load", "0.5"}).Options);
+  for (const char* list : {"4,none", "none,4", "4,8,0"}) {
+    const ParseResult parsed =
+        Parse({"--fabric", "crossbar-input", "--buffer", list, "--load", "0.5"});
+    EXPECT_FALSE(parsed.Options) << list;
+    EXPECT_NE(parsed.Error.find("--buffer"), std::string::npos) << list;
+  }
+  for (const char* fabric : {"crossbar", "crossbar-output"}) {
+    const ParseResult parsed = Parse({"--fabric", fabric, "--load", "0.5"});
+    ASSERT_TRUE(parsed.Options) << parsed.Error;
+    ASSERT_EQ(parsed.Options->Studies.size(), 1U);
+    EXPECT_EQ(load::BufferDepth(parsed.Options->Studies.front()), 0) << fabric;
+  }
+}
+
 }  // namespace
 }  // namespace banyan::loadtool

@@ -39,5 +39,27 @@ TEST(TheoryTest, TheFormulasAreTheTextbooks) {
   EXPECT_NEAR(CrossbarThroughput(3, 1.0, 4), 1.0 - std::pow(1.0 - 1.0 / 64, 64), 1e-15);
 }
 
+// The figures typed from the papers, and the formulas with a finite-N
+// factor, hold on a long run of the small fabrics as well, tightly enough
+// that a digit mistyped or a factor dropped shows: eight million cycles give
+// intervals of a few ten-thousandths.
+TEST(TheoryTest, TheSmallFabricsRowsHoldOnALongRun) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a long statistical run; the sanitizers look at the same code in shorter ones";
+#endif
+  int checked = 0;
+  for (const TheoryRow& row : TheoryRows(8'000'000)) {
+    const bool figure = row.Measured == TheoryRow::Figure::Throughput ||
+                        row.Measured == TheoryRow::Figure::MeanWait;
+    if (!row.Checked || !figure || PortBits(row.Settings) > 4) continue;
+    const TheoryMeasurement m = MeasureRow(row, 4);
+    EXPECT_TRUE(LiesWithin(row, m, 3)) << row.Result << ": measured " << m.Value << " +- "
+                                       << m.HalfWidth << ", theory " << row.Expected;
+    EXPECT_LT(m.HalfWidth, 0.01 * std::abs(row.Expected)) << row.Result;
+    ++checked;
+  }
+  EXPECT_GE(checked, 5) << "Patel's 8 ports, Karol's 4 and 8, the hot spot, the output queue";
+}
+
 }  // namespace
 }  // namespace banyan::load
