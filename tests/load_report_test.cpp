@@ -193,6 +193,46 @@ TEST(ReportTest, APointWithNoSteadyStateHasNoInterval) {
   EXPECT_NE(UnsettledWarnings({{settings, {r}}}).find("no steady state"), std::string::npos);
 }
 
+// The charts say which configuration has no steady state from which load:
+// its throughput drawn without an interval, its delay left out.
+TEST(ChartModelTest, APointWithNoSteadyStateIsNamedAndHasNoInterval) {
+  load::StudySettings settings;
+  settings.Fabric = load::FabricKind::CrossbarOutput;
+  load::LoadPointResult settled = DistinctPoint(1);
+  settled.OfferedLoad = 0.5;
+  settled.State = load::Steadiness::Settled;
+  settled.DelaySettled = true;
+  load::LoadPointResult unbounded = DistinctPoint(1);
+  unbounded.OfferedLoad = 1.0;
+  unbounded.State = load::Steadiness::Unbounded;
+  unbounded.ThroughputCi95 = unbounded.DelayMean = unbounded.DelayCi95 = unbounded.DelayP99 =
+      std::nan("");
+  for (const Language language : {Language::Russian, Language::English}) {
+    const ChartPage page = BuildCharts({{settings, {settled, unbounded}}}, language);
+    const std::string note =
+        language == Language::Russian ? " (без предела от 1)" : " (unbounded from 1)";
+    EXPECT_EQ(page.Title.find(language == Language::Russian ? "без буфера" : "no buffers"),
+              std::string::npos)
+        << "output queues are buffers: " << page.Title;
+    const std::string title =
+        language == Language::Russian ? " — без предела от нагрузки 1" : " — unbounded from load 1";
+    for (const std::size_t panel : {std::size_t{0}, std::size_t{1}}) {
+      EXPECT_NE(page.Panels[panel].Title.find(title), std::string::npos)
+          << page.Panels[panel].Title;
+    }
+    EXPECT_EQ(page.Panels[2].Title.find(title), std::string::npos);
+    const ChartSeries& throughput = page.Panels[0].Series[0];
+    EXPECT_NE(throughput.Name.find(note), std::string::npos) << throughput.Name;
+    ASSERT_EQ(throughput.Points.size(), 2U);
+    EXPECT_TRUE(std::isnan(throughput.Points[1].Low) && std::isnan(throughput.Points[1].High))
+        << "no interval";
+    EXPECT_FALSE(std::isnan(throughput.Points[0].Low)) << "the settled point keeps its own";
+    const ChartSeries& delay = page.Panels[1].Series[0];
+    EXPECT_NE(delay.Name.find(note), std::string::npos) << delay.Name;
+    EXPECT_EQ(delay.Points.size(), 1U) << "only the settled point's delay";
+  }
+}
+
 // The series of the charts, found by their legend names, hold the figures of
 // their own configuration.
 TEST(ChartModelTest, EachSeriesCarriesItsOwnConfigurationsFigures) {

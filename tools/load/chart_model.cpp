@@ -31,6 +31,8 @@ struct Texts {
   const char* Mean;
   const char* Percentile;
   const char* NotSettled;
+  const char* Unbounded;       // before the lowest load with no steady state: a queue without bound
+  const char* UnboundedPanel;  // the same, after a panel's title
   const char* LossTitle;
   const char* LossAxis;
   const char* Refused;
@@ -43,6 +45,7 @@ struct Texts {
   const char* Wirings[4];       // the banyan fabric by its wiring, before the size
   const char* OfElements;       // before "k×k"
   const char* Depth;            // before a deeper buffer's depth
+  const char* OutputQueues;     // the output-queued crossbar's buffers
   const char* Identity;
   const char* Reversal;
   const char* Shuffle;
@@ -70,6 +73,8 @@ constexpr Texts kRussian = {
     "средняя",
     "99-й процентиль",
     " (не установилась: занижена)",
+    " (без предела от ",
+    " — без предела от нагрузки ",
     "Отказы на входах и потери в сети",
     "Доля предложенных пакетов",
     "отказы на входах",
@@ -83,6 +88,7 @@ constexpr Texts kRussian = {
     {"Баньян-сеть", "Омега-сеть", "Базовая сеть", "Сеть-бабочка"},
     " из элементов ",
     "буфер, пакетов: ",
+    "очереди на выходах",
     "тождественная перестановка",
     "перестановка с обращением цифр",
     "перестановка «идеальное перемешивание»",
@@ -110,6 +116,8 @@ constexpr Texts kEnglish = {
     "mean",
     "99th percentile",
     " (not settled: too low)",
+    " (unbounded from ",
+    " — unbounded from load ",
     "Refused at the inputs and dropped in the network",
     "Share of the offered packets",
     "refused at the inputs",
@@ -123,6 +131,7 @@ constexpr Texts kEnglish = {
     {"Banyan network", "Omega network", "Baseline network", "Butterfly network"},
     " of ",
     "buffers of ",
+    "output queues",
     "identity permutation",
     "digit-reversal permutation",
     "perfect-shuffle permutation",
@@ -155,6 +164,7 @@ std::string Size(const load::StudySettings& settings) {
 }
 
 std::string BufferText(const Texts& t, const load::StudySettings& settings) {
+  if (settings.Fabric == load::FabricKind::CrossbarOutput) return t.OutputQueues;
   const int depth = load::BufferDepth(settings);
   if (depth == 0) return t.Unbuffered;
   if (depth == 1) return t.Buffered;
@@ -237,6 +247,29 @@ ChartPoint WithInterval(double x, double y, double halfWidth) {
   return point;
 }
 
+// The series name's note for a configuration with load points that have no
+// steady state, naming the lowest; empty when every point has one.
+std::string UnboundedNote(const Texts& t, const StudyResults& study) {
+  for (const load::LoadPointResult& r : study.Points) {
+    if (r.State == load::Steadiness::Unbounded) {
+      return t.Unbounded + Decimal(r.OfferedLoad, 3) + ")";
+    }
+  }
+  return "";
+}
+
+// A panel's title says so too, where the legend may have no room: the
+// lowest load of any configuration with no steady state.
+void NoteUnbounded(const Texts& t, const std::vector<StudyResults>& studies, ChartPanel& panel) {
+  double lowest = 2;
+  for (const StudyResults& study : studies) {
+    for (const load::LoadPointResult& r : study.Points) {
+      if (r.State == load::Steadiness::Unbounded) lowest = std::min(lowest, r.OfferedLoad);
+    }
+  }
+  if (lowest <= 1) panel.Title += t.UnboundedPanel + Decimal(lowest, 3);
+}
+
 ChartPanel ThroughputPanel(const Texts& t, const std::vector<StudyResults>& studies,
                            bool sizesDiffer) {
   ChartPanel panel = MakePanel(t.ThroughputTitle, t.LoadAxis, t.ThroughputAxis);
@@ -247,8 +280,10 @@ ChartPanel ThroughputPanel(const Texts& t, const std::vector<StudyResults>& stud
     for (const load::LoadPointResult& r : studies[i].Points) {
       measured.Points.push_back(WithInterval(r.OfferedLoad, r.Throughput, r.ThroughputCi95));
     }
+    measured.Name += UnboundedNote(t, studies[i]);
     panel.Series.push_back(measured);
   }
+  NoteUnbounded(t, studies, panel);
   // The theory holds for uniform traffic only: one curve per size.
   if (studies.front().Settings.Pattern.Kind == load::TrafficKind::Uniform) {
     std::set<int> drawn;
@@ -290,9 +325,11 @@ ChartPanel DelayPanel(const Texts& t, const std::vector<StudyResults>& studies, 
       most = std::max(most, r.DelayP99);
     }
     if (!settled) mean.Name += t.NotSettled;
+    mean.Name += UnboundedNote(t, studies[i]);
     panel.Series.push_back(mean);
     panel.Series.push_back(p99);
   }
+  NoteUnbounded(t, studies, panel);
   panel.YMax = std::max(most, 1.0);
   panel.LogY = studies.front().Settings.Pattern.Kind == load::TrafficKind::Hotspot ||
                (least > 0 && most / least > 20);
@@ -362,7 +399,10 @@ ChartPage BuildCharts(const std::vector<StudyResults>& studies, Language languag
   page.Title = FabricText(t, first);
   if (!sizesDiffer) page.Title += " " + Size(first);
   page.Title += ": ";
-  if (!buffersDiffer) page.Title += BufferText(t, first) + ", ";
+  // The output-queued crossbar's name says where its buffers are.
+  if (!buffersDiffer && first.Fabric != load::FabricKind::CrossbarOutput) {
+    page.Title += BufferText(t, first) + ", ";
+  }
   page.Title += TrafficText(t, first.Pattern) + ", " +
                 (first.Priority == load::Contention::Alternate ? t.Alternate : t.Random) + ", " +
                 Grouped(first.Cycles) + t.Cycles;
