@@ -362,6 +362,7 @@ TEST(CrossbarTest, ARandomChoiceGrantsEveryAskerAlike) {
   // The rotating pointer is the output's: every asker in turn.
   OutputArbiter rotating(4, Contention::Alternate);
   std::vector<std::uint32_t> order;
+  order.reserve(8);
   for (int cycle = 0; cycle < 8; ++cycle) order.push_back(rotating.Decide(asks, sink)[0].Input);
   EXPECT_EQ(order, (std::vector<std::uint32_t>{0, 1, 2, 3, 0, 1, 2, 3}));
 }
