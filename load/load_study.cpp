@@ -131,7 +131,7 @@ Counters RunBatchOn(const StudySettings& settings, double load, std::uint32_t ba
     counted.OldestInside = run.OldestAge();
     counted.InsideEarly = inside[0];
     counted.InsideLate = inside[1];
-    if (!extend || DelaySettled(counted, TransitStages(settings)) || warmup >= settings.MaxWarmup) {
+    if (!extend || WarmedUp(counted, TransitStages(settings)) || warmup >= settings.MaxWarmup) {
       break;
     }
     // The measured cycles become part of a warm-up twice as long, and the
@@ -183,9 +183,11 @@ LoadPointResult Summarise(const StudySettings& settings, double load,
                          : kNaN;
   result.DelayCi95 = MeanInterval(delays).HalfWidth;
   result.DelayP99 = Percentile99(total.Delays, total.ReadOut);
-  const bool settled = std::all_of(batches.begin(), batches.end(), [&](const Counters& batch) {
-    return DelaySettled(batch, TransitStages(settings));
-  });
+  const bool settled = std::all_of(batches.begin(), batches.end(),
+                                   [&](const Counters& batch) {
+                                     return WarmedUp(batch, TransitStages(settings));
+                                   }) &&
+                       CountedLongEnough(total, TransitStages(settings));
   if (HasNoSteadyState(settings, load)) {
     // The figures depend on how long the run went on: no interval holds,
     // and no mean delay means anything.
@@ -447,13 +449,23 @@ MeanAndHalfWidth MeanInterval(const std::vector<double>& values) {
   return result;
 }
 
-bool DelaySettled(const Counters& counted, int transitStages) {
+namespace {
+// Whether every wait the run met, read out or still inside, lies within
+// `span` twice over (or is a bare transit).
+bool WaitsWithin(const Counters& counted, int transitStages, std::uint64_t span) {
   const auto fewest = static_cast<std::uint64_t>(transitStages) + 1;
-  const auto seen = [&](std::uint64_t wait) {
-    return wait <= fewest || 2 * wait <= counted.Warmup;
-  };
+  const auto seen = [&](std::uint64_t wait) { return wait <= fewest || 2 * wait <= span; };
   const std::uint64_t longest = counted.Delays.empty() ? 0 : counted.Delays.size() - 1;
   return (counted.ReadOut == 0 || seen(longest)) && seen(counted.OldestInside);
+}
+}  // namespace
+
+bool WarmedUp(const Counters& counted, int transitStages) {
+  return WaitsWithin(counted, transitStages, counted.Warmup);
+}
+
+bool CountedLongEnough(const Counters& total, int transitStages) {
+  return WaitsWithin(total, transitStages, total.Cycles);
 }
 
 bool StillFilling(const std::vector<Counters>& batches, Evidence evidence) {

@@ -107,14 +107,20 @@ struct Counters {
   std::uint64_t InsideLate = 0;
 };
 
-// Whether the delays a run counted can be trusted: a packet read out t cycles
-// after the run began waited at most t cycles, so a run shorter than the
-// longest waits cuts off the tail of the delays and its mean comes out low;
-// and a packet still inside at the end whose wait is already that long is a
-// tail the run has not seen. Settled when the longest delay counted and the
-// oldest packet still inside are each at most half the warm-up, or no longer
-// than a packet's transit through the stages with no wait at all.
-bool DelaySettled(const Counters& counted, int transitStages);
+// Whether the warm-up was long enough for the waits a run met: a packet read
+// out t cycles after the run began waited at most t cycles, so a warm-up
+// shorter than the longest waits cuts off the tail of the delays and their
+// mean comes out low; and a packet still inside at the end whose wait is
+// already that long is a tail the run has not seen. Warmed up when the
+// longest delay counted and the oldest packet still inside are each at most
+// half the warm-up, or no longer than a packet's transit with no wait at all.
+bool WarmedUp(const Counters& counted, int transitStages);
+// Whether a load point counted long enough for its waits: every wait its
+// batches met, read out or still inside, at most half the cycles they
+// counted together. A wait far longer (a packet starved at a hot spot for a
+// hundred thousand cycles) makes the mean depend on whether such a packet
+// left within the count: more cycles, not more warm-up, settle it.
+bool CountedLongEnough(const Counters& total, int transitStages);
 
 // Whether the packets inside still grow across a load point's batches: the
 // mean of their late-minus-early occupancy per cycle lies above zero by more

@@ -388,22 +388,51 @@ TEST(WarmupTest, SettledWhenTheLongestWaitIsAtMostHalfTheWarmup) {
   counted.ReadOut = 1;
   counted.Warmup = 100;
   counted.Delays.assign(51, 0);  // the longest delay 50
-  EXPECT_TRUE(DelaySettled(counted, 3));
+  EXPECT_TRUE(WarmedUp(counted, 3));
   counted.Delays.assign(52, 0);
-  EXPECT_FALSE(DelaySettled(counted, 3));
+  EXPECT_FALSE(WarmedUp(counted, 3));
   counted.Warmup = 0;
   counted.Delays.assign(5, 0);  // a transit of 3 stages with no wait at all
-  EXPECT_TRUE(DelaySettled(counted, 3));
+  EXPECT_TRUE(WarmedUp(counted, 3));
   counted.ReadOut = 0;
   counted.Delays.clear();
-  EXPECT_TRUE(DelaySettled(counted, 3)) << "nothing read out, nothing cut off";
+  EXPECT_TRUE(WarmedUp(counted, 3)) << "nothing read out, nothing cut off";
   // A packet still inside that has waited longer than half the warm-up is a
   // tail the run has not seen, whatever was read out.
   counted.Warmup = 100;
   counted.OldestInside = 50;
-  EXPECT_TRUE(DelaySettled(counted, 3));
+  EXPECT_TRUE(WarmedUp(counted, 3));
   counted.OldestInside = 51;
-  EXPECT_FALSE(DelaySettled(counted, 3));
+  EXPECT_FALSE(WarmedUp(counted, 3));
+}
+
+// The same waits against the cycles counted: a wait longer than half of them
+// comes and goes too seldom for its mean to be measured.
+TEST(WarmupTest, SettledOnlyWhenTheCountIsTwiceTheLongestWait) {
+  Counters total;
+  total.ReadOut = 1;
+  total.Cycles = 1000;
+  total.Delays.assign(501, 0);
+  EXPECT_TRUE(CountedLongEnough(total, 3));
+  total.Delays.assign(502, 0);
+  EXPECT_FALSE(CountedLongEnough(total, 3));
+  total.Delays.assign(5, 0);
+  total.OldestInside = 501;
+  EXPECT_FALSE(CountedLongEnough(total, 3)) << "a packet starving inside";
+  // A hot spot under the rotating priority starves a packet for tens of
+  // thousands of cycles: 20,000 counted cycles do not settle it.
+  StudySettings settings;
+  settings.Radix = 8;
+  settings.Stages = 2;
+  settings.Pattern = {TrafficKind::Hotspot, 0.2};
+  settings.Cycles = 20'000;
+  settings.Warmup = 40'000;
+  const LoadPointResult starved = RunStudy(settings, {1.0}, 4)[0];
+  EXPECT_EQ(starved.State, Steadiness::NotSettled);
+  EXPECT_GT(2 * starved.OldestInside, starved.Total.Cycles);
+  settings.Priority = Contention::Random;
+  const LoadPointResult fair = RunStudy(settings, {1.0}, 4)[0];
+  EXPECT_LT(fair.OldestInside, 2'000U) << "random priority starves no packet that long";
 }
 
 // Batches whose occupancy grows from the early to the late half of the

@@ -78,8 +78,27 @@ std::string WhyUnsettled(const StudyResults& study) {
                     std::to_string(waited) + " cycles, and " + std::to_string(inside) +
                     " packets were still inside at the end, the oldest for " +
                     std::to_string(oldest) + " cycles";
-  if (2 * std::max(waited, oldest) <= warmup) why += "; the queues were still filling";
+  std::uint64_t counted = 0;
+  for (const load::LoadPointResult& r : study.Points) {
+    if (r.State != load::Steadiness::NotSettled) continue;
+    counted = std::max(counted, r.Total.Cycles);
+  }
+  const std::uint64_t wait = std::max(waited, oldest);
+  if (2 * wait > counted)
+    return why + ", more than half the " + std::to_string(counted) + " cycles counted";
+  if (2 * wait <= warmup) why += "; the queues were still filling";
   return why;
+}
+
+// What to do about it: more cycles where the waits outlast the count, a
+// longer warm-up otherwise.
+std::string AdviceForUnsettled(const StudyResults& study) {
+  for (const load::LoadPointResult& r : study.Points) {
+    if (r.State != load::Steadiness::NotSettled) continue;
+    const std::uint64_t waited = r.Total.Delays.empty() ? 0 : r.Total.Delays.size() - 1;
+    if (2 * std::max(waited, r.OldestInside) > r.Total.Cycles) return "Give more --cycles.";
+  }
+  return "Give a longer --warmup.";
 }
 
 constexpr const char* kUnboundedNote =
@@ -299,8 +318,8 @@ std::string UnsettledWarnings(const std::vector<StudyResults>& studies) {
     if (!loads.empty()) {
       warnings += "banyan-load: warning: " + DescribeNetwork(study.Settings) + ": at load " +
                   loads + " the network had not settled (" + WhyUnsettled(study) +
-                  "); their delay figures are too low and their intervals do not hold. "
-                  "Give a longer --warmup.\n";
+                  "); their delay figures are too low and their intervals do not hold. " +
+                  AdviceForUnsettled(study) + "\n";
     }
     const std::string unbounded = LoadsIn(study, load::Steadiness::Unbounded);
     if (!unbounded.empty()) {
