@@ -504,40 +504,45 @@ void SlicedNetwork::Cycle(std::uint32_t cycle, const Draws& draws, CycleCount& c
   }
 }
 
-std::uint32_t SlicedNetwork::OldestAge(std::uint32_t cycle) const {
-  std::uint32_t oldest = 0;
+// Calls `visit(here, age)` for every side of every word of every level: the
+// packets it holds and their ages as bit-planes; stops when `visit` says so.
+template <typename Visit>
+void SlicedNetwork::ForEachAges(std::uint32_t cycle, Visit&& visit) const {
   Word age[kMaxStampBits];
   for (const Level& level : levels_) {
     for (std::size_t w = 0; w < words_; ++w) {
       for (std::size_t side = 0; side < 2; ++side) {
         const Word* const contact = Group(level, w) + side * level.planes;
         Ages(cycle, contact + 1, stampBits_, contact[0], age);
-        for (Word left = contact[0]; left != 0; left &= left - 1) {
-          const int bit = std::countr_zero(left);
-          std::uint32_t value = 0;
-          for (int k = 0; k < stampBits_; ++k) {
-            value |= static_cast<std::uint32_t>((age[k] >> bit) & 1U) << k;
-          }
-          oldest = std::max(oldest, value);
-        }
+        if (!visit(contact[0], age)) return;
       }
     }
   }
+}
+
+std::uint32_t SlicedNetwork::OldestAge(std::uint32_t cycle) const {
+  std::uint32_t oldest = 0;
+  ForEachAges(cycle, [&](Word here, const Word* age) {
+    for (Word left = here; left != 0; left &= left - 1) {
+      const int bit = std::countr_zero(left);
+      std::uint32_t value = 0;
+      for (int k = 0; k < stampBits_; ++k) {
+        value |= static_cast<std::uint32_t>((age[k] >> bit) & 1U) << k;
+      }
+      oldest = std::max(oldest, value);
+    }
+    return true;
+  });
   return oldest;
 }
 
 bool SlicedNetwork::AnyStampPastHalf(std::uint32_t cycle) const {
-  Word age[kMaxStampBits];
-  for (const Level& level : levels_) {
-    for (std::size_t w = 0; w < words_; ++w) {
-      for (std::size_t side = 0; side < 2; ++side) {
-        const Word* const contact = Group(level, w) + side * level.planes;
-        Ages(cycle, contact + 1, stampBits_, contact[0], age);
-        if (age[stampBits_ - 1] != 0) return true;
-      }
-    }
-  }
-  return false;
+  bool past = false;
+  ForEachAges(cycle, [&](Word /*here*/, const Word* age) {
+    past = age[stampBits_ - 1] != 0;
+    return !past;
+  });
+  return past;
 }
 
 // Every packet is younger than the stamps' range, so its age is exact and

@@ -112,6 +112,8 @@ class SlicedNetwork {
   void Arrive(std::uint32_t cycle, const Draws& draws, CycleCount& count);
   // Whether any packet is at least half the stamps' range old at `cycle`.
   bool AnyStampPastHalf(std::uint32_t cycle) const;
+  template <typename Visit>
+  void ForEachAges(std::uint32_t cycle, Visit&& visit) const;
   void WidenStamps(std::uint32_t cycle);
 
   int stages_;

@@ -118,6 +118,8 @@ void ExpectEqualRuns(const Case& c, int cycles, const DrawCycle& draw = DrawAtRa
     ASSERT_EQ(fastCount.Dropped, reference.Dropped()) << what << ", cycle " << cycle;
     ASSERT_EQ(fastCount.DelaySum, refDelaySum) << what << ", cycle " << cycle;
     ASSERT_EQ(fastOccupancy, refOccupancy) << what << ", cycle " << cycle;
+    ASSERT_EQ(fast.OldestAge(cycle + 1), reference.OldestAge(cycle + 1))
+        << what << ", cycle " << cycle;
   }
   EXPECT_EQ(fastDelays, refDelays) << what;
   EXPECT_GT(refReadOut, 0U) << what;
