@@ -12,4 +12,7 @@ if(BANYAN_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 add_compile_options(-fsanitize=${sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+# Tests that only measure (long statistical runs, address-space limits) say
+# so to themselves, under either compiler.
+add_compile_definitions(BANYAN_SANITIZED)
 add_link_options(-fsanitize=${sanitizers})

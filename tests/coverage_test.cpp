@@ -100,7 +100,7 @@ void PrintTo(const CoverageCase& c, std::ostream* out) {
 class CoverageTest : public testing::TestWithParam<CoverageCase> {};
 
 TEST_P(CoverageTest, IntervalsCoverTheTruthNinetyFiveTimesInAHundred) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(BANYAN_SANITIZED)
   GTEST_SKIP() << "a long statistical run; the sanitizers look at the same code in shorter ones";
 #endif
   const CoverageCase& c = GetParam();

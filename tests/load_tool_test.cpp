@@ -276,7 +276,7 @@ TEST(LoadToolTest, AnEndingSignalLeavesNothingBehind) {
 // A memory limit that cannot hold a single network of 2^20 ports is found
 // before the run: a message and status 1, not an abort.
 TEST(LoadToolTest, TooLittleMemoryForOneNetworkIsAFailureNotACrash) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(BANYAN_SANITIZED)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than any such limit";
 #endif
   const ProcessResult r = banyan::testing_support::RunProcess(

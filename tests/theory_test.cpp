@@ -44,7 +44,7 @@ TEST(TheoryTest, TheFormulasAreTheTextbooks) {
 // that a digit mistyped or a factor dropped shows: eight million cycles give
 // intervals of a few ten-thousandths.
 TEST(TheoryTest, TheSmallFabricsRowsHoldOnALongRun) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(BANYAN_SANITIZED)
   GTEST_SKIP() << "a long statistical run; the sanitizers look at the same code in shorter ones";
 #endif
   int checked = 0;
