@@ -51,9 +51,10 @@ struct StudySettings {
   std::uint64_t Warmup = 1'000;    // before each batch
   std::uint64_t MaxWarmup = 256'000;
   std::uint64_t Seed = 1;
-  // A batch whose delays have not settled after its warm-up (see
-  // DelaySettled) warms up twice as long and measures again, up to
-  // MaxWarmup cycles; without it the batch is only marked.
+  // A batch not warmed up (see WarmedUp) warms up twice as long and
+  // measures again, and a load point whose queues still fill (StillFilling)
+  // starts again after four times the warm-up, up to MaxWarmup cycles;
+  // without it the point is only marked.
   bool ExtendWarmup = false;
 };
 
@@ -222,8 +223,8 @@ struct LoadPointResult {
   double DelayMean = 0;
   double DelayCi95 = 0;
   double DelayP99 = 0;
-  // Whether every batch's delays settled within its warm-up (DelaySettled);
-  // when not, the delay figures are too low, by more than their interval.
+  // Whether the point settled (State is Settled); when not, the delay
+  // figures are too low, by more than their interval.
   bool DelaySettled = true;
   Steadiness State = Steadiness::Settled;
   std::uint64_t Warmup = 0;        // the longest warm-up of its batches
