@@ -1,5 +1,6 @@
 #include "load/load_study.h"
 
+#include "load/batcher_banyan.h"
 #include "load/crossbar.h"
 #include "load/delta_network.h"
 #include "load/sliced_run.h"

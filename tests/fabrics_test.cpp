@@ -9,6 +9,7 @@
 #include <random>
 #include <tuple>
 
+#include "load/batcher_banyan.h"
 #include "load/crossbar.h"
 #include "load/delta_network.h"
 #include "load/element_kxk.h"
