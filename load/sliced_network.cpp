@@ -207,12 +207,13 @@ SlicedNetwork::SlicedNetwork(int stages, Buffering buffering, Contention content
 // Level s holds the destination bits that stages s+1..n route by: bit n-s-1
 // down to bit 0.
 void SlicedNetwork::Shape(std::vector<Level>& levels, int stampBits) const {
-  for (std::size_t s = 0; s < levels.size(); ++s) {
-    Level& level = levels[s];
-    level.destinationBits = stages_ - static_cast<int>(s);
-    level.planes = PaddedPlanes(stampBits, level.destinationBits);
-    level.bits.assign(2 * level.planes * words_, 0);
-  }
+  for (std::size_t s = 0; s < levels.size(); ++s) ShapeLevel(levels[s], s, stampBits);
+}
+
+void SlicedNetwork::ShapeLevel(Level& level, std::size_t s, int stampBits) const {
+  level.destinationBits = stages_ - static_cast<int>(s);
+  level.planes = PaddedPlanes(stampBits, level.destinationBits);
+  level.bits.assign(2 * level.planes * words_, 0);
 }
 
 std::uint32_t SlicedNetwork::StoredRow(int stage, std::uint32_t row) const {
@@ -548,14 +549,15 @@ bool SlicedNetwork::AnyStampPastHalf(std::uint32_t cycle) const {
 // Every packet is younger than the stamps' range, so its age is exact and
 // its whole stamp is the cycle less that age: the wider stamp is rebuilt from
 // it, as if it had been this wide from the start.
+// A level at a time, so that the network holds only one level twice while
+// it widens, not the whole of its state.
 void SlicedNetwork::WidenStamps(std::uint32_t cycle) {
   const int wider = std::min(stampBits_ + kStampStep, kMaxStampBits);
-  std::vector<Level> widened(levels_.size());
-  Shape(widened, wider);
   Word age[kMaxStampBits] = {};
   for (std::size_t s = 0; s < levels_.size(); ++s) {
     const Level& from = levels_[s];
-    Level& to = widened[s];
+    Level to;
+    ShapeLevel(to, s, wider);
     for (std::size_t w = 0; w < words_; ++w) {
       for (std::size_t side = 0; side < 2; ++side) {
         const Word* const old = Group(from, w) + side * from.planes;
@@ -572,8 +574,8 @@ void SlicedNetwork::WidenStamps(std::uint32_t cycle) {
         std::copy_n(old + 1 + stampBits_, from.destinationBits, contact + 1 + wider);
       }
     }
+    levels_[s] = std::move(to);
   }
-  levels_ = std::move(widened);
   stampBits_ = wider;
 }
 

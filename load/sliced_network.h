@@ -99,6 +99,7 @@ class SlicedNetwork {
     return level.bits.data() + w * 2 * level.planes;
   }
   void Shape(std::vector<Level>& levels, int stampBits) const;
+  void ShapeLevel(Level& level, std::size_t s, int stampBits) const;
   // The packet cycle and the arrivals, one wrapper per CPU level around the
   // same always-inlined loops.
   void MoveBaseline(std::uint32_t cycle, const Draws& draws, CycleCount& count,

@@ -45,13 +45,15 @@ gbench lab_bench 'Frame' >"$out/lab-frame.txt"
              if ($5 == "ns") t /= 1e9; else if ($5 == "us") t /= 1e6; else if ($5 == "ms") t /= 1e3;
              printf "%s %.3f %s\n", $1, t, (col && $col != "") ? $col : "-" }' >"$out/load.txt"
 # Peak memory of one 2^20 x 2^20 network, on one thread: the fewest cycles a
-# run of 20 stages takes (ten batches of 21).
-peak_of() {  # ENGINE
+# run of 20 stages takes (ten batches of 21), after no warm-up on the
+# reference engine (a minute a cycle there) and after the default warm-up on
+# the fast one, whose stamps widen during it.
+peak_of() {  # ENGINE WARMUP
   /usr/bin/time -f '%M' build/bench/tools/load/banyan-load --stages 20 --load 1 \
-    --cycles 210 --warmup 0 --threads 1 --quiet --engine "$1" 2>&1 >/dev/null | tail -n 1
+    --cycles 210 --warmup "$2" --threads 1 --quiet --engine "$1" 2>&1 >/dev/null | tail -n 1
 }
-load_peak=$(peak_of reference)
-fast_peak=$(peak_of fast)
+load_peak=$(peak_of reference 0)
+fast_peak=$(peak_of fast auto)
 
 # Instructions per element-cycle (callgrind), counted in the measured cycles
 # alone, after the benchmark's own warm-up: ENGINE STAGES WARMUP CYCLES.
@@ -244,7 +246,8 @@ load_time() { awk -v key="$1" '$1 == key { print $2 }' "$out/load.txt"; }
   echo "level s, one bit for the packet, the stamp's bits (8 at first, more as old"
   echo "packets need them) and the N − s destination bits still to route by, padded"
   echo "to a multiple of four, and a priority bit per element: the same network"
-  echo "peaked at $((fast_peak / 1024)) MiB on it (goal: within 256 MiB per thread)."
+  echo "peaked at $((fast_peak / 1024)) MiB on it after the default warm-up, whose"
+  echo "stamps widen a level at a time (goals: within 256 MiB per thread, and 100 MiB)."
   echo
   echo "## Start-up"
   echo
