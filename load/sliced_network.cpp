@@ -181,7 +181,8 @@ SlicedNetwork::SlicedNetwork(int stages, Buffering buffering, Contention content
       lastWordMask_(ports_ / 2 >= 64 ? kAll : (Word{1} << (ports_ / 2)) - 1),
       buffering_(buffering),
       contention_(contention),
-      cpu_(CpuRuns(cpu) ? cpu : CpuLevel::Baseline) {
+      cpu_(CpuRuns(cpu) ? cpu : CpuLevel::Baseline),
+      stampBits_(buffering == Buffering::None ? 0 : kFirstStampBits) {
   levels_.resize(static_cast<std::size_t>(stages) + 1);
   Shape(levels_, stampBits_);
   priority_.assign(static_cast<std::size_t>(stages), std::vector<Word>(words_, 0));
@@ -499,7 +500,9 @@ void SlicedNetwork::Cycle(std::uint32_t cycle, const Draws& draws, CycleCount& c
   for (std::size_t s = 0; s < occupancy.size(); ++s) occupancy[s] += occupied_[s];
   // Checked every half range, every packet is younger than the whole range
   // until the next check, so every delay read out in between is exact.
-  if (stampBits_ < kMaxStampBits && ++cyclesSinceCheck_ == 1U << (stampBits_ - 1)) {
+  lastCycle_ = cycle;
+  if (stampBits_ > 0 && stampBits_ < kMaxStampBits &&
+      ++cyclesSinceCheck_ == 1U << (stampBits_ - 1)) {
     cyclesSinceCheck_ = 0;
     if (AnyStampPastHalf(cycle)) WidenStamps(cycle);
   }
@@ -522,6 +525,13 @@ void SlicedNetwork::ForEachAges(std::uint32_t cycle, Visit&& visit) const {
 }
 
 std::uint32_t SlicedNetwork::OldestAge(std::uint32_t cycle) const {
+  if (stampBits_ == 0) {
+    // Unbuffered: the packets at level s arrived s cycles before the last.
+    for (std::size_t s = occupied_.size(); s-- > 0;) {
+      if (occupied_[s] != 0) return cycle - (lastCycle_ - static_cast<std::uint32_t>(s));
+    }
+    return 0;
+  }
   std::uint32_t oldest = 0;
   ForEachAges(cycle, [&](Word here, const Word* age) {
     for (Word left = here; left != 0; left &= left - 1) {

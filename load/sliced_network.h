@@ -27,6 +27,8 @@ class SlicedNetwork {
   // network looks for a packet older than that half, and if there is one it
   // widens every stamp by kStampStep bits, exactly, before any delay could
   // come out wrong. At 32 bits they are as wide as the cycle count.
+  // Unbuffered, a packet moves on every cycle or is lost, so its level
+  // tells its age and every delay is the transit: no stamp planes at all.
   static constexpr int kFirstStampBits = 8;
   static constexpr int kStampStep = 1;
   static constexpr int kMaxStampBits = 32;
@@ -124,8 +126,9 @@ class SlicedNetwork {
   Buffering buffering_;
   Contention contention_;
   CpuLevel cpu_;
-  int stampBits_ = kFirstStampBits;
+  int stampBits_;
   std::uint32_t cyclesSinceCheck_ = 0;
+  std::uint32_t lastCycle_ = 0;                       // the cycle run last, for ages without stamps
   std::vector<Level> levels_;                         // 0..n, as BanyanNetwork's
   std::vector<std::vector<std::uint64_t>> priority_;  // [stage-1][word]
   std::vector<int> wiringBit_;                        // [stage-1]
