@@ -28,6 +28,8 @@ struct CoverageCase {
   double throughput;  // the true value, or NaN where none is checked
   double delay;
   std::string source;  // where the true value comes from
+  int seeds = kSeeds;
+  int mostMisses = kMostMisses;
 };
 
 StudySettings Short(FabricKind fabric, int radix, int stages, int depth, Contention priority) {
@@ -90,6 +92,19 @@ std::vector<CoverageCase> Cases() {
                    14.850, "a run of 40 million cycles"});
   cases.push_back({"DeepFifosInABanyan", Short(FabricKind::Banyan, 2, 2, 64, Contention::Alternate),
                    0.72, 0.72005, 17.006, "a run of 40 million cycles"});
+  {
+    // 8 x 8 elements with FIFOs of 64 near saturation, at banyan-load's
+    // default 100,000 cycles: the queues fill for thousands of cycles while
+    // the waits read out stay short, so a warm-up that looked only at them
+    // stopped at 1,000 and the interval covered the truth 13 times in 40.
+    // The truth from one run of 4 million cycles after 200,000 of warm-up
+    // (+-0.00007 and +-0.42). Sixty seeds, at most ten misses (3e-4 for
+    // correct intervals).
+    StudySettings s = Short(FabricKind::Banyan, 8, 2, 64, Contention::Alternate);
+    s.Cycles = 100'000;
+    cases.push_back({"DeepQueuesOfLargeElementsNearSaturation", s, 0.6, 0.59973, 36.889,
+                     "a run of 4 million cycles", 60, 10});
+  }
   return cases;
 }
 
@@ -108,7 +123,7 @@ TEST_P(CoverageTest, IntervalsCoverTheTruthNinetyFiveTimesInAHundred) {
   int delayMisses = 0;
   int unsettled = 0;
   const unsigned threads = std::max(1U, std::thread::hardware_concurrency());
-  for (int seed = 1; seed <= kSeeds; ++seed) {
+  for (int seed = 1; seed <= c.seeds; ++seed) {
     StudySettings settings = c.settings;
     settings.Seed = static_cast<std::uint64_t>(seed) * 7919;
     const LoadPointResult r = RunStudy(settings, {c.load}, threads).front();
@@ -118,9 +133,9 @@ TEST_P(CoverageTest, IntervalsCoverTheTruthNinetyFiveTimesInAHundred) {
     }
     if (!std::isnan(c.delay) && std::abs(r.DelayMean - c.delay) > r.DelayCi95) ++delayMisses;
   }
-  EXPECT_LE(throughputMisses, kMostMisses) << c.name << " against " << c.source;
-  EXPECT_LE(delayMisses, kMostMisses) << c.name << " against " << c.source;
-  EXPECT_LE(unsettled, kMostMisses) << c.name << ": marked unsettled";
+  EXPECT_LE(throughputMisses, c.mostMisses) << c.name << " against " << c.source;
+  EXPECT_LE(delayMisses, c.mostMisses) << c.name << " against " << c.source;
+  EXPECT_LE(unsettled, c.mostMisses) << c.name << ": marked unsettled";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKindOfFabric, CoverageTest, testing::ValuesIn(Cases()),
