@@ -58,6 +58,12 @@ std::string UnsettledLoads(const StudyResults& study) {
   return LoadsIn(study, load::Steadiness::NotSettled);
 }
 
+// Whether an unsettled point's waits outlasted its count, by the study's own
+// rule: more cycles, not more warm-up, settle it.
+bool CountedTooFew(const StudyResults& study, const load::LoadPointResult& r) {
+  return !load::CountedLongEnough(r.Total, load::TransitStages(study.Settings));
+}
+
 // Why the delays of the unsettled points cannot be trusted, after "* not
 // settled: ".
 std::string WhyUnsettled(const StudyResults& study) {
@@ -65,6 +71,8 @@ std::string WhyUnsettled(const StudyResults& study) {
   std::uint64_t waited = 0;
   std::uint64_t inside = 0;
   std::uint64_t oldest = 0;
+  std::uint64_t counted = 0;
+  bool tooFew = false;
   for (const load::LoadPointResult& r : study.Points) {
     if (r.State != load::Steadiness::NotSettled) continue;
     warmup = std::max(warmup, r.Warmup);
@@ -73,20 +81,15 @@ std::string WhyUnsettled(const StudyResults& study) {
     }
     inside += r.StillInside;
     oldest = std::max(oldest, r.OldestInside);
+    counted = std::max(counted, r.Total.Cycles);
+    tooFew = tooFew || CountedTooFew(study, r);
   }
   std::string why = "after " + std::to_string(warmup) + " warm-up cycles a packet waited " +
                     std::to_string(waited) + " cycles, and " + std::to_string(inside) +
                     " packets were still inside at the end, the oldest for " +
                     std::to_string(oldest) + " cycles";
-  std::uint64_t counted = 0;
-  for (const load::LoadPointResult& r : study.Points) {
-    if (r.State != load::Steadiness::NotSettled) continue;
-    counted = std::max(counted, r.Total.Cycles);
-  }
-  const std::uint64_t wait = std::max(waited, oldest);
-  if (2 * wait > counted)
-    return why + ", more than half the " + std::to_string(counted) + " cycles counted";
-  if (2 * wait <= warmup) why += "; the queues were still filling";
+  if (tooFew) return why + ", more than half the " + std::to_string(counted) + " cycles counted";
+  if (2 * std::max(waited, oldest) <= warmup) why += "; the queues were still filling";
   return why;
 }
 
@@ -94,9 +97,9 @@ std::string WhyUnsettled(const StudyResults& study) {
 // longer warm-up otherwise.
 std::string AdviceForUnsettled(const StudyResults& study) {
   for (const load::LoadPointResult& r : study.Points) {
-    if (r.State != load::Steadiness::NotSettled) continue;
-    const std::uint64_t waited = r.Total.Delays.empty() ? 0 : r.Total.Delays.size() - 1;
-    if (2 * std::max(waited, r.OldestInside) > r.Total.Cycles) return "Give more --cycles.";
+    if (r.State == load::Steadiness::NotSettled && CountedTooFew(study, r)) {
+      return "Give more --cycles.";
+    }
   }
   return "Give a longer --warmup.";
 }
