@@ -9,8 +9,9 @@
 #include <QPainter>
 #include <vector>
 
-#include "lab/network_painter.h"
+#include "lab/network_picture.h"
 #include "ui/application.h"
+#include "ui/picture_painter.h"
 
 namespace {
 
@@ -19,6 +20,15 @@ using banyan::lab::LabSettings;
 using banyan::lab::NetworkLayout;
 
 constexpr QSize kFrame(1000, 700);
+const banyan::draw::Box kArea{6, 6, 1000 - 12, 700 - 12};
+
+QRectF ToQt(const banyan::draw::Box& box) {
+  return {box.X, box.Y, box.W, box.H};
+}
+
+QColor ToQt(banyan::draw::Color c) {
+  return {c.R, c.G, c.B};
+}
 
 // A 64x64 network at load 0.9 after 200 cycles: most wires busy, packets
 // waiting in many elements.
@@ -34,15 +44,26 @@ LabSession BusyNetwork(int stages) {
 void BM_LabFrame(benchmark::State& state) {
   const LabSession session = BusyNetwork(6);
   QImage image(kFrame, QImage::Format_ARGB32_Premultiplied);
-  const NetworkLayout layout(6, QRectF(QPointF(6, 6), QSizeF(kFrame) - QSizeF(12, 12)));
+  const NetworkLayout layout(6, kArea);
+  const QFont font;
   // The loop variable only drives the iterations.
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     image.fill(Qt::white);
     QPainter painter(&image);
-    banyan::lab::PaintNetwork(painter, session, layout);
+    banyan::ui::PaintPicture(painter, banyan::lab::NetworkPicture(session, layout), font);
   }
 }
 BENCHMARK(BM_LabFrame)->Unit(benchmark::kMicrosecond);
+
+// The picture alone, as the page asks for it every frame.
+void BM_LabPicture(benchmark::State& state) {
+  const LabSession session = BusyNetwork(6);
+  const NetworkLayout layout(6, kArea);
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+    benchmark::DoNotOptimize(banyan::lab::NetworkPicture(session, layout));
+  }
+}
+BENCHMARK(BM_LabPicture)->Unit(benchmark::kMicrosecond);
 
 // Everything the floor draws, worked out before the clock starts: the
 // frame's lines with their pens, its boxes, its marks and its texts.
@@ -61,13 +82,14 @@ Primitives Collect(const LabSession& session, const NetworkLayout& layout) {
   const auto pen = [&](banyan::load::Cell packet) {
     return packet == 0
                ? QPen(Qt::black, 1.0)
-               : QPen(banyan::lab::DestinationColor(banyan::load::Destination(packet), ports), 2.0);
+               : QPen(ToQt(banyan::lab::DestinationColor(banyan::load::Destination(packet), ports)),
+                      2.0);
   };
   for (std::uint32_t port = 0; port < ports; ++port) {
     const double y = layout.PortY(port);
-    p.lines.emplace_back(QLineF(layout.InputX(), y, layout.Box(1, port / 2).left(), y),
+    p.lines.emplace_back(QLineF(layout.InputX(), y, ToQt(layout.Box(1, port / 2)).left(), y),
                          pen(network.At(1, port)));
-    p.lines.emplace_back(QLineF(layout.Box(stages, port / 2).right(), y, layout.OutputX(), y),
+    p.lines.emplace_back(QLineF(ToQt(layout.Box(stages, port / 2)).right(), y, layout.OutputX(), y),
                          pen(network.At(stages + 1, port)));
     p.texts.emplace_back(QRectF(0, y - 5, 30, 10), QString::number(port));
     p.texts.emplace_back(QRectF(layout.OutputX() + 14, y - 5, 60, 10), QStringLiteral("00: 000"));
@@ -76,15 +98,15 @@ Primitives Collect(const LabSession& session, const NetworkLayout& layout) {
   for (int stage = 1; stage < stages; ++stage) {
     for (std::uint32_t port = 0; port < ports; ++port) {
       const std::uint32_t next = network.NextInput(stage, port);
-      p.lines.emplace_back(QLineF(layout.Box(stage, port / 2).right(), layout.PortY(port),
-                                  layout.Box(stage + 1, next / 2).left(), layout.PortY(next)),
+      p.lines.emplace_back(QLineF(ToQt(layout.Box(stage, port / 2)).right(), layout.PortY(port),
+                                  ToQt(layout.Box(stage + 1, next / 2)).left(), layout.PortY(next)),
                            pen(network.At(stage + 1, next)));
     }
   }
   for (int stage = 1; stage <= stages; ++stage) {
-    p.texts.emplace_back(layout.StageHeader(stage), QStringLiteral("ступень 1"));
+    p.texts.emplace_back(ToQt(layout.StageHeader(stage)), QStringLiteral("ступень 1"));
     for (std::uint32_t row = 0; row < ports / 2; ++row) {
-      const QRectF box = layout.Box(stage, row);
+      const QRectF box = ToQt(layout.Box(stage, row));
       p.boxes.push_back(box);
       const double y0 = layout.PortY(2 * row);
       const double y1 = layout.PortY(2 * row + 1);
@@ -106,7 +128,7 @@ Primitives Collect(const LabSession& session, const NetworkLayout& layout) {
 void BM_LabFrameFloor(benchmark::State& state) {
   const LabSession session = BusyNetwork(6);
   QImage image(kFrame, QImage::Format_ARGB32_Premultiplied);
-  const NetworkLayout layout(6, QRectF(QPointF(6, 6), QSizeF(kFrame) - QSizeF(12, 12)));
+  const NetworkLayout layout(6, kArea);
   const Primitives p = Collect(session, layout);
   QFont font;
   font.setPixelSize(static_cast<int>(layout.FontPixels()));

@@ -2,7 +2,8 @@
 
 #include <QPainter>
 
-#include "lab/network_painter.h"
+#include "lab/network_picture.h"
+#include "ui/picture_painter.h"
 
 namespace banyan::lab {
 
@@ -17,8 +18,10 @@ NetworkView::NetworkView(const LabSession& session, QWidget* parent)
 
 void NetworkView::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
-  const NetworkLayout layout(session_.Settings().Stages, QRectF(rect()).adjusted(6, 6, -6, -6));
-  PaintNetwork(painter, session_, layout);
+  const QRectF area = QRectF(rect()).adjusted(6, 6, -6, -6);
+  const NetworkLayout layout(session_.Settings().Stages,
+                             {area.x(), area.y(), area.width(), area.height()});
+  ui::PaintPicture(painter, NetworkPicture(session_, layout), font());
 }
 
 }  // namespace banyan::lab

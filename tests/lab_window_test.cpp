@@ -2,6 +2,8 @@
 // network held against the layout's own coordinates.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -15,7 +17,8 @@
 #include <QTest>
 
 #include "lab/lab_window.h"
-#include "lab/network_painter.h"
+#include "lab/network_picture.h"
+#include "ui/picture_painter.h"
 
 namespace banyan::lab {
 namespace {
@@ -108,6 +111,20 @@ TEST_F(LabWindowTest, APermutationThatPassesIsReadOutInNPlusOneCycles) {
   EXPECT_EQ(window.Session().Count().ReadOut, 8U);
 }
 
+// The destination colours, worked out without the toolkit, are the toolkit's
+// own conversion of the same hues, for every size the lab draws.
+TEST(NetworkPainterTest, DestinationColoursAreTheToolkitsHsvColours) {
+  for (int stages = kMinStages; stages <= kMaxStages; ++stages) {
+    const std::uint32_t ports = 1U << stages;
+    for (std::uint32_t output = 0; output < ports; ++output) {
+      const double hue = std::fmod(output * 137.50776 + 10.0, 360.0);
+      const QColor qt = QColor::fromHsv(static_cast<int>(hue), 230, ports <= 8 ? 190 : 175);
+      const draw::Color ours = DestinationColor(output, ports);
+      EXPECT_EQ(qRgb(ours.R, ours.G, ours.B), qt.rgb()) << output << " of " << ports;
+    }
+  }
+}
+
 // One packet in a 4x4 network, drawn: its wire in its destination's colour,
 // the empty ones black, its place in the element marked, at the layout's
 // coordinates.
@@ -119,31 +136,32 @@ TEST(NetworkPainterTest, APacketsWireAndMarkAreInItsDestinationsColour) {
   ASSERT_TRUE(session.PlacePacket(0, 3));
   QImage image(400, 300, QImage::Format_RGB32);
   image.fill(Qt::white);
-  const NetworkLayout layout(2, QRectF(0, 0, 400, 300));
+  const NetworkLayout layout(2, {0, 0, 400, 300});
   const auto pixel = [&](double x, double y) {
     return image.pixel(static_cast<int>(x), static_cast<int>(y)) & 0xffffffU;
   };
   {
     QPainter painter(&image);
-    PaintNetwork(painter, session, layout);
+    ui::PaintPicture(painter, NetworkPicture(session, layout), painter.font());
   }
-  const QRgb colour = DestinationColor(3, 4).rgb() & 0xffffffU;
+  const draw::Color key = DestinationColor(3, 4);
+  const QRgb colour = qRgb(key.R, key.G, key.B) & 0xffffffU;
   const QRgb black = 0;
-  const double stubX = (layout.InputX() + layout.Box(1, 0).left()) / 2;
+  const double stubX = (layout.InputX() + layout.Box(1, 0).X) / 2;
   EXPECT_EQ(pixel(stubX, layout.PortY(0)), colour) << "input 0 carries it";
   EXPECT_EQ(pixel(stubX, layout.PortY(1)), black) << "input 1 is empty";
-  EXPECT_EQ(pixel(layout.Box(1, 0).left() + 3, layout.PortY(0)), colour) << "waiting at In0";
+  EXPECT_EQ(pixel(layout.Box(1, 0).X + 3, layout.PortY(0)), colour) << "waiting at In0";
 
   session.Step();  // through stage 1, by Out1 for its first bit is 1
   image.fill(Qt::white);
   {
     QPainter painter(&image);
-    PaintNetwork(painter, session, layout);
+    ui::PaintPicture(painter, NetworkPicture(session, layout), painter.font());
   }
   EXPECT_EQ(pixel(stubX, layout.PortY(0)), black) << "it left input 0";
   const std::uint32_t next = session.Network().NextInput(1, 1);
-  const double fromX = layout.Box(1, 0).right();
-  const double toX = layout.Box(2, next / 2).left();
+  const double fromX = layout.Box(1, 0).X + layout.Box(1, 0).W;
+  const double toX = layout.Box(2, next / 2).X;
   const double midY = (layout.PortY(1) + layout.PortY(next)) / 2;
   // A slanted wire is smoothed at its edges, not at its middle by much.
   const QRgb onWire = pixel((fromX + toX) / 2, midY);

@@ -150,7 +150,7 @@ TEST_F(SchemePainterTest, SchemeAreaIsClearedAndCaptionsLieOutsideIt) {
 TEST_F(SchemePainterTest, ElementLabelsAreCentredAboveTheirBoxes) {
   const QImage image = Draw(initial.scheme);
   const QFontMetrics metrics(SansFont(13));
-  const int w = metrics.horizontalAdvance(texts::kElementLabelTemplate);
+  const int w = metrics.horizontalAdvance(QString::fromUtf8(draw::kElementLabelTemplate.data()));
   const int h = metrics.height();
   // The label's cell is white on the white area; its glyphs are black.
   const QRect cell(110 - w / 2, 183 - h,

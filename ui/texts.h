@@ -15,9 +15,6 @@ inline const QString kInputNumber = QStringLiteral("Номер входа");
 inline const QString kInformation = QStringLiteral("информация (байт)");
 inline const QString kOutputNumber = QStringLiteral("Номер выхода");
 inline const QString kLogTitle = QStringLiteral("Лог работы");
-inline const QString kElementLabelTemplate = QStringLiteral("КЭ44");  // widest label, for centring
-inline const QString kInputs = QStringLiteral("входы");
-inline const QString kOutputs = QStringLiteral("выходы");
 
 // Accessible names and descriptions, read out by screen readers.
 

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QColor>
-#include <QPainter>
-#include <QPointF>
-#include <QRectF>
+#include <cstdint>
 
+#include "draw/picture.h"
 #include "lab/lab_session.h"
 
 namespace banyan::lab {
@@ -14,7 +12,7 @@ namespace banyan::lab {
 // their colour key and read-out counts at the right.
 class NetworkLayout {
  public:
-  NetworkLayout(int stages, QRectF area);
+  NetworkLayout(int stages, draw::Box area);
 
   int Stages() const { return stages_; }
   std::uint32_t Ports() const { return ports_; }
@@ -22,13 +20,13 @@ class NetworkLayout {
   double Pitch() const { return pitch_; }
   double PortY(std::uint32_t port) const { return top_ + (port + 0.5) * pitch_; }
   // An element's box, stage 1..n, row 0..2^(n-1)-1.
-  QRectF Box(int stage, std::uint32_t row) const;
+  draw::Box Box(int stage, std::uint32_t row) const;
   double InputX() const { return inputX_; }    // where input stubs start
   double OutputX() const { return outputX_; }  // where output wires end
-  QRectF Numbers(bool inputs) const;           // the column of port numbers
+  draw::Box Numbers(bool inputs) const;        // the column of port numbers
   double FontPixels() const;
   // The strip above the boxes where each stage's number stands.
-  QRectF StageHeader(int stage) const;
+  draw::Box StageHeader(int stage) const;
 
  private:
   int stages_;
@@ -40,17 +38,17 @@ class NetworkLayout {
   double firstBoxX_;
   double inputX_;
   double outputX_;
-  QRectF area_;
+  draw::Box area_;
 };
 
 // The colour of packets bound for an output: hues spread so that outputs
 // next to each other differ, dark enough to read on white.
-QColor DestinationColor(std::uint32_t output, std::uint32_t ports);
+draw::Color DestinationColor(std::uint32_t output, std::uint32_t ports);
 
-// Draws the session's network in the window's style: black boxes with the
+// The session's network in the window's style: black boxes with the
 // element's setting as dotted lines, wires in the colour of the packet they
 // carry, a packet at an element input marked inside the box, a packet lost
 // this cycle as a red cross, and the outputs' read-out counts.
-void PaintNetwork(QPainter& painter, const LabSession& session, const NetworkLayout& layout);
+draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& layout);
 
 }  // namespace banyan::lab

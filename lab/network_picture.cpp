@@ -1,0 +1,235 @@
+#include "lab/network_picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+namespace banyan::lab {
+namespace {
+
+using draw::kBlack;
+using draw::kWhite;
+constexpr draw::Color kDropRed{200, 0, 0};
+constexpr std::string_view kStageWord = "ступень ";
+
+double Right(const draw::Box& box) {
+  return box.X + box.W;
+}
+
+draw::Point Centre(const draw::Box& box) {
+  return {box.X + box.W / 2, box.Y + box.H / 2};
+}
+
+// Hue (degrees), saturation and value (0..255) to RGB, rounded as a 16-bit
+// colour is and then brought to 8 bits, so that the desktop's colours stay
+// what they were when the toolkit converted them.
+draw::Color FromHsv(int hue, int saturation, int value) {
+  const float h = static_cast<float>(hue % 360) / 60.0F;
+  const float s = static_cast<float>(saturation * 257) / 65535.0F;
+  const float v = static_cast<float>(value * 257) / 65535.0F;
+  const int sector = static_cast<int>(h);
+  const float f = h - static_cast<float>(sector);
+  const float p = v * (1.0F - s);
+  const float q = v * (1.0F - s * f);
+  const float t = v * (1.0F - s * (1.0F - f));
+  float r = v;
+  float g = t;
+  float b = p;
+  switch (sector) {
+    case 1:
+      r = q, g = v, b = p;
+      break;
+    case 2:
+      r = p, g = v, b = t;
+      break;
+    case 3:
+      r = p, g = q, b = v;
+      break;
+    case 4:
+      r = t, g = p, b = v;
+      break;
+    case 5:
+      r = v, g = p, b = q;
+      break;
+    default:
+      break;
+  }
+  const auto eight = [](float channel) {
+    const auto wide = static_cast<unsigned>(std::lround(channel * 65535.0F));
+    return static_cast<std::uint8_t>((wide - (wide >> 8) + 0x80) >> 8);
+  };
+  return {eight(r), eight(g), eight(b)};
+}
+
+}  // namespace
+
+NetworkLayout::NetworkLayout(int stages, draw::Box area)
+    : stages_(stages), ports_(std::uint32_t{1} << stages), area_(area) {
+  // Room for three digits of port numbers at the left; the outputs' numbers,
+  // key and counts at the right.
+  const double numbers = std::clamp(area.W * 0.04, 22.0, 36.0);
+  const double outputs = std::clamp(area.W * 0.12, 70.0, 130.0);
+  inputX_ = area.X + numbers;
+  outputX_ = Right(area) - outputs;
+  // A strip at the top for the stages' numbers.
+  constexpr double kHeader = 16;
+  pitch_ = (area.H - kHeader) / ports_;
+  top_ = area.Y + kHeader;
+  const double span = std::max(1.0, outputX_ - inputX_);
+  // Each stage: a gap for the wires, then its box; one more gap at the end.
+  // The gaps are wider than the boxes, so that crossing wires stay apart.
+  constexpr double kGapPerBox = 1.6;
+  boxWidth_ = span / (stages + kGapPerBox * (stages + 1));
+  const double gap = boxWidth_ * kGapPerBox;
+  firstBoxX_ = inputX_ + gap;
+  columnStep_ = boxWidth_ + gap;
+}
+
+draw::Box NetworkLayout::Box(int stage, std::uint32_t row) const {
+  const double x = firstBoxX_ + (stage - 1) * columnStep_;
+  const double inset = pitch_ * 0.15;
+  return {x, top_ + 2 * row * pitch_ + inset, boxWidth_, 2 * pitch_ - 2 * inset};
+}
+
+draw::Box NetworkLayout::Numbers(bool inputs) const {
+  if (inputs) return {area_.X, top_, inputX_ - area_.X - 3, pitch_ * ports_};
+  return {outputX_ + 3, top_, Right(area_) - outputX_ - 3, pitch_ * ports_};
+}
+
+draw::Box NetworkLayout::StageHeader(int stage) const {
+  const draw::Box box = Box(stage, 0);
+  return {box.X - boxWidth_, area_.Y, 3 * boxWidth_, top_ - area_.Y};
+}
+
+double NetworkLayout::FontPixels() const {
+  return std::clamp(pitch_ * 0.8, 7.0, 14.0);
+}
+
+draw::Color DestinationColor(std::uint32_t output, std::uint32_t ports) {
+  // The golden angle keeps neighbours apart in hue however many outputs.
+  const double hue = std::fmod(output * 137.50776 + 10.0, 360.0);
+  const int value = ports <= 8 ? 190 : 175;
+  return FromHsv(static_cast<int>(hue), 230, value);
+}
+
+draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& layout) {
+  draw::Picture picture;
+  const load::BanyanNetwork& network = session.Network();
+  const int stages = layout.Stages();
+  const std::uint32_t ports = layout.Ports();
+  const double pitch = layout.Pitch();
+  const double busyWidth = std::clamp(pitch * 0.22, 2.0, 4.0);
+  // Level lines land on whole pixels and stay crisp; only the slanted wires
+  // between stages are smoothed.
+  const auto wire = [&](load::Cell packet, draw::Point from, draw::Point to, draw::LineFit fit) {
+    if (packet == 0) {
+      picture.Add(draw::Line{from, to, kBlack, 1.0, draw::Dash::Solid, fit});
+    } else {
+      picture.Add(draw::Line{from, to, DestinationColor(load::Destination(packet), ports),
+                             busyWidth, draw::Dash::Solid, fit});
+    }
+  };
+  const draw::Font font{layout.FontPixels(), false};
+  const auto text = [&](draw::Point at, std::string value, draw::HorizontalAnchor h,
+                        draw::TextGround ground = draw::TextGround::None) {
+    picture.Add(
+        draw::Text{at, std::move(value), h, draw::VerticalAnchor::Middle, font, kBlack, ground});
+  };
+
+  // Input stubs, the wires between stages and the output wires, each in the
+  // colour of the packet at its end.
+  for (std::uint32_t port = 0; port < ports; ++port) {
+    const double y = layout.PortY(port);
+    wire(network.At(1, port), {layout.InputX(), y}, {layout.Box(1, port / 2).X, y},
+         draw::LineFit::Crisp);
+    wire(network.At(stages + 1, port), {Right(layout.Box(stages, port / 2)), y},
+         {layout.OutputX(), y}, draw::LineFit::Crisp);
+  }
+  for (int stage = 1; stage < stages; ++stage) {
+    for (std::uint32_t port = 0; port < ports; ++port) {
+      const std::uint32_t next = network.NextInput(stage, port);
+      wire(network.At(stage + 1, next), {Right(layout.Box(stage, port / 2)), layout.PortY(port)},
+           {layout.Box(stage + 1, next / 2).X, layout.PortY(next)}, draw::LineFit::Smooth);
+    }
+  }
+
+  // Element boxes: the setting as dotted lines, packets waiting at the
+  // inputs, losses of this cycle.
+  const double mark = std::clamp(pitch * 0.45, 3.0, 9.0);
+  for (int stage = 1; stage <= stages; ++stage) {
+    for (std::uint32_t row = 0; row < ports / 2; ++row) {
+      const draw::Box box = layout.Box(stage, row);
+      picture.Add(draw::StrokeBox{box, kBlack, 1.0, true, kWhite});
+      const ElementState& element = session.Element(stage, row);
+      const double y0 = layout.PortY(2 * row);
+      const double y1 = layout.PortY(2 * row + 1);
+      const double in = box.X + mark + 2;
+      const double out = Right(box) - 1;
+      picture.Add(draw::Line{{in, y0},
+                             {out, element.Crossed ? y1 : y0},
+                             kBlack,
+                             1.0,
+                             draw::Dash::Dotted,
+                             draw::LineFit::Crisp});
+      picture.Add(draw::Line{{in, y1},
+                             {out, element.Crossed ? y0 : y1},
+                             kBlack,
+                             1.0,
+                             draw::Dash::Dotted,
+                             draw::LineFit::Crisp});
+      for (int k = 0; k < 2; ++k) {
+        const double y = k == 0 ? y0 : y1;
+        const load::Cell waiting = network.At(stage, 2 * row + static_cast<std::uint32_t>(k));
+        const draw::Box spot{box.X + 1.5, y - mark / 2, mark, mark};
+        if (waiting != 0) {
+          picture.Add(draw::FillBox{spot, DestinationColor(load::Destination(waiting), ports)});
+        }
+        if (element.Dropped[k]) {
+          const double right = Right(spot);
+          const double bottom = spot.Y + spot.H;
+          picture.Add(draw::Line{{spot.X, spot.Y},
+                                 {right, bottom},
+                                 kDropRed,
+                                 2.0,
+                                 draw::Dash::Solid,
+                                 draw::LineFit::Crisp});
+          picture.Add(draw::Line{{spot.X, bottom},
+                                 {right, spot.Y},
+                                 kDropRed,
+                                 2.0,
+                                 draw::Dash::Solid,
+                                 draw::LineFit::Crisp});
+        }
+      }
+      if (pitch >= 12) {
+        // On white, so that a crossing's dotted lines never run through it.
+        const draw::Box area{box.X + mark + 2, box.Y, box.W - mark - 3, box.H};
+        text(Centre(area), std::to_string(stage) + "." + std::to_string(row + 1),
+             draw::HorizontalAnchor::Centre, draw::TextGround::Cleared);
+      }
+    }
+  }
+
+  // The stages' numbers above their columns.
+  for (int stage = 1; stage <= stages; ++stage) {
+    text(Centre(layout.StageHeader(stage)), std::string(kStageWord) + std::to_string(stage),
+         draw::HorizontalAnchor::Centre);
+  }
+
+  // Port numbers; at the outputs, each with its colour and its read-outs.
+  const draw::Box inputs = layout.Numbers(true);
+  const draw::Box outputs = layout.Numbers(false);
+  const auto& readOuts = session.ReadOutsPerOutput();
+  for (std::uint32_t port = 0; port < ports; ++port) {
+    const double y = layout.PortY(port);
+    text({Right(inputs), y}, std::to_string(port), draw::HorizontalAnchor::Right);
+    const double key = std::min(pitch * 0.7, 10.0);
+    picture.Add(draw::FillBox{{outputs.X, y - key / 2, key, key}, DestinationColor(port, ports)});
+    text({outputs.X + key + 3, y}, std::to_string(port) + ": " + std::to_string(readOuts[port]),
+         draw::HorizontalAnchor::Left);
+  }
+  return picture;
+}
+
+}  // namespace banyan::lab

@@ -1,0 +1,197 @@
+// Pictures as plain data: their JSON form, the designed scheme's picture and
+// the lab's, each checked against what the model holds, and against golden
+// files that the page's build is held to as well.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "draw/picture.h"
+#include "draw/scheme_picture.h"
+#include "lab/network_picture.h"
+#include "model/packet.h"
+#include "tests/run_helpers.h"
+
+namespace banyan::draw {
+namespace {
+
+using testing_support::RunFixture;
+
+// Widths of a plausible window font, fixed so that the pictures are the same
+// on every machine.
+constexpr SchemeTextMetrics kMetrics{34, 8};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The golden file's text; with BANYAN_UPDATE_GOLDEN set, `actual` becomes it.
+void ExpectGolden(const std::string& name, const std::string& actual) {
+  const std::string path = std::string(BANYAN_SOURCE_DIR) + "/tests/golden/" + name;
+  if (std::getenv("BANYAN_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream(path, std::ios::binary) << actual;
+  }
+  EXPECT_EQ(ReadFile(path), actual) << "differs from " << path;
+}
+
+TEST(PictureJsonTest, WritesEveryOperationWithItsFields) {
+  Picture picture;
+  picture.Add(FillBox{{0, 0.5, 10, 2}, kWhite});
+  picture.Add(StrokeBox{{1, 2, 3, 4}, kBlack, 1, true, {1, 2, 255}});
+  picture.Add(Line{{0, 0}, {0.1, 2}, {0, 128, 0}, 2, Dash::Dotted, LineFit::DesignPixels});
+  picture.Add(Text{{5, 6},
+                   "КЭ\"1\\\n",
+                   HorizontalAnchor::Centre,
+                   VerticalAnchor::Bottom,
+                   {12.5, true},
+                   kBlack,
+                   TextGround::Cleared});
+  EXPECT_EQ(ToJson(picture),
+            "[\n"
+            R"({"op":"fill","x":0,"y":0.5,"w":10,"h":2,"fill":"#ffffff"},)"
+            "\n"
+            R"({"op":"box","x":1,"y":2,"w":3,"h":4,"stroke":"#000000","width":1,"fill":"#0102ff"},)"
+            "\n"
+            R"({"op":"line","x1":0,"y1":0,"x2":0.1,"y2":2,"stroke":"#008000","width":2,)"
+            R"("dash":"dotted","fit":"design"},)"
+            "\n"
+            R"({"op":"text","x":5,"y":6,"text":"КЭ\"1\\\u000a","h":"centre","v":"bottom",)"
+            R"("size":12.5,"bold":true,"ink":"#000000","ground":"cleared"})"
+            "\n]\n");
+}
+
+std::vector<Line> LinesOf(const Picture& picture) {
+  std::vector<Line> lines;
+  for (const Operation& operation : picture.Operations) {
+    if (const auto* line = std::get_if<Line>(&operation)) lines.push_back(*line);
+  }
+  return lines;
+}
+
+// Every stub that holds a packet is drawn in that packet's colour, 2 px wide;
+// every empty one black and 1 px.
+void ExpectStubsColouredByPacket(const Scheme& scheme, const Picture& picture, const std::string& a,
+                                 const std::string& b) {
+  const std::vector<Line> lines = LinesOf(picture);
+  for (int row = 1; row <= Scheme::kRows; ++row) {
+    for (int stage = 1; stage <= Scheme::kStages; ++stage) {
+      const Kel& e = scheme(row, stage);
+      for (const KNt* c : {&e.In0, &e.In1, &e.Out0, &e.Out1}) {
+        const Color expected = c->Packet == a   ? kPacketAColor
+                               : c->Packet == b ? kPacketBColor
+                                                : kBlack;
+        int found = 0;
+        for (const Line& line : lines) {
+          if (line.Style == Dash::Solid && line.From.X == c->X1 && line.From.Y == c->Y1) {
+            ++found;
+            EXPECT_EQ(line.Stroke, expected) << "stub of element " << row << stage;
+            EXPECT_EQ(line.Width, expected == kBlack ? 1.0 : 2.0);
+          }
+        }
+        EXPECT_GE(found, 1) << "no stub drawn for element " << row << stage;
+      }
+    }
+  }
+}
+
+int DottedLinesWithin(const Picture& picture, const Kel& e) {
+  int count = 0;
+  for (const Line& line : LinesOf(picture)) {
+    if (line.Style == Dash::Dotted && line.From.X >= e.X && line.From.X < e.X + e.W &&
+        line.From.Y >= e.Y && line.From.Y < e.Y + e.H) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+TEST(SchemePictureTest, ShowsThePacketsTheSettingsAndABlocking) {
+  // Both packets want output 0 of the first element of stage 1: one waits.
+  const std::string a = EncodePacket("0", "11");
+  const std::string b = EncodePacket("1", "8");
+  RunFixture run({0, a}, {1, b});
+  const Picture atStart = SchemePicture(run.scheme, kDesignPanelHeight, a, b, kMetrics);
+  ExpectStubsColouredByPacket(run.scheme, atStart, a, b);
+  ASSERT_NE(run.scheme(1, 1).Blocked, kNoWaitingInput);
+  EXPECT_EQ(DottedLinesWithin(atStart, run.scheme(1, 1)), 1) << "the waiting input has none";
+  EXPECT_EQ(DottedLinesWithin(atStart, run.scheme(2, 1)), 0) << "an idle element shows none";
+  ExpectGolden("scheme-blocked-cycle0.json", ToJson(atStart));
+
+  run.Cycles(2);
+  const Picture later = SchemePicture(run.scheme, kDesignPanelHeight, a, b, kMetrics);
+  ExpectStubsColouredByPacket(run.scheme, later, a, b);
+  ExpectGolden("scheme-blocked-cycle2.json", ToJson(later));
+}
+
+TEST(SchemePictureTest, CaptionsAndLabelsStandWhereTheMetricsPutThem) {
+  const std::string a = EncodePacket("1", "11");
+  const std::string b = EncodePacket("5", "8");
+  RunFixture run({1, a}, {2, b});
+  const Picture picture = SchemePicture(run.scheme, kDesignPanelHeight, a, b, kMetrics);
+  int labels = 0;
+  for (const Operation& operation : picture.Operations) {
+    const auto* text = std::get_if<Text>(&operation);
+    if (text == nullptr) continue;
+    EXPECT_EQ(text->Ground, TextGround::Opaque);
+    if (text->Value == ElementLabel(2, 3)) {
+      ++labels;
+      const Kel& e = run.scheme(2, 3);
+      EXPECT_EQ(text->At.X, e.X + e.W / 2 - kMetrics.LabelWidth / 2);
+      EXPECT_EQ(text->At.Y, e.Y - 2);
+      EXPECT_EQ(text->Vertical, VerticalAnchor::Bottom);
+    }
+    if (text->Value == "101") {
+      ++labels;
+      EXPECT_EQ(text->At.X, run.scheme.Output(5).X1 + 2 * kMetrics.BoldDigitWidth);
+      EXPECT_TRUE(text->Face.Bold);
+    }
+  }
+  EXPECT_EQ(labels, 2);
+  ExpectGolden("scheme-default-cycle0.json", ToJson(picture));
+}
+
+}  // namespace
+}  // namespace banyan::draw
+
+namespace banyan::lab {
+namespace {
+
+TEST(NetworkPictureTest, WiresAndMarksCarryTheDestinationAndLossesTheRedCross) {
+  LabSettings settings;
+  settings.Stages = 2;
+  settings.Load = 0;
+  settings.Buffer = load::Buffering::None;
+  LabSession session(settings);
+  // Inputs 0 and 1 both want the upper output of their element.
+  ASSERT_TRUE(session.PlacePacket(0, 0));
+  ASSERT_TRUE(session.PlacePacket(1, 1));
+  const NetworkLayout layout(2, {0, 0, 400, 300});
+  const auto hasFill = [](const draw::Picture& picture, draw::Color color) {
+    for (const draw::Operation& operation : picture.Operations) {
+      const auto* fill = std::get_if<draw::FillBox>(&operation);
+      if (fill != nullptr && fill->Fill == color && fill->Area.W < 10) return true;
+    }
+    return false;
+  };
+  const draw::Picture placed = NetworkPicture(session, layout);
+  EXPECT_TRUE(hasFill(placed, DestinationColor(0, 4))) << "the packet for 0 waits, marked";
+  EXPECT_TRUE(hasFill(placed, DestinationColor(1, 4))) << "so does the one for 1";
+
+  session.Step();
+  const draw::Picture after = NetworkPicture(session, layout);
+  int redLines = 0;
+  for (const draw::Operation& operation : after.Operations) {
+    const auto* line = std::get_if<draw::Line>(&operation);
+    if (line != nullptr && line->Stroke == draw::Color{200, 0, 0}) ++redLines;
+  }
+  EXPECT_EQ(redLines, 2) << "one packet lost: one cross of two strokes";
+  draw::ExpectGolden("network-2-stages-lost.json", draw::ToJson(after));
+}
+
+}  // namespace
+}  // namespace banyan::lab
