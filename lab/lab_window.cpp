@@ -19,47 +19,44 @@
 #include <cmath>
 
 #include "lab/cycle_log.h"
+#include "lab/lab_figures.h"
+#include "lab/lab_texts.h"
 #include "lab/network_view.h"
 #include "lab/throughput_chart.h"
+#include "ui/qt_text.h"
 
 namespace banyan::lab {
 namespace {
 
-// The speeds the slider offers, in cycles per second; 0 is as fast as the
-// machine goes.
-constexpr int kSpeeds[] = {1, 2, 5, 10, 30, 100, 300, 1000, 10000, 0};
-constexpr int kSpeedCount = static_cast<int>(std::size(kSpeeds));
-// The fastest a log of every event is kept at: a person reads it, no more.
-constexpr int kMaxLoggedSpeed = 100;
+using ui::ToQString;
 
-QString Percent(double fraction) {
-  return QString::number(100.0 * fraction, 'f', 1) + " %";
+constexpr int kSpeedCount = static_cast<int>(std::size(kSpeeds));
+
+QString ToQString(const std::string& text) {
+  return QString::fromStdString(text);
 }
 
 }  // namespace
 
 LabWindow::LabWindow(QWidget* parent) : QWidget(parent), session_(LabSettings{}) {
   setObjectName(QStringLiteral("LabWindow"));
-  setWindowTitle(QStringLiteral("Баньян под нагрузкой"));
+  setWindowTitle(ToQString(texts::kTitle));
   view_ = new NetworkView(session_, this);
   view_->setObjectName(QStringLiteral("NetworkView"));
-  view_->setAccessibleName(QStringLiteral("Схема сети"));
-  view_->setAccessibleDescription(QStringLiteral(
-      "Сеть после последнего цикла: провод с пакетом окрашен в цвет выхода, куда пакет идёт; "
-      "пакет, ждущий в элементе, отмечен квадратом, потерянный — красным крестом."));
+  view_->setAccessibleName(ToQString(texts::kViewName));
+  view_->setAccessibleDescription(ToQString(texts::kViewDescription));
 
   auto* left = new QVBoxLayout;
   left->addWidget(MakeSettings());
   left->addWidget(MakeFilling());
-  auto* logLabel = new QLabel(QStringLiteral("&Журнал:"), this);
+  auto* logLabel = new QLabel(ToQString(texts::kLogLabel), this);
   log_ = new QPlainTextEdit(this);
   log_->setObjectName(QStringLiteral("Log"));
   log_->setReadOnly(true);
   log_->setMaximumBlockCount(2000);
   log_->setTabChangesFocus(true);
-  log_->setAccessibleName(QStringLiteral("Журнал"));
-  log_->setAccessibleDescription(
-      QStringLiteral("События каждого цикла для сетей до 8×8, словами основного окна"));
+  log_->setAccessibleName(ToQString(texts::kLogName));
+  log_->setAccessibleDescription(ToQString(texts::kLogDescription));
   logLabel->setBuddy(log_);
   left->addWidget(logLabel);
   left->addWidget(log_, 1);
@@ -87,84 +84,80 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent), session_(LabSettings{})
 }
 
 QWidget* LabWindow::MakeSettings() {
-  auto* box = new QGroupBox(QStringLiteral("Сеть"), this);
+  auto* box = new QGroupBox(ToQString(texts::kNetworkBox), this);
   auto* form = new QFormLayout(box);
   stages_ = new QSpinBox(box);
   stages_->setObjectName(QStringLiteral("Stages"));
   stages_->setRange(kMinStages, kMaxStages);
   stages_->setValue(3);
-  stages_->setAccessibleName(QStringLiteral("Число ступеней"));
-  stages_->setAccessibleDescription(QStringLiteral("От 1 до 6 ступеней: сеть от 2×2 до 64×64"));
-  form->addRow(QStringLiteral("&Ступеней:"), stages_);
+  stages_->setAccessibleName(ToQString(texts::kStagesName));
+  stages_->setAccessibleDescription(ToQString(texts::kStagesDescription));
+  form->addRow(ToQString(texts::kStagesLabel), stages_);
   buffer_ = new QComboBox(box);
   buffer_->setObjectName(QStringLiteral("Buffer"));
-  buffer_->addItems(
-      {QStringLiteral("на один пакет"), QStringLiteral("нет (проигравший теряется)")});
-  buffer_->setAccessibleName(QStringLiteral("Буфер элемента"));
-  form->addRow(QStringLiteral("&Буфер:"), buffer_);
+  buffer_->addItems({ToQString(texts::kBufferSingle), ToQString(texts::kBufferNone)});
+  buffer_->setAccessibleName(ToQString(texts::kBufferName));
+  form->addRow(ToQString(texts::kBufferLabel), buffer_);
   priority_ = new QComboBox(box);
   priority_->setObjectName(QStringLiteral("Priority"));
-  priority_->addItems({QStringLiteral("чередующийся"), QStringLiteral("случайный")});
-  priority_->setAccessibleName(QStringLiteral("Приоритет при конфликте"));
-  form->addRow(QStringLiteral("&Приоритет:"), priority_);
+  priority_->addItems({ToQString(texts::kPriorityAlternate), ToQString(texts::kPriorityRandom)});
+  priority_->setAccessibleName(ToQString(texts::kPriorityName));
+  form->addRow(ToQString(texts::kPriorityLabel), priority_);
   load_ = new QDoubleSpinBox(box);
   load_->setObjectName(QStringLiteral("Load"));
   load_->setRange(0.0, 1.0);
   load_->setSingleStep(0.05);
   load_->setDecimals(2);
   load_->setValue(0.5);
-  load_->setAccessibleName(QStringLiteral("Нагрузка"));
-  load_->setAccessibleDescription(
-      QStringLiteral("Вероятность, что на вход в цикле поступит пакет, от 0 до 1"));
-  form->addRow(QStringLiteral("&Нагрузка p:"), load_);
+  load_->setAccessibleName(ToQString(texts::kLoadName));
+  load_->setAccessibleDescription(ToQString(texts::kLoadDescription));
+  form->addRow(ToQString(texts::kLoadLabel), load_);
   pattern_ = new QComboBox(box);
   pattern_->setObjectName(QStringLiteral("Pattern"));
-  pattern_->addItems({QStringLiteral("равномерный"), QStringLiteral("перестановка в каждом цикле"),
-                      QStringLiteral("горячая точка (выход 0)")});
-  pattern_->setAccessibleName(QStringLiteral("Адреса пакетов"));
-  form->addRow(QStringLiteral("&Адреса:"), pattern_);
+  pattern_->addItems({ToQString(texts::kPatternUniform), ToQString(texts::kPatternPermutation),
+                      ToQString(texts::kPatternHotspot)});
+  pattern_->setAccessibleName(ToQString(texts::kPatternName));
+  form->addRow(ToQString(texts::kPatternLabel), pattern_);
   hotFraction_ = new QDoubleSpinBox(box);
   hotFraction_->setObjectName(QStringLiteral("HotFraction"));
   hotFraction_->setRange(0.0, 1.0);
   hotFraction_->setSingleStep(0.05);
   hotFraction_->setValue(0.1);
-  hotFraction_->setAccessibleName(QStringLiteral("Доля пакетов на выход 0"));
-  form->addRow(QStringLiteral("&Доля на выход 0:"), hotFraction_);
+  hotFraction_->setAccessibleName(ToQString(texts::kHotFractionName));
+  form->addRow(ToQString(texts::kHotFractionLabel), hotFraction_);
   seed_ = new QSpinBox(box);
   seed_->setObjectName(QStringLiteral("Seed"));
   seed_->setRange(0, 1'000'000'000);
   seed_->setValue(1);
-  seed_->setAccessibleName(QStringLiteral("Начальное число случайного потока"));
-  form->addRow(QStringLiteral("&Зерно:"), seed_);
+  seed_->setAccessibleName(ToQString(texts::kSeedName));
+  form->addRow(ToQString(texts::kSeedLabel), seed_);
   return box;
 }
 
 QWidget* LabWindow::MakeFilling() {
-  auto* box = new QGroupBox(QStringLiteral("Перестановка вручную"), this);
+  auto* box = new QGroupBox(ToQString(texts::kPermutationBox), this);
   auto* column = new QVBoxLayout(box);
   permutations_ = new QComboBox(box);
   permutations_->setObjectName(QStringLiteral("Permutations"));
-  permutations_->addItems({QStringLiteral("тождественная"), QStringLiteral("обращение битов"),
-                           QStringLiteral("идеальная тасовка"), QStringLiteral("случайная")});
-  permutations_->setAccessibleName(QStringLiteral("Готовая перестановка"));
-  auto* placeChosen = new QPushButton(QStringLiteral("По&местить"), box);
+  permutations_->addItems({ToQString(texts::kIdentity), ToQString(texts::kBitReversal),
+                           ToQString(texts::kPerfectShuffle),
+                           ToQString(texts::kRandomPermutation)});
+  permutations_->setAccessibleName(ToQString(texts::kPermutationsName));
+  auto* placeChosen = new QPushButton(ToQString(texts::kPlaceChosen), box);
   placeChosen->setObjectName(QStringLiteral("PlaceChosen"));
-  placeChosen->setAccessibleDescription(
-      QStringLiteral("Выключает поток пакетов и ставит по пакету на каждый вход"));
+  placeChosen->setAccessibleDescription(ToQString(texts::kPlaceChosenDescription));
   typed_ = new QLineEdit(box);
   typed_->setObjectName(QStringLiteral("Typed"));
   typed_->setPlaceholderText(QStringLiteral("3 7 0 1 2 4 5 6"));
-  typed_->setAccessibleName(QStringLiteral("Перестановка списком"));
-  typed_->setAccessibleDescription(
-      QStringLiteral("Номера выходов для входов 0, 1, 2 и далее, через пробел или запятую; «-» — "
-                     "вход без пакета"));
-  auto* placeTyped = new QPushButton(QStringLiteral("Поместить с&писок"), box);
+  typed_->setAccessibleName(ToQString(texts::kTypedName));
+  typed_->setAccessibleDescription(ToQString(texts::kTypedDescription));
+  auto* placeTyped = new QPushButton(ToQString(texts::kPlaceTyped), box);
   placeTyped->setObjectName(QStringLiteral("PlaceTyped"));
   auto* chosenRow = new QHBoxLayout;
   chosenRow->addWidget(permutations_, 1);
   chosenRow->addWidget(placeChosen);
   column->addLayout(chosenRow);
-  auto* typedLabel = new QLabel(QStringLiteral("&Список выходов:"), box);
+  auto* typedLabel = new QLabel(ToQString(texts::kTypedLabel), box);
   typedLabel->setBuddy(typed_);
   column->addWidget(typedLabel);
   column->addWidget(typed_);
@@ -173,7 +166,7 @@ QWidget* LabWindow::MakeFilling() {
   message_->setObjectName(QStringLiteral("Message"));
   message_->setWordWrap(true);
   message_->setMinimumWidth(240);
-  message_->setAccessibleName(QStringLiteral("Сообщение"));
+  message_->setAccessibleName(ToQString(texts::kMessageName));
   column->addWidget(message_);
   connect(placeChosen, &QPushButton::clicked, this, &LabWindow::PlaceChosenPermutation);
   connect(placeTyped, &QPushButton::clicked, this, &LabWindow::PlaceTypedPermutation);
@@ -182,25 +175,25 @@ QWidget* LabWindow::MakeFilling() {
 }
 
 QWidget* LabWindow::MakeControls() {
-  auto* box = new QGroupBox(QStringLiteral("Ход"), this);
+  auto* box = new QGroupBox(ToQString(texts::kControlsBox), this);
   auto* column = new QVBoxLayout(box);
-  step_ = new QPushButton(QStringLiteral("&Шаг (F6)"), box);
+  step_ = new QPushButton(ToQString(texts::kStep), box);
   step_->setObjectName(QStringLiteral("Step"));
-  step_->setAccessibleDescription(QStringLiteral("Один пакетный цикл"));
-  run_ = new QPushButton(QStringLiteral("П&уск (F5)"), box);
+  step_->setAccessibleDescription(ToQString(texts::kStepDescription));
+  run_ = new QPushButton(ToQString(texts::kRun), box);
   run_->setObjectName(QStringLiteral("Run"));
-  reset_ = new QPushButton(QStringLiteral("Сб&рос (Ctrl+R)"), box);
+  reset_ = new QPushButton(ToQString(texts::kReset), box);
   reset_->setObjectName(QStringLiteral("Reset"));
-  reset_->setAccessibleDescription(QStringLiteral("Пустая сеть, счётчики и приоритеты сброшены"));
+  reset_->setAccessibleDescription(ToQString(texts::kResetDescription));
   speed_ = new QSlider(Qt::Horizontal, box);
   speed_->setObjectName(QStringLiteral("Speed"));
   speed_->setRange(0, kSpeedCount - 1);
   speed_->setValue(3);
   speed_->setPageStep(1);
-  speed_->setAccessibleName(QStringLiteral("Скорость"));
-  speed_->setToolTip(QStringLiteral("Ctrl+↑ быстрее, Ctrl+↓ медленнее"));
+  speed_->setAccessibleName(ToQString(texts::kSpeedName));
+  speed_->setToolTip(ToQString(texts::kSpeedToolTip));
   speedText_ = new QLabel(box);
-  auto* speedLabel = new QLabel(QStringLiteral("С&корость:"), box);
+  auto* speedLabel = new QLabel(ToQString(texts::kSpeedLabel), box);
   speedLabel->setBuddy(speed_);
   column->addWidget(step_);
   column->addWidget(run_);
@@ -225,8 +218,7 @@ QWidget* LabWindow::MakeControls() {
   connect(slower, &QShortcut::activated, this, [this] { speed_->setValue(speed_->value() - 1); });
   const auto showSpeed = [this] {
     const int speed = CyclesPerSecond();
-    speedText_->setText(speed == 0 ? QStringLiteral("как можно быстрее")
-                                   : QStringLiteral("%1 цикл./с").arg(speed));
+    speedText_->setText(ToQString(SpeedText(speed)));
     speed_->setAccessibleDescription(speedText_->text());
     if (log_ != nullptr) UpdateRecording(false);
   };
@@ -236,14 +228,14 @@ QWidget* LabWindow::MakeControls() {
 }
 
 QWidget* LabWindow::MakeFigures() {
-  auto* box = new QGroupBox(QStringLiteral("Показатели"), this);
+  auto* box = new QGroupBox(ToQString(texts::kFiguresBox), this);
   auto* column = new QVBoxLayout(box);
   figures_ = new QLabel(box);
   figures_->setObjectName(QStringLiteral("Figures"));
   figures_->setTextFormat(Qt::PlainText);
   figures_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   figures_->setFocusPolicy(Qt::TabFocus);
-  figures_->setAccessibleDescription(QStringLiteral("Показатели сети с начала счёта"));
+  figures_->setAccessibleDescription(ToQString(texts::kFiguresDescription));
   figures_->setMinimumWidth(300);
   column->addWidget(figures_);
   return box;
@@ -280,7 +272,7 @@ void LabWindow::SettingsChanged() {
   hotFraction_->setEnabled(pattern_->currentIndex() == 2);
   session_.Change(SettingsFromControls());
   LogState();
-  Say(QStringLiteral("Настройки изменены: сеть опустошена, счёт начат заново."));
+  Say(ToQString(texts::kSettingsChanged));
   ShowFigures();
   view_->update();
 }
@@ -296,7 +288,7 @@ void LabWindow::Step() {
 void LabWindow::RunOrPause() {
   if (Running()) {
     timer_.stop();
-    run_->setText(QStringLiteral("П&уск (F5)"));
+    run_->setText(ToQString(texts::kRun));
   } else {
     owed_ = 0;
     sinceTick_.start();
@@ -304,14 +296,14 @@ void LabWindow::RunOrPause() {
     const double rate = screen() != nullptr ? screen()->refreshRate() : 60.0;
     timer_.setInterval(static_cast<int>(std::lround(1000.0 / std::clamp(rate, 1.0, 240.0))));
     timer_.start();
-    run_->setText(QStringLiteral("П&ауза (F5)"));
+    run_->setText(ToQString(texts::kPause));
   }
 }
 
 void LabWindow::Reset() {
   session_.Reset();
   LogState();
-  Say(QStringLiteral("Сеть пуста, счётчики и приоритеты сброшены."));
+  Say(ToQString(texts::kResetDone));
   ShowFigures();
   view_->update();
 }
@@ -343,28 +335,15 @@ void LabWindow::Tick() {
 }
 
 void LabWindow::PlaceChosenPermutation() {
-  const int stages = session_.Settings().Stages;
-  switch (permutations_->currentIndex()) {
-    case 1:
-      Place(BitReversal(stages));
-      break;
-    case 2:
-      Place(PerfectShuffle(stages));
-      break;
-    case 3:
-      Place(RandomPermutation(stages, session_.Settings().Seed + session_.Cycle()));
-      break;
-    default:
-      Place(Identity(stages));
-      break;
-  }
+  Place(ChosenPermutation(permutations_->currentIndex(), session_.Settings().Stages,
+                          session_.Settings().Seed + session_.Cycle()));
 }
 
 void LabWindow::PlaceTypedPermutation() {
   const ParsedPermutation parsed =
       ParsePermutation(typed_->text().toStdString(), session_.Network().Ports());
   if (!parsed.Value) {
-    Say(QString::fromStdString(parsed.Problem) + QStringLiteral(" Сеть не изменена."));
+    Say(QString::fromStdString(parsed.Problem) + ToQString(texts::kNetworkUnchanged));
     return;
   }
   Place(*parsed.Value);
@@ -379,17 +358,9 @@ void LabWindow::Place(const Permutation& permutation) {
   LogState();
   const std::uint32_t placed = session_.PlacePermutation(permutation);
   const bool passes = PassesWithoutConflict(session_.Settings().Stages, permutation);
-  QString text =
-      passes ? QStringLiteral("Перестановка проходит сеть без единого конфликта.")
-             : QStringLiteral("Перестановка блокируется: в пути пакеты спорят за выход элемента.");
   const auto wanted = static_cast<std::uint32_t>(std::count_if(
       permutation.begin(), permutation.end(), [](std::uint32_t d) { return d != kNoPacket; }));
-  if (placed < wanted) {
-    text += QStringLiteral(" Поставлено пакетов: %1 из %2 (остальные входы заняты).")
-                .arg(placed)
-                .arg(wanted);
-  }
-  Say(text);
+  Say(ToQString(PlacementMessage(passes, placed, wanted)));
   ShowFigures();
   view_->update();
 }
@@ -407,17 +378,12 @@ void LabWindow::LogState() {
 }
 
 void LabWindow::UpdateRecording(bool fresh) {
-  const bool small = session_.Settings().Stages <= kMaxLoggedStages;
-  const bool recording = small && CyclesPerSecond() != 0 && CyclesPerSecond() <= kMaxLoggedSpeed;
+  const bool recording = RecordsEvents(session_.Settings(), CyclesPerSecond());
   if (!fresh && recording == recording_) return;
   recording_ = recording;
   session_.RecordEvents(recording);
-  if (!small) {
-    log_->appendPlainText(QStringLiteral("Журнал ведётся для сетей до 8×8."));
-  } else if (!recording) {
-    log_->appendPlainText(
-        QStringLiteral("Журнал ведётся при скорости до %1 циклов в секунду.").arg(kMaxLoggedSpeed));
-  }
+  const std::string notice = LogNotice(session_.Settings(), CyclesPerSecond());
+  if (!notice.empty()) log_->appendPlainText(ToQString(notice));
 }
 
 void LabWindow::LogCycle() {
@@ -429,45 +395,8 @@ void LabWindow::LogCycle() {
 }
 
 void LabWindow::ShowFigures() {
-  const load::Counters& c = session_.Count();
-  const LabSettings& settings = session_.Settings();
-  const load::MeanAndHalfWidth throughput = session_.Throughput();
   QStringList lines;
-  lines << QStringLiteral("Сеть %1×%1, цикл %2").arg(session_.Network().Ports()).arg(c.Cycles);
-  lines << QStringLiteral("Поступило: %1").arg(c.Offered);
-  lines << QStringLiteral("Отказано (вход занят): %1").arg(c.Refused);
-  lines << QStringLiteral("Принято: %1").arg(c.Accepted);
-  lines << QStringLiteral("Потеряно в конфликтах: %1").arg(c.Dropped);
-  lines << QStringLiteral("Выведено: %1").arg(c.ReadOut);
-  QString carried =
-      std::isnan(throughput.Mean) ? QStringLiteral("—") : QString::number(throughput.Mean, 'f', 4);
-  if (!std::isnan(throughput.HalfWidth)) {
-    carried += QStringLiteral(" ± ") + QString::number(throughput.HalfWidth, 'f', 4);
-  }
-  lines << QStringLiteral("Пропускная способность: %1").arg(carried);
-  lines << QStringLiteral("  по Пателю (без буфера): %1")
-               .arg(load::PatelThroughput(settings.Stages, settings.Load), 0, 'f', 4);
-  lines << QStringLiteral("  коммутатор «каждый с каждым»: %1")
-               .arg(load::CrossbarThroughput(settings.Stages, settings.Load), 0, 'f', 4);
-  lines << QStringLiteral("Средняя задержка: %1")
-               .arg(c.ReadOut == 0 ? QStringLiteral("—")
-                                   : QString::number(static_cast<double>(c.DelaySum) /
-                                                         static_cast<double>(c.ReadOut),
-                                                     'f', 2) +
-                                         QStringLiteral(" цикл."));
-  lines << QStringLiteral("Заполнение ступеней:");
-  const double contacts = static_cast<double>(c.Cycles) * session_.Network().Ports();
-  for (std::size_t s = 0; s < c.Occupancy.size(); ++s) {
-    lines << QStringLiteral("  %1: %2")
-                 .arg(s + 1)
-                 .arg(c.Cycles == 0 ? QStringLiteral("—")
-                                    : Percent(static_cast<double>(c.Occupancy[s]) / contacts));
-  }
-  if (const auto cycles = session_.PermutationCycles()) {
-    lines << QStringLiteral("Перестановка выведена за %1 цикл.").arg(*cycles);
-  } else if (session_.PermutationPending()) {
-    lines << QStringLiteral("Перестановка в пути…");
-  }
+  for (const std::string& line : FigureLines(session_)) lines << ToQString(line);
   figures_->setText(lines.join(QLatin1Char('\n')));
   chart_->Refresh();
 }

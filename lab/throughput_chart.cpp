@@ -7,7 +7,12 @@
 #include <QtCharts/QValueAxis>
 #include <algorithm>
 
+#include "lab/lab_texts.h"
+#include "ui/qt_text.h"
+
 namespace banyan::lab {
+
+using ui::ToQString;
 
 ThroughputChart::ThroughputChart(const LabSession& session, QWidget* parent)
     : QChartView(parent),
@@ -20,16 +25,16 @@ ThroughputChart::ThroughputChart(const LabSession& session, QWidget* parent)
   auto* chart = new QChart;
   chart->setMargins(QMargins(2, 2, 2, 2));
   chart->setBackgroundRoundness(0);
-  measured_->setName(QStringLiteral("измерено"));
+  measured_->setName(ToQString(texts::kChartMeasured));
   measured_->setPen(QPen(QColor(0, 114, 178), 2.0));
-  patel_->setName(QStringLiteral("Патель"));
+  patel_->setName(ToQString(texts::kChartPatel));
   patel_->setPen(QPen(Qt::black, 1.5, Qt::DashLine));
-  crossbar_->setName(QStringLiteral("каждый с каждым"));
+  crossbar_->setName(ToQString(texts::kChartCrossbar));
   crossbar_->setPen(QPen(QColor(120, 120, 120), 1.5, Qt::DashLine));
   for (QLineSeries* series : {measured_, patel_, crossbar_}) chart->addSeries(series);
-  cycles_->setTitleText(QStringLiteral("цикл"));
+  cycles_->setTitleText(ToQString(texts::kChartCycleAxis));
   cycles_->setLabelFormat(QStringLiteral("%d"));
-  chart->setTitle(QStringLiteral("Пропускная способность с начала счёта"));
+  chart->setTitle(ToQString(texts::kChartTitle));
   throughput_->setRange(0.0, 1.0);
   throughput_->setLabelFormat(QStringLiteral("%.1f"));
   chart->addAxis(cycles_, Qt::AlignBottom);
@@ -42,7 +47,7 @@ ThroughputChart::ThroughputChart(const LabSession& session, QWidget* parent)
   setChart(chart);
   setRenderHint(QPainter::Antialiasing);
   setFocusPolicy(Qt::NoFocus);
-  setAccessibleName(QStringLiteral("График пропускной способности"));
+  setAccessibleName(ToQString(texts::kChartName));
   Refresh();
 }
 

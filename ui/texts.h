@@ -2,39 +2,33 @@
 
 #include <QString>
 
+#include "draw/window_texts.h"
+#include "ui/qt_text.h"
+
 // The window's own texts, as the strings the window shows.
 namespace banyan::ui::texts {
 
-inline const QString kTitle =
-    QStringLiteral(R"(Моделирование пакетного коммутатора типа "баньян")");
-inline const QString kFormScheme = QStringLiteral("Сформировать схему");
-inline const QString kPacketCycle = QStringLiteral("Пакетный цикл");
-inline const QString kPacketStructure =
-    QStringLiteral("Структура пакета\n(3 бита адрес, 8 бит информация)");
-inline const QString kInputNumber = QStringLiteral("Номер входа");
-inline const QString kInformation = QStringLiteral("информация (байт)");
-inline const QString kOutputNumber = QStringLiteral("Номер выхода");
-inline const QString kLogTitle = QStringLiteral("Лог работы");
+inline const QString kTitle = ToQString(draw::texts::kTitle);
+inline const QString kFormScheme = ToQString(draw::texts::kFormScheme);
+inline const QString kPacketCycle = ToQString(draw::texts::kPacketCycle);
+inline const QString kPacketStructure = ToQString(draw::texts::kPacketStructure);
+inline const QString kInputNumber = ToQString(draw::texts::kInputNumber);
+inline const QString kInformation = ToQString(draw::texts::kInformation);
+inline const QString kOutputNumber = ToQString(draw::texts::kOutputNumber);
+inline const QString kLogTitle = ToQString(draw::texts::kLogTitle);
 
 // Accessible names and descriptions, read out by screen readers.
 
-inline const QString kOfPacket = QStringLiteral(", пакет ");  // "<label>, пакет A"
-inline const QString kPacket = QStringLiteral("Пакет ");
-inline const QString kStepDown = QStringLiteral(": меньше");
-inline const QString kStepUp = QStringLiteral(": больше");
-inline const QString kDescribeInput =
-    QStringLiteral("Вход сети от 0 до 7, на который подаётся пакет ");
-inline const QString kDescribeInfo =
-    QStringLiteral("Информационный байт пакета, десятичное или шестнадцатеричное число: пакет ");
-inline const QString kDescribeOutput = QStringLiteral(
-    "Выход сети от 0 до 7, которому адресован пакет; стрелки вверх и вниз меняют номер: пакет ");
-inline const QString kDescribeFormScheme =
-    QStringLiteral("Строит сеть заново и подаёт пакеты A и B на их входы");
-inline const QString kDescribePacketCycle =
-    QStringLiteral("Продвигает каждый пакет на одну ступень сети");
-inline const QString kDescribeLog =
-    QStringLiteral("Каждая передача, блокировка и считывание пакетов");
-inline const QString kDescribeScheme =
-    QStringLiteral("Схема коммутатора: двенадцать коммутационных элементов в трёх ступенях");
+inline const QString kOfPacket = ToQString(draw::texts::kOfPacket);  // "<label>, пакет A"
+inline const QString kPacket = ToQString(draw::texts::kPacket);
+inline const QString kStepDown = ToQString(draw::texts::kStepDown);
+inline const QString kStepUp = ToQString(draw::texts::kStepUp);
+inline const QString kDescribeInput = ToQString(draw::texts::kDescribeInput);
+inline const QString kDescribeInfo = ToQString(draw::texts::kDescribeInfo);
+inline const QString kDescribeOutput = ToQString(draw::texts::kDescribeOutput);
+inline const QString kDescribeFormScheme = ToQString(draw::texts::kDescribeFormScheme);
+inline const QString kDescribePacketCycle = ToQString(draw::texts::kDescribePacketCycle);
+inline const QString kDescribeLog = ToQString(draw::texts::kDescribeLog);
+inline const QString kDescribeScheme = ToQString(draw::texts::kDescribeScheme);
 
 }  // namespace banyan::ui::texts

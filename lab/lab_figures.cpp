@@ -1,0 +1,130 @@
+#include "lab/lab_figures.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "lab/cycle_log.h"
+#include "lab/lab_texts.h"
+
+namespace banyan::lab {
+namespace {
+
+std::string Fixed(double value, int decimals) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  return buffer;
+}
+
+std::string Percent(double fraction) {
+  return Fixed(100.0 * fraction, 1) + " %";
+}
+
+}  // namespace
+
+std::string Fill(std::string_view text, const std::vector<std::string>& values) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+      const auto index = static_cast<std::size_t>(text[i + 1] - '1');
+      if (index < values.size()) {
+        out += values[index];
+        ++i;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+std::string WithoutMnemonic(std::string_view label) {
+  std::string out;
+  for (const char c : label) {
+    if (c != '&') out += c;
+  }
+  return out;
+}
+
+std::vector<std::string> FigureLines(const LabSession& session) {
+  const load::Counters& c = session.Count();
+  const LabSettings& settings = session.Settings();
+  const load::MeanAndHalfWidth throughput = session.Throughput();
+  const auto n = [](std::uint64_t value) { return std::to_string(value); };
+  std::vector<std::string> lines;
+  lines.push_back(Fill(texts::kFigureNetwork, {n(session.Network().Ports()), n(c.Cycles)}));
+  lines.push_back(Fill(texts::kFigureOffered, {n(c.Offered)}));
+  lines.push_back(Fill(texts::kFigureRefused, {n(c.Refused)}));
+  lines.push_back(Fill(texts::kFigureAccepted, {n(c.Accepted)}));
+  lines.push_back(Fill(texts::kFigureDropped, {n(c.Dropped)}));
+  lines.push_back(Fill(texts::kFigureReadOut, {n(c.ReadOut)}));
+  std::string carried =
+      std::isnan(throughput.Mean) ? std::string(texts::kNoValue) : Fixed(throughput.Mean, 4);
+  if (!std::isnan(throughput.HalfWidth)) {
+    carried += std::string(texts::kPlusMinus) + Fixed(throughput.HalfWidth, 4);
+  }
+  lines.push_back(Fill(texts::kFigureThroughput, {carried}));
+  lines.push_back(
+      Fill(texts::kFigurePatel, {Fixed(load::PatelThroughput(settings.Stages, settings.Load), 4)}));
+  lines.push_back(Fill(texts::kFigureCrossbar,
+                       {Fixed(load::CrossbarThroughput(settings.Stages, settings.Load), 4)}));
+  lines.push_back(Fill(
+      texts::kFigureDelay,
+      {c.ReadOut == 0 ? std::string(texts::kNoValue)
+                      : Fixed(static_cast<double>(c.DelaySum) / static_cast<double>(c.ReadOut), 2) +
+                            std::string(texts::kCyclesUnit)}));
+  lines.emplace_back(texts::kFigureOccupancy);
+  const double contacts = static_cast<double>(c.Cycles) * session.Network().Ports();
+  for (std::size_t s = 0; s < c.Occupancy.size(); ++s) {
+    lines.push_back(
+        Fill("  %1: %2",
+             {n(s + 1), c.Cycles == 0 ? std::string(texts::kNoValue)
+                                      : Percent(static_cast<double>(c.Occupancy[s]) / contacts)}));
+  }
+  if (const auto cycles = session.PermutationCycles()) {
+    lines.push_back(Fill(texts::kFigurePermutationDone, {n(*cycles)}));
+  } else if (session.PermutationPending()) {
+    lines.emplace_back(texts::kFigurePermutationOnWay);
+  }
+  return lines;
+}
+
+std::string SpeedText(int cyclesPerSecond) {
+  if (cyclesPerSecond == 0) return std::string(texts::kFastest);
+  return Fill(texts::kCyclesPerSecond, {std::to_string(cyclesPerSecond)});
+}
+
+std::string PlacementMessage(bool passes, std::uint32_t placed, std::uint32_t wanted) {
+  std::string text(passes ? texts::kPasses : texts::kBlocks);
+  if (placed < wanted) {
+    text += Fill(texts::kPlacedOf, {std::to_string(placed), std::to_string(wanted)});
+  }
+  return text;
+}
+
+bool RecordsEvents(const LabSettings& settings, int cyclesPerSecond) {
+  return settings.Stages <= kMaxLoggedStages && cyclesPerSecond != 0 &&
+         cyclesPerSecond <= kMaxLoggedSpeed;
+}
+
+std::string LogNotice(const LabSettings& settings, int cyclesPerSecond) {
+  if (settings.Stages > kMaxLoggedStages) return std::string(texts::kLogSmallOnly);
+  if (!RecordsEvents(settings, cyclesPerSecond)) {
+    return Fill(texts::kLogSlowOnly, {std::to_string(kMaxLoggedSpeed)});
+  }
+  return {};
+}
+
+Permutation ChosenPermutation(int choice, int stages, std::uint64_t seed) {
+  switch (choice) {
+    case 1:
+      return BitReversal(stages);
+    case 2:
+      return PerfectShuffle(stages);
+    case 3:
+      return RandomPermutation(stages, seed);
+    default:
+      return Identity(stages);
+  }
+}
+
+}  // namespace banyan::lab

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lab/lab_session.h"
+#include "lab/permutations.h"
+
+namespace banyan::lab {
+
+// The speeds the lab offers, in cycles per second; 0 is as fast as the
+// machine goes.
+inline constexpr int kSpeeds[] = {1, 2, 5, 10, 30, 100, 300, 1000, 10000, 0};
+// The fastest a log of every event is kept at: a person reads it, no more.
+inline constexpr int kMaxLoggedSpeed = 100;
+
+// A text with %1, %2, ... replaced by the values, in order.
+std::string Fill(std::string_view text, const std::vector<std::string>& values);
+// A control's label without its mnemonic's "&".
+std::string WithoutMnemonic(std::string_view label);
+
+// The figures the lab shows beside the network, one line each: the counts
+// since the counting began, the throughput with its interval and the
+// theory's, the delay, the stages' occupancy and a placed permutation's
+// progress.
+std::vector<std::string> FigureLines(const LabSession& session);
+
+// The speed as the lab names it: "10 цикл./с", or "as fast as it goes".
+std::string SpeedText(int cyclesPerSecond);
+
+// What placing a permutation said: whether it passes without conflict, and
+// how many of its packets found their input free when not all did.
+std::string PlacementMessage(bool passes, std::uint32_t placed, std::uint32_t wanted);
+
+// Whether the log records every event at these settings, and if not, the
+// line that says why (empty when it records).
+bool RecordsEvents(const LabSettings& settings, int cyclesPerSecond);
+std::string LogNotice(const LabSettings& settings, int cyclesPerSecond);
+
+// The permutation a ready-made choice names (0 identity, 1 bit reversal, 2
+// the perfect shuffle, 3 random), for a network of `stages` stages; the
+// random one is drawn from `seed`.
+Permutation ChosenPermutation(int choice, int stages, std::uint64_t seed);
+
+}  // namespace banyan::lab
