@@ -11,6 +11,7 @@
 
 #include "tools/load/chart_model.h"
 #include "tools/load/load_options.h"
+#include "tools/load/point_record.h"
 #include "tools/load/report.h"
 
 namespace banyan::loadtool {
@@ -426,6 +427,39 @@ TEST(OptionsTest, BufferDepthsAreTakenAndNamedWhole) {
     ASSERT_TRUE(parsed.Options) << parsed.Error;
     ASSERT_EQ(parsed.Options->Studies.size(), 1U);
     EXPECT_EQ(load::BufferDepth(parsed.Options->Studies.front()), 0) << fabric;
+  }
+}
+
+}  // namespace
+}  // namespace banyan::loadtool
+
+namespace banyan::loadtool {
+namespace {
+
+// A point's record gives back every figure exactly, the report made from it
+// is the report of the point itself, and a damaged record is refused.
+TEST(PointRecordTest, GivesBackThePointExactlyAndRefusesDamage) {
+  load::StudySettings settings;
+  settings.Stages = 3;
+  settings.Cycles = 2000;
+  settings.Warmup = 100;
+  settings.Buffer = load::Buffering::None;
+  load::LoadPointResult point = load::RunStudy(settings, {0.7}, 1).front();
+  point.DelayCi95 = std::nan("");  // as a point without an interval has
+  point.Throughput = 0.1 + 0.2;    // a double that needs all its digits
+  const std::string record = WritePointRecord(point);
+  const auto back = ReadPointRecord(record);
+  ASSERT_TRUE(back.has_value()) << record;
+  EXPECT_EQ(WritePointRecord(*back), record);
+  EXPECT_EQ(back->Throughput, point.Throughput);
+  EXPECT_TRUE(std::isnan(back->DelayCi95));
+  EXPECT_EQ(back->Total.Delays, point.Total.Delays);
+  EXPECT_EQ(back->Occupancy, point.Occupancy);
+  EXPECT_EQ(FormatCsv({{settings, {*back}}}), FormatCsv({{settings, {point}}}));
+
+  for (const std::string& damaged : {std::string(), record.substr(0, record.size() / 2),
+                                     record + " 7", "x" + record, std::string("1 2 3")}) {
+    EXPECT_FALSE(ReadPointRecord(damaged).has_value()) << damaged.substr(0, 40);
   }
 }
 

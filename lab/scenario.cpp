@@ -1,0 +1,302 @@
+#include "lab/scenario.h"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace banyan::lab {
+namespace {
+
+constexpr std::size_t kMaxFieldLength = 256;
+constexpr std::size_t kMaxArgumentsLength = 2000;
+constexpr std::uint64_t kMaxSeed = 1'000'000'000;
+
+std::string Quoted(std::string_view text) {
+  // A long or broken value is cut, so that the message stays a line.
+  std::string shown(text.substr(0, 40));
+  if (text.size() > 40) shown += "…";
+  return "«" + shown + "»";
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::string> PercentDecoded(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    const int high = HexDigit(text[i + 1]);
+    const int low = HexDigit(text[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return out;
+}
+
+std::string PercentEncoded(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '_' || c == '.' || c == '~' || c == ',' || c == ':';
+    if (plain) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15U];
+    }
+  }
+  return out;
+}
+
+std::optional<std::uint64_t> Whole(const std::string& text, std::uint64_t max) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value > max) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<double> Fraction(const std::string& text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
+      !std::isfinite(value) || value < 0 || value > 1) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// The shortest text that reads back as the same double.
+std::string Number(double value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return {buffer, result.ptr};
+}
+
+class Reader {
+ public:
+  explicit Reader(std::map<std::string, std::string> pairs) : pairs_(std::move(pairs)) {}
+
+  // The value of `key`, taken; nothing when it is not given.
+  std::optional<std::string> Take(const std::string& key) {
+    const auto found = pairs_.find(key);
+    if (found == pairs_.end()) return std::nullopt;
+    std::string value = std::move(found->second);
+    pairs_.erase(found);
+    return value;
+  }
+  // The first key no view took, if any.
+  std::optional<std::string> Left() const {
+    if (pairs_.empty()) return std::nullopt;
+    return pairs_.begin()->first;
+  }
+
+ private:
+  std::map<std::string, std::string> pairs_;
+};
+
+std::string Unfit(const std::string& key, const std::string& value, std::string_view wanted) {
+  return "значение " + Quoted(value) + " ключа «" + key + "» не подходит: нужно " +
+         std::string(wanted) + ".";
+}
+
+ParsedScenario Exercise(Reader& pairs) {
+  ExerciseScenario scenario;
+  std::string* const fields[] = {&scenario.InputA, &scenario.OutputA, &scenario.InfoA,
+                                 &scenario.InputB, &scenario.OutputB, &scenario.InfoB};
+  const char* const keys[] = {"a.input", "a.output", "a.info", "b.input", "b.output", "b.info"};
+  for (std::size_t i = 0; i < std::size(keys); ++i) {
+    if (auto value = pairs.Take(keys[i])) {
+      if (value->size() > kMaxFieldLength) {
+        return {std::nullopt, "поле «" + std::string(keys[i]) + "» длиннее " +
+                                  std::to_string(kMaxFieldLength) + " байт."};
+      }
+      *fields[i] = std::move(*value);
+    }
+  }
+  if (auto cycle = pairs.Take("cycle")) {
+    scenario.Cycle = Whole(*cycle, kMaxScenarioCycles);
+    if (!scenario.Cycle) {
+      return {std::nullopt,
+              Unfit("cycle", *cycle, "целое от 0 до " + std::to_string(kMaxScenarioCycles))};
+    }
+  }
+  return {scenario, {}};
+}
+
+ParsedScenario Lab(Reader& pairs) {
+  LabScenario scenario;
+  LabSettings& s = scenario.Settings;
+  if (auto stages = pairs.Take("stages")) {
+    const auto value = Whole(*stages, kMaxStages);
+    if (!value || *value < kMinStages) {
+      return {std::nullopt, Unfit("stages", *stages,
+                                  "целое от " + std::to_string(kMinStages) + " до " +
+                                      std::to_string(kMaxStages))};
+    }
+    s.Stages = static_cast<int>(*value);
+  }
+  if (auto buffer = pairs.Take("buffer")) {
+    if (*buffer != "single" && *buffer != "none") {
+      return {std::nullopt, Unfit("buffer", *buffer, "single или none")};
+    }
+    s.Buffer = *buffer == "none" ? load::Buffering::None : load::Buffering::Single;
+  }
+  if (auto priority = pairs.Take("priority")) {
+    if (*priority != "alternate" && *priority != "random") {
+      return {std::nullopt, Unfit("priority", *priority, "alternate или random")};
+    }
+    s.Priority = *priority == "random" ? load::Contention::Random : load::Contention::Alternate;
+  }
+  if (auto load = pairs.Take("load")) {
+    const auto value = Fraction(*load);
+    if (!value) return {std::nullopt, Unfit("load", *load, "число от 0 до 1")};
+    s.Load = *value;
+  }
+  if (auto traffic = pairs.Take("traffic")) {
+    if (*traffic == "uniform") {
+      s.Pattern.Kind = load::TrafficKind::Uniform;
+    } else if (*traffic == "permutation") {
+      s.Pattern.Kind = load::TrafficKind::Permutation;
+    } else if (*traffic == "hotspot") {
+      s.Pattern.Kind = load::TrafficKind::Hotspot;
+    } else {
+      return {std::nullopt, Unfit("traffic", *traffic, "uniform, permutation или hotspot")};
+    }
+  }
+  if (auto hot = pairs.Take("hot")) {
+    const auto value = Fraction(*hot);
+    if (!value) return {std::nullopt, Unfit("hot", *hot, "число от 0 до 1")};
+    s.Pattern.HotFraction = *value;
+  }
+  if (auto seed = pairs.Take("seed")) {
+    const auto value = Whole(*seed, kMaxSeed);
+    if (!value) {
+      return {std::nullopt, Unfit("seed", *seed, "целое от 0 до " + std::to_string(kMaxSeed))};
+    }
+    s.Seed = *value;
+  }
+  if (auto permutation = pairs.Take("permutation")) {
+    ParsedPermutation parsed = ParsePermutation(*permutation, std::uint32_t{1} << s.Stages);
+    if (!parsed.Value) return {std::nullopt, "перестановка не подходит: " + parsed.Problem};
+    scenario.Placed = std::move(parsed.Value);
+  }
+  if (auto cycle = pairs.Take("cycle")) {
+    const auto value = Whole(*cycle, kMaxScenarioCycles);
+    if (!value) {
+      return {std::nullopt,
+              Unfit("cycle", *cycle, "целое от 0 до " + std::to_string(kMaxScenarioCycles))};
+    }
+    scenario.Cycle = *value;
+  }
+  return {scenario, {}};
+}
+
+ParsedScenario Study(Reader& pairs) {
+  StudyScenario scenario;
+  if (auto args = pairs.Take("args")) {
+    if (args->size() > kMaxArgumentsLength) {
+      return {std::nullopt, "аргументы длиннее " + std::to_string(kMaxArgumentsLength) + " байт."};
+    }
+    scenario.Arguments = std::move(*args);
+  }
+  return {scenario, {}};
+}
+
+}  // namespace
+
+ParsedScenario ParseScenario(std::string_view text) {
+  std::map<std::string, std::string> pairs;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t end = text.find_first_of("&\r\n", at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view pair = text.substr(at, end - at);
+    at = end + 1;
+    if (pair.empty()) continue;
+    const std::size_t equals = pair.find('=');
+    if (equals == std::string_view::npos) {
+      return {std::nullopt, "в " + Quoted(pair) + " нет знака «=» между ключом и значением."};
+    }
+    const auto key = PercentDecoded(pair.substr(0, equals));
+    const auto value = PercentDecoded(pair.substr(equals + 1));
+    if (!key || !value) return {std::nullopt, "испорчена кодировка в " + Quoted(pair) + "."};
+    if (!pairs.emplace(*key, *value).second) {
+      return {std::nullopt, "ключ " + Quoted(*key) + " назван дважды."};
+    }
+  }
+  Reader reader(std::move(pairs));
+  const std::optional<std::string> view = reader.Take("view");
+  if (!view) return {std::nullopt, "не сказано, что открыть: нет ключа «view»."};
+  ParsedScenario parsed;
+  if (*view == "exercise") {
+    parsed = Exercise(reader);
+  } else if (*view == "lab") {
+    parsed = Lab(reader);
+  } else if (*view == "study") {
+    parsed = Study(reader);
+  } else {
+    return {std::nullopt, Unfit("view", *view, "exercise, lab или study")};
+  }
+  if (!parsed.Value) return parsed;
+  if (const auto left = reader.Left()) {
+    return {std::nullopt, "ключ " + Quoted(*left) + " не знаком виду «" + *view + "»."};
+  }
+  return parsed;
+}
+
+std::string WriteScenario(const Scenario& scenario) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  if (const auto* e = std::get_if<ExerciseScenario>(&scenario)) {
+    pairs = {{"view", "exercise"}, {"a.input", e->InputA}, {"a.output", e->OutputA},
+             {"a.info", e->InfoA}, {"b.input", e->InputB}, {"b.output", e->OutputB},
+             {"b.info", e->InfoB}};
+    if (e->Cycle) pairs.emplace_back("cycle", std::to_string(*e->Cycle));
+  } else if (const auto* l = std::get_if<LabScenario>(&scenario)) {
+    const LabSettings& s = l->Settings;
+    const char* traffic = s.Pattern.Kind == load::TrafficKind::Permutation ? "permutation"
+                          : s.Pattern.Kind == load::TrafficKind::Hotspot   ? "hotspot"
+                                                                           : "uniform";
+    pairs = {{"view", "lab"},
+             {"stages", std::to_string(s.Stages)},
+             {"buffer", s.Buffer == load::Buffering::None ? "none" : "single"},
+             {"priority", s.Priority == load::Contention::Random ? "random" : "alternate"},
+             {"load", Number(s.Load)},
+             {"traffic", traffic},
+             {"hot", Number(s.Pattern.HotFraction)},
+             {"seed", std::to_string(s.Seed)}};
+    if (l->Placed) {
+      std::string list;
+      for (const std::uint32_t destination : *l->Placed) {
+        if (!list.empty()) list += ',';
+        list += destination == kNoPacket ? "-" : std::to_string(destination);
+      }
+      pairs.emplace_back("permutation", list);
+    }
+    pairs.emplace_back("cycle", std::to_string(l->Cycle));
+  } else if (const auto* st = std::get_if<StudyScenario>(&scenario)) {
+    pairs = {{"view", "study"}, {"args", st->Arguments}};
+  }
+  std::string text;
+  for (const auto& [key, value] : pairs) {
+    if (!text.empty()) text += '&';
+    text += PercentEncoded(key) + "=" + PercentEncoded(value);
+  }
+  return text;
+}
+
+}  // namespace banyan::lab

@@ -1,0 +1,94 @@
+// Scenarios: the text a link or a file carries reads back as the state it
+// was written from, and a malformed one says what is wrong with it.
+#include <gtest/gtest.h>
+
+#include "lab/scenario.h"
+
+namespace banyan::lab {
+namespace {
+
+TEST(ScenarioTest, EveryViewReadsBackAsItWasWritten) {
+  ExerciseScenario exercise;
+  exercise.OutputA = " 3 ";
+  exercise.InfoA = "$FF";
+  exercise.InfoB = "???&x=1%";  // what a person may type, separators and all
+  exercise.InputB = "";
+  exercise.Cycle = 3;
+  LabScenario lab;
+  lab.Settings.Stages = 4;
+  lab.Settings.Buffer = load::Buffering::None;
+  lab.Settings.Priority = load::Contention::Random;
+  lab.Settings.Load = 0.1 + 0.2;
+  lab.Settings.Pattern = {load::TrafficKind::Hotspot, 0.25};
+  lab.Settings.Seed = 123456789;
+  lab.Placed = Permutation{3, 7, 0, 1, 2, 4, 5, 6, kNoPacket, 8, 9, 10, 11, 12, 13, 14};
+  lab.Cycle = 20000;
+  StudyScenario study;
+  study.Arguments = "--fabric crossbar-input --stages 6 --load 0.5,0.9 --seed 7";
+  for (const Scenario& scenario : {Scenario(exercise), Scenario(lab), Scenario(study)}) {
+    const std::string text = WriteScenario(scenario);
+    const ParsedScenario parsed = ParseScenario(text);
+    ASSERT_TRUE(parsed.Value.has_value()) << text << ": " << parsed.Problem;
+    EXPECT_EQ(WriteScenario(*parsed.Value), text);
+    EXPECT_EQ(parsed.Value->index(), scenario.index());
+  }
+  const auto back = ParseScenario(WriteScenario(exercise));
+  const auto& e = std::get<ExerciseScenario>(*back.Value);
+  EXPECT_EQ(e.OutputA, " 3 ");
+  EXPECT_EQ(e.InfoB, "???&x=1%");
+  EXPECT_EQ(e.InputB, "");
+  const ParsedScenario labBack = ParseScenario(WriteScenario(lab));
+  const auto& l = std::get<LabScenario>(*labBack.Value);
+  EXPECT_EQ(l.Settings.Load, 0.1 + 0.2);
+  EXPECT_EQ(*l.Placed, *lab.Placed);
+}
+
+TEST(ScenarioTest, ReadsLinesAsWellAsPairsAndKeepsTheDefaults) {
+  const ParsedScenario parsed = ParseScenario("view=lab\nstages=2\r\nload=1\n\ncycle=5\n");
+  ASSERT_TRUE(parsed.Value.has_value()) << parsed.Problem;
+  const auto& lab = std::get<LabScenario>(*parsed.Value);
+  EXPECT_EQ(lab.Settings.Stages, 2);
+  EXPECT_EQ(lab.Settings.Load, 1.0);
+  EXPECT_EQ(lab.Cycle, 5U);
+  EXPECT_EQ(lab.Settings.Seed, LabScenario::Defaults().Seed);
+  EXPECT_EQ(lab.Settings.Pattern.HotFraction, 0.1);
+  EXPECT_FALSE(lab.Placed.has_value());
+  const auto exercise = ParseScenario("view=exercise");
+  ASSERT_TRUE(exercise.Value.has_value());
+  EXPECT_FALSE(std::get<ExerciseScenario>(*exercise.Value).Cycle.has_value()) << "not built";
+}
+
+TEST(ScenarioTest, AMalformedTextSaysWhatIsWrong) {
+  const struct {
+    const char* text;
+    const char* named;  // a part of the problem that points at the fault
+  } cases[] = {
+      {"", "view"},
+      {"stages=3", "view"},
+      {"view=window", "window"},
+      {"view=lab&stages=7", "stages"},
+      {"view=lab&stages=0", "stages"},
+      {"view=lab&load=1.5", "load"},
+      {"view=lab&load=nan", "load"},
+      {"view=lab&buffer=double", "buffer"},
+      {"view=lab&seed=-1", "seed"},
+      {"view=lab&cycle=99999999999", "cycle"},
+      {"view=lab&stages=2&permutation=0,1,2", "перестановка"},
+      {"view=lab&permutation=0,0,1,2,3,4,5,6", "дважды"},
+      {"view=lab&colour=red", "colour"},
+      {"view=exercise&stages=3", "stages"},
+      {"view=exercise&cycle=x", "cycle"},
+      {"view=lab&view=exercise", "view"},
+      {"view=lab&stages", "stages"},
+      {"view=lab&stages=%4", "%4"},
+      {"view=lab&stages=%G1", "%G1"},
+  };
+  for (const auto& c : cases) {
+    const ParsedScenario parsed = ParseScenario(c.text);
+    EXPECT_FALSE(parsed.Value.has_value()) << c.text;
+    EXPECT_NE(parsed.Problem.find(c.named), std::string::npos) << c.text << ": " << parsed.Problem;
+  }
+}
+
+}  // namespace
+}  // namespace banyan::lab
