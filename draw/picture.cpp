@@ -1,7 +1,8 @@
 #include "draw/picture.h"
 
-#include <charconv>
 #include <cstdio>
+
+#include "draw/json.h"
 
 namespace banyan::draw {
 namespace {
@@ -19,9 +20,7 @@ class JsonWriter {
 
   void Number(const char* key, double value) {
     Key(key);
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out_.append(buffer, result.ptr);
+    AppendJsonNumber(out_, value);
   }
   void Word(const char* key, const char* value) {
     Key(key);
@@ -49,21 +48,7 @@ class JsonWriter {
   }
   void String(const char* key, const std::string& value) {
     Key(key);
-    out_ += '"';
-    for (const char c : value) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (c == '"' || c == '\\') {
-        out_ += '\\';
-        out_ += c;
-      } else if (byte < 0x20) {
-        char buffer[8];
-        std::snprintf(buffer, sizeof buffer, "\\u%04x", byte);
-        out_ += buffer;
-      } else {
-        out_ += c;
-      }
-    }
-    out_ += '"';
+    AppendJsonString(out_, value);
   }
 
  private:

@@ -116,6 +116,8 @@ template <class... Handlers>
 struct Visitors : Handlers... {
   using Handlers::operator()...;
 };
+template <class... Handlers>
+Visitors(Handlers...) -> Visitors<Handlers...>;
 
 // The picture as JSON: an array with one operation per line, which the page
 // replays and tests compare. Numbers are written shortest-exact.

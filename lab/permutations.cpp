@@ -1,6 +1,6 @@
 #include "lab/permutations.h"
 
-#include <Random123/philox.h>
+#include "load/random123.h"
 
 #include <algorithm>
 #include <charconv>

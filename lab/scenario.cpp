@@ -5,6 +5,8 @@
 #include <map>
 #include <vector>
 
+#include "model/numbers.h"
+
 namespace banyan::lab {
 namespace {
 
@@ -71,20 +73,9 @@ std::optional<std::uint64_t> Whole(const std::string& text, std::uint64_t max) {
 }
 
 std::optional<double> Fraction(const std::string& text) {
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
-      !std::isfinite(value) || value < 0 || value > 1) {
-    return std::nullopt;
-  }
+  const std::optional<double> value = ReadDecimal(text);
+  if (!value || !std::isfinite(*value) || *value < 0 || *value > 1) return std::nullopt;
   return value;
-}
-
-// The shortest text that reads back as the same double.
-std::string Number(double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return {buffer, result.ptr};
 }
 
 class Reader {
@@ -203,6 +194,14 @@ ParsedScenario Lab(Reader& pairs) {
     }
     scenario.Cycle = *value;
   }
+  if (auto at = pairs.Take("placed.at")) {
+    const auto value = Whole(*at, scenario.Cycle);
+    if (!value || !scenario.Placed) {
+      return {std::nullopt,
+              Unfit("placed.at", *at, "целое от 0 до цикла сценария, и перестановка к нему")};
+    }
+    scenario.PlacedAt = *value;
+  }
   return {scenario, {}};
 }
 
@@ -275,9 +274,9 @@ std::string WriteScenario(const Scenario& scenario) {
              {"stages", std::to_string(s.Stages)},
              {"buffer", s.Buffer == load::Buffering::None ? "none" : "single"},
              {"priority", s.Priority == load::Contention::Random ? "random" : "alternate"},
-             {"load", Number(s.Load)},
+             {"load", ShortestDecimal(s.Load)},
              {"traffic", traffic},
-             {"hot", Number(s.Pattern.HotFraction)},
+             {"hot", ShortestDecimal(s.Pattern.HotFraction)},
              {"seed", std::to_string(s.Seed)}};
     if (l->Placed) {
       std::string list;
@@ -286,6 +285,7 @@ std::string WriteScenario(const Scenario& scenario) {
         list += destination == kNoPacket ? "-" : std::to_string(destination);
       }
       pairs.emplace_back("permutation", list);
+      if (l->PlacedAt > 0) pairs.emplace_back("placed.at", std::to_string(l->PlacedAt));
     }
     pairs.emplace_back("cycle", std::to_string(l->Cycle));
   } else if (const auto* st = std::get_if<StudyScenario>(&scenario)) {

@@ -18,7 +18,7 @@ namespace banyan::lab {
 //
 //   view=exercise&a.input=1&a.output=1&a.info=11&b.input=2&b.output=5&b.info=8&cycle=3
 //   view=lab&stages=3&buffer=single&priority=alternate&load=0.5&traffic=uniform&hot=0.1
-//       &seed=1&permutation=3,7,0,1,2,4,5,6&cycle=100
+//       &seed=1&permutation=3,7,0,1,2,4,5,6&placed.at=0&cycle=100
 //   view=study&args=--stages%203%20--load%200.1:1:0.1
 
 // The designed exercise: the six fields as typed, and, when the scheme was
@@ -33,11 +33,12 @@ struct ExerciseScenario {
   std::optional<std::uint64_t> Cycle;  // none: not built
 };
 
-// The lab: its settings, a permutation placed on the empty network, and the
-// cycles run since.
+// The lab: its settings, a permutation placed at a cycle of the count (0:
+// on the empty network), and the cycle the count reached.
 struct LabScenario {
   LabSettings Settings = Defaults();
   std::optional<Permutation> Placed;
+  std::uint64_t PlacedAt = 0;
   std::uint64_t Cycle = 0;
 
   static LabSettings Defaults() {

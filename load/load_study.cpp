@@ -5,7 +5,7 @@
 #include "load/delta_network.h"
 #include "load/sliced_run.h"
 
-#include <Random123/philox.h>
+#include "load/random123.h"
 
 #include <algorithm>
 #include <array>
@@ -630,7 +630,7 @@ std::vector<LoadPointResult> RunStudy(const StudySettings& settings,
   };
   const auto batchesOf = [&](std::size_t i) {
     const auto first = counted.begin() + static_cast<std::ptrdiff_t>(i * batches);
-    return std::vector<Counters>(first, first + batches);
+    return std::vector<Counters>(first, first + static_cast<std::ptrdiff_t>(batches));
   };
   while (!pending.empty()) {
     runRound();

@@ -1,6 +1,6 @@
 #include "load/word_stream.h"
 
-#include <Random123/philox.h>
+#include "load/random123.h"
 
 #include <cstring>
 

@@ -22,6 +22,7 @@ TEST(ScenarioTest, EveryViewReadsBackAsItWasWritten) {
   lab.Settings.Pattern = {load::TrafficKind::Hotspot, 0.25};
   lab.Settings.Seed = 123456789;
   lab.Placed = Permutation{3, 7, 0, 1, 2, 4, 5, 6, kNoPacket, 8, 9, 10, 11, 12, 13, 14};
+  lab.PlacedAt = 7;
   lab.Cycle = 20000;
   StudyScenario study;
   study.Arguments = "--fabric crossbar-input --stages 6 --load 0.5,0.9 --seed 7";
@@ -41,6 +42,7 @@ TEST(ScenarioTest, EveryViewReadsBackAsItWasWritten) {
   const auto& l = std::get<LabScenario>(*labBack.Value);
   EXPECT_EQ(l.Settings.Load, 0.1 + 0.2);
   EXPECT_EQ(*l.Placed, *lab.Placed);
+  EXPECT_EQ(l.PlacedAt, 7U);
 }
 
 TEST(ScenarioTest, ReadsLinesAsWellAsPairsAndKeepsTheDefaults) {
@@ -82,6 +84,8 @@ TEST(ScenarioTest, AMalformedTextSaysWhatIsWrong) {
       {"view=lab&stages", "stages"},
       {"view=lab&stages=%4", "%4"},
       {"view=lab&stages=%G1", "%G1"},
+      {"view=lab&permutation=0,1,2,3,4,5,6,7&placed.at=5&cycle=4", "placed.at"},
+      {"view=lab&placed.at=0", "placed.at"},
   };
   for (const auto& c : cases) {
     const ParsedScenario parsed = ParseScenario(c.text);

@@ -2,6 +2,7 @@
 
 #include "load/crossbar.h"
 #include "load/sliced_run.h"
+#include "model/numbers.h"
 
 #include <CLI/CLI.hpp>
 
@@ -18,12 +19,8 @@ namespace {
 // A whole decimal number, read the same in every locale; never NaN or
 // infinite.
 std::optional<double> ParseNumber(std::string_view text) {
-  double value = 0;
-  const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || status != std::errc() || end != text.data() + text.size() ||
-      !std::isfinite(value)) {
-    return std::nullopt;
-  }
+  const std::optional<double> value = ReadDecimal(text);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
   return value;
 }
 

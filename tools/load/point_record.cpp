@@ -1,19 +1,18 @@
 #include "tools/load/point_record.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <vector>
+
+#include "model/numbers.h"
 
 namespace banyan::loadtool {
 namespace {
 
 class RecordWriter {
  public:
-  void Put(double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    Append(std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
-  }
+  void Put(double value) { Append(ShortestDecimal(value)); }
   void Put(std::uint64_t value) {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -38,17 +37,16 @@ class RecordReader {
  public:
   explicit RecordReader(std::string_view text) : text_(text) {}
 
-  template <typename T>
-  bool Get(T& value) {
-    while (at_ < text_.size() && text_[at_] == ' ') ++at_;
-    const char* begin = text_.data() + at_;
-    const char* end = text_.data() + text_.size();
-    if (begin == end) return false;
-    // NaN is written as "nan", which from_chars reads back.
-    const auto result = std::from_chars(begin, end, value);
-    if (result.ec != std::errc() || (result.ptr != end && *result.ptr != ' ')) return false;
-    at_ = static_cast<std::size_t>(result.ptr - text_.data());
-    return true;
+  bool Get(std::uint64_t& value) {
+    const std::string_view word = Word();
+    const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
+    return !word.empty() && result.ec == std::errc() && result.ptr == word.data() + word.size();
+  }
+  bool Get(double& value) {
+    // NaN is written as "nan", which reads back.
+    const std::optional<double> read = ReadDecimal(Word());
+    if (read) value = *read;
+    return read.has_value();
   }
   template <typename T>
   bool Get(std::vector<T>& values) {
@@ -61,6 +59,14 @@ class RecordReader {
       if (!Get(value)) return false;
     }
     return true;
+  }
+  // The next word, up to a space or the end.
+  std::string_view Word() {
+    while (at_ < text_.size() && text_[at_] == ' ') ++at_;
+    const std::size_t end = std::min(text_.find(' ', at_), text_.size());
+    const std::string_view word = text_.substr(at_, end - at_);
+    at_ = end;
+    return word;
   }
   bool AtEnd() {
     while (at_ < text_.size() && text_[at_] == ' ') ++at_;

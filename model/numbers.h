@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace banyan {
+
+// Decimal text of doubles, the same in every locale and on every target:
+// the standard library's exact conversions where it has them for floating
+// point, and a fallback in the C locale where it does not (WebAssembly's
+// library, whose programs never change the locale).
+
+// The shortest text that reads back as the same double; "nan", "inf" and
+// "-inf" for the values that have no digits.
+std::string ShortestDecimal(double value);
+// The double a whole text spells, as std::from_chars reads it (no leading
+// space or '+', no hexadecimal); nothing when the text is not one.
+std::optional<double> ReadDecimal(std::string_view text);
+
+}  // namespace banyan

@@ -1,0 +1,537 @@
+// The page's model: the designed exercise, the lab and the load study,
+// compiled to WebAssembly and bound for JavaScript. Texts cross as UTF-8
+// strings; pictures, figures and results as JSON; settings as the scenario
+// text that links and files carry.
+#include <emscripten/bind.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "draw/json.h"
+#include "draw/picture.h"
+#include "draw/scheme_picture.h"
+#include "draw/window_texts.h"
+#include "lab/cycle_log.h"
+#include "lab/lab_figures.h"
+#include "lab/lab_session.h"
+#include "lab/lab_texts.h"
+#include "lab/network_picture.h"
+#include "lab/permutations.h"
+#include "lab/scenario.h"
+#include "model/log.h"
+#include "model/messages.h"
+#include "model/packet.h"
+#include "model/run.h"
+#include "model/scheme.h"
+#include "tools/load/chart_model.h"
+#include "tools/load/load_options.h"
+#include "tools/load/point_record.h"
+#include "tools/load/report.h"
+
+namespace banyan::web {
+namespace {
+
+using draw::AppendJsonNumber;
+using draw::AppendJsonString;
+
+// A JSON object written field by field.
+class JsonObject {
+ public:
+  JsonObject& Text(std::string_view key, std::string_view value) {
+    Key(key);
+    AppendJsonString(out_, value);
+    return *this;
+  }
+  JsonObject& Number(std::string_view key, double value) {
+    Key(key);
+    AppendJsonNumber(out_, value);
+    return *this;
+  }
+  JsonObject& Flag(std::string_view key, bool value) {
+    Key(key);
+    out_ += value ? "true" : "false";
+    return *this;
+  }
+  // A value that is JSON already.
+  JsonObject& Raw(std::string_view key, std::string_view json) {
+    Key(key);
+    out_ += json;
+    return *this;
+  }
+  std::string Close() {
+    out_ += '}';
+    return std::move(out_);
+  }
+
+ private:
+  void Key(std::string_view key) {
+    out_ += out_.size() > 1 ? "," : "";
+    AppendJsonString(out_, key);
+    out_ += ':';
+  }
+  std::string out_ = "{";
+};
+
+template <typename T, typename Write>
+std::string JsonArray(const std::vector<T>& values, Write&& write) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out += ',';
+    write(out, values[i]);
+  }
+  return out + "]";
+}
+
+std::string StringArray(const std::vector<std::string>& values) {
+  return JsonArray(values,
+                   [](std::string& out, const std::string& v) { AppendJsonString(out, v); });
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// Every text the page shows that the desktop programs show too, with the
+// few numbers its controls need.
+std::string Texts() {
+  JsonObject window;
+#define BANYAN_ADD_TEXT(name, text) window.Text(#name, draw::texts::name);
+  BANYAN_WINDOW_TEXTS(BANYAN_ADD_TEXT)
+#undef BANYAN_ADD_TEXT
+  window.Text("kInputsCaption", draw::kInputsCaption)
+      .Text("kOutputsCaption", draw::kOutputsCaption)
+      .Text("kElementLabelTemplate", draw::kElementLabelTemplate);
+  JsonObject lab;
+#define BANYAN_ADD_TEXT(name, text) lab.Text(#name, lab::texts::name);
+  BANYAN_LAB_TEXTS(BANYAN_ADD_TEXT)
+#undef BANYAN_ADD_TEXT
+  const std::vector<int> speeds(std::begin(lab::kSpeeds), std::end(lab::kSpeeds));
+  const std::string speedList =
+      JsonArray(speeds, [](std::string& out, int speed) { AppendJsonNumber(out, speed); });
+  return JsonObject()
+      .Raw("window", window.Close())
+      .Raw("lab", lab.Close())
+      .Raw("speeds", speedList)
+      .Number("minStages", lab::kMinStages)
+      .Number("maxStages", lab::kMaxStages)
+      .Number("maxScenarioCycles", static_cast<double>(lab::kMaxScenarioCycles))
+      .Close();
+}
+
+std::string EncodePacketText(const std::string& output, const std::string& info) {
+  return EncodePacket(output, info);
+}
+
+// The designed exercise: one scheme and its log, as the window holds them.
+class Exercise {
+ public:
+  // As the window's first showing leaves it: built, empty, the log empty.
+  Exercise() { BuildScheme(scheme_, kDesignPanelHeight); }
+
+  // "Сформировать схему": a fresh network, A placed and then B (an input
+  // outside 0..7 places nothing), the log restarted.
+  void Build(int inputA, const std::string& packetA, int inputB, const std::string& packetB) {
+    StartRun(scheme_, kDesignPanelHeight, {inputA, packetA}, {inputB, packetB}, log_);
+  }
+  // "Пакетный цикл".
+  void Step() { StepRun(scheme_, log_); }
+  std::string Log() const { return Lines(log_.Lines()); }
+  int LogLines() const { return static_cast<int>(log_.Lines().size()); }
+  bool HoldsPacket() const { return banyan::HoldsPacket(scheme_); }
+
+  // The scheme as the window draws it, the packet fields' texts deciding
+  // the wires' colours, with the host font's two widths.
+  std::string Picture(const std::string& packetA, const std::string& packetB, int labelWidth,
+                      int boldDigitWidth) {
+    return draw::ToJson(draw::SchemePicture(scheme_, kDesignPanelHeight, packetA, packetB,
+                                            {labelWidth, boldDigitWidth}));
+  }
+
+ private:
+  Scheme scheme_;
+  LineLog log_;
+};
+
+std::string Counts(const load::Counters& c) {
+  const auto n = [](std::uint64_t v) { return static_cast<double>(v); };
+  const auto list = [](const std::vector<std::uint64_t>& values) {
+    return JsonArray(values, [](std::string& out, std::uint64_t v) {
+      AppendJsonNumber(out, static_cast<double>(v));
+    });
+  };
+  return JsonObject()
+      .Number("cycles", n(c.Cycles))
+      .Number("offered", n(c.Offered))
+      .Number("refused", n(c.Refused))
+      .Number("accepted", n(c.Accepted))
+      .Number("dropped", n(c.Dropped))
+      .Number("readOut", n(c.ReadOut))
+      .Number("delaySum", n(c.DelaySum))
+      .Raw("occupancy", list(c.Occupancy))
+      .Close();
+}
+
+// The lab: a session, the permutation last placed, and what its log says.
+class Lab {
+ public:
+  Lab() : session_(lab::LabScenario::Defaults()) {}
+
+  // New settings, from a scenario text of the lab's: the network starts
+  // empty and the counting again. Returns why the text was refused, or "".
+  std::string Change(const std::string& text) {
+    const lab::ParsedScenario parsed = lab::ParseScenario(text);
+    if (!parsed.Value) return parsed.Problem;
+    const auto* scenario = std::get_if<lab::LabScenario>(&*parsed.Value);
+    if (scenario == nullptr) return "not a scenario of the lab";
+    session_.Change(scenario->Settings);
+    placed_.reset();
+    return {};
+  }
+  void Reset() {
+    session_.Reset();
+    placed_.reset();
+  }
+  void RecordEvents(bool on) { session_.RecordEvents(on); }
+
+  // `count` cycles; the log lines they add (an empty line before each
+  // cycle's events), when the events are recorded.
+  std::string Step(int count) {
+    std::string added;
+    for (int i = 0; i < count; ++i) {
+      session_.Step();
+      if (session_.LastEvents().empty()) continue;
+      added += "\n";
+      added += Lines(lab::DescribeCycle(session_.LastEvents(), session_.Settings().Stages));
+    }
+    return added;
+  }
+
+  // A ready-made permutation (0 identity, 1 bit reversal, 2 the perfect
+  // shuffle, 3 random) or a typed list, placed as the window places it; the
+  // verdict, and whether the load was set to 0 on the way.
+  std::string PlaceChosen(int choice) {
+    const lab::LabSettings& s = session_.Settings();
+    return Place(lab::ChosenPermutation(choice, s.Stages, s.Seed + session_.Cycle()));
+  }
+  std::string PlaceTyped(const std::string& text) {
+    const lab::ParsedPermutation parsed = lab::ParsePermutation(text, session_.Network().Ports());
+    if (!parsed.Value) {
+      return JsonObject()
+          .Text("message", parsed.Problem + std::string(lab::texts::kNetworkUnchanged))
+          .Flag("placed", false)
+          .Flag("loadCleared", false)
+          .Close();
+    }
+    return Place(*parsed.Value);
+  }
+
+  std::string Figures() const { return Lines(lab::FigureLines(session_)); }
+  std::string Counters() const { return Counts(session_.Count()); }
+  double Cycle() const { return static_cast<double>(session_.Cycle()); }
+  std::string LogNotice(int cyclesPerSecond) const {
+    return lab::LogNotice(session_.Settings(), cyclesPerSecond);
+  }
+  bool RecordsAt(int cyclesPerSecond) const {
+    return lab::RecordsEvents(session_.Settings(), cyclesPerSecond);
+  }
+
+  std::string Picture(double x, double y, double width, double height) const {
+    const lab::NetworkLayout layout(session_.Settings().Stages, {x, y, width, height});
+    return draw::ToJson(lab::NetworkPicture(session_, layout));
+  }
+
+  // The throughput since the counting began, for the chart, with the
+  // theory's two lines.
+  std::string History() const {
+    const auto& points = session_.ThroughputHistory();
+    const std::string list =
+        JsonArray(points, [](std::string& out, const lab::LabSession::ThroughputPoint& p) {
+          out += '[';
+          AppendJsonNumber(out, static_cast<double>(p.Cycle));
+          out += ',';
+          AppendJsonNumber(out, p.Throughput);
+          out += ']';
+        });
+    const lab::LabSettings& s = session_.Settings();
+    return JsonObject()
+        .Raw("points", list)
+        .Number("patel", load::PatelThroughput(s.Stages, s.Load))
+        .Number("crossbar", load::CrossbarThroughput(s.Stages, s.Load))
+        .Close();
+  }
+
+  // The state as a scenario text: a link that opens it again.
+  std::string Scenario() const {
+    lab::LabScenario scenario;
+    scenario.Settings = session_.Settings();
+    scenario.Cycle = session_.Cycle();
+    if (placed_) {
+      scenario.Placed = placed_->Permutation;
+      scenario.PlacedAt = placed_->Cycle;
+    }
+    return lab::WriteScenario(scenario);
+  }
+
+ private:
+  std::string Place(const lab::Permutation& permutation) {
+    bool cleared = false;
+    if (session_.Settings().Load > 0) {
+      lab::LabSettings settings = session_.Settings();
+      settings.Load = 0;
+      session_.Change(settings);
+      cleared = true;
+    }
+    placed_ = Placement{permutation, session_.Cycle()};
+    const std::uint32_t placed = session_.PlacePermutation(permutation);
+    const bool passes = lab::PassesWithoutConflict(session_.Settings().Stages, permutation);
+    const auto wanted = static_cast<std::uint32_t>(
+        std::count_if(permutation.begin(), permutation.end(),
+                      [](std::uint32_t d) { return d != lab::kNoPacket; }));
+    return JsonObject()
+        .Text("message", lab::PlacementMessage(passes, placed, wanted))
+        .Flag("placed", true)
+        .Flag("loadCleared", cleared)
+        .Close();
+  }
+
+  struct Placement {
+    lab::Permutation Permutation;
+    std::uint64_t Cycle = 0;
+  };
+  lab::LabSession session_;
+  std::optional<Placement> placed_;
+};
+
+// Opens a scenario text: which view, and its state as JSON the page sets
+// its controls from; or the problem.
+std::string ReadScenario(const std::string& text) {
+  const lab::ParsedScenario parsed = lab::ParseScenario(text);
+  if (!parsed.Value) return JsonObject().Text("problem", parsed.Problem).Close();
+  if (const auto* e = std::get_if<lab::ExerciseScenario>(&*parsed.Value)) {
+    JsonObject out;
+    out.Text("view", "exercise")
+        .Text("inputA", e->InputA)
+        .Text("outputA", e->OutputA)
+        .Text("infoA", e->InfoA)
+        .Text("inputB", e->InputB)
+        .Text("outputB", e->OutputB)
+        .Text("infoB", e->InfoB);
+    if (e->Cycle) out.Number("cycle", static_cast<double>(*e->Cycle));
+    return out.Close();
+  }
+  if (const auto* l = std::get_if<lab::LabScenario>(&*parsed.Value)) {
+    const lab::LabSettings& s = l->Settings;
+    JsonObject out;
+    out.Text("view", "lab")
+        .Number("stages", s.Stages)
+        .Text("buffer", s.Buffer == load::Buffering::None ? "none" : "single")
+        .Text("priority", s.Priority == load::Contention::Random ? "random" : "alternate")
+        .Number("load", s.Load)
+        .Number("traffic", static_cast<double>(s.Pattern.Kind))
+        .Number("hot", s.Pattern.HotFraction)
+        .Number("seed", static_cast<double>(s.Seed))
+        .Number("cycle", static_cast<double>(l->Cycle));
+    if (l->Placed) {
+      std::string list;
+      for (const std::uint32_t d : *l->Placed) {
+        if (!list.empty()) list += ' ';
+        list += d == lab::kNoPacket ? "-" : std::to_string(d);
+      }
+      out.Text("permutation", list).Number("placedAt", static_cast<double>(l->PlacedAt));
+    }
+    return out.Close();
+  }
+  const auto& study = std::get<lab::StudyScenario>(*parsed.Value);
+  return JsonObject().Text("view", "study").Text("args", study.Arguments).Close();
+}
+
+std::string WriteExerciseScenario(const std::string& inputA, const std::string& outputA,
+                                  const std::string& infoA, const std::string& inputB,
+                                  const std::string& outputB, const std::string& infoB, int cycle) {
+  lab::ExerciseScenario scenario{inputA, outputA, infoA, inputB, outputB, infoB, std::nullopt};
+  if (cycle >= 0) scenario.Cycle = static_cast<std::uint64_t>(cycle);
+  return lab::WriteScenario(scenario);
+}
+
+std::string WriteStudyScenario(const std::string& args) {
+  return lab::WriteScenario(lab::StudyScenario{args});
+}
+
+// banyan-load's arguments, apart by white space (no value of its own holds
+// one), as its command line has them.
+std::vector<std::string> Arguments(const std::string& text) {
+  std::vector<std::string> args{"banyan-load"};
+  std::istringstream words(text);
+  for (std::string word; words >> word;) args.push_back(word);
+  return args;
+}
+
+std::optional<loadtool::LoadOptions> ParseStudy(const std::string& text, std::string& problem,
+                                                std::string& message) {
+  const std::vector<std::string> args = Arguments(text);
+  std::vector<const char*> argv;
+  argv.reserve(args.size());
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  loadtool::ParseResult parsed =
+      loadtool::ParseLoadOptions(static_cast<int>(argv.size()), argv.data());
+  if (!parsed.Options) {
+    problem = parsed.Error;
+    message = parsed.Message;
+    return std::nullopt;
+  }
+  if (!parsed.Options->CsvPath.empty() || !parsed.Options->PlotPath.empty()) {
+    problem = "--csv and --plot write files; the page saves the CSV and shows the chart itself";
+    return std::nullopt;
+  }
+  return std::move(parsed.Options);
+}
+
+// What a study will run: its configurations and loads, or why it cannot.
+std::string StudyPlan(const std::string& text) {
+  std::string problem;
+  std::string message;
+  const auto options = ParseStudy(text, problem, message);
+  if (!options) return JsonObject().Text("problem", problem).Text("message", message).Close();
+  std::vector<std::string> titles;
+  titles.reserve(options->Studies.size());
+  for (const load::StudySettings& study : options->Studies) {
+    titles.push_back(loadtool::DescribeNetwork(study));
+  }
+  std::uint64_t cycles = 0;
+  for (const load::StudySettings& study : options->Studies) {
+    cycles += load::StudyCycles(study, options->Loads.size());
+  }
+  return JsonObject()
+      .Raw("studies", StringArray(titles))
+      .Raw("loads",
+           JsonArray(options->Loads, [](std::string& out, double v) { AppendJsonNumber(out, v); }))
+      .Number("cycles", static_cast<double>(cycles))
+      .Close();
+}
+
+// One load point of one configuration, as banyan-load runs it in its sweep,
+// as a record; empty when the arguments do not hold it.
+std::string StudyPoint(const std::string& text, int study, int loadIndex) {
+  std::string problem;
+  std::string message;
+  const auto options = ParseStudy(text, problem, message);
+  if (!options || study < 0 || static_cast<std::size_t>(study) >= options->Studies.size() ||
+      loadIndex < 0 || static_cast<std::size_t>(loadIndex) >= options->Loads.size()) {
+    return {};
+  }
+  const load::StudySettings& settings = options->Studies[static_cast<std::size_t>(study)];
+  const double offered = options->Loads[static_cast<std::size_t>(loadIndex)];
+  return loadtool::WritePointRecord(load::RunStudy(settings, {offered}, 1).front());
+}
+
+std::string ChartJson(const loadtool::ChartPage& page) {
+  const auto point = [](std::string& out, const loadtool::ChartPoint& p) {
+    out += '[';
+    AppendJsonNumber(out, p.X);
+    out += ',';
+    AppendJsonNumber(out, p.Y);
+    out += ',';
+    AppendJsonNumber(out, p.Low);
+    out += ',';
+    AppendJsonNumber(out, p.High);
+    out += ']';
+  };
+  const auto series = [&](std::string& out, const loadtool::ChartSeries& s) {
+    static constexpr const char* kKinds[] = {"measured", "percentile", "secondary", "theory"};
+    out += JsonObject()
+               .Text("name", s.Name)
+               .Text("kind", kKinds[static_cast<int>(s.Kind)])
+               .Number("style", s.Style)
+               .Raw("points", JsonArray(s.Points, point))
+               .Close();
+  };
+  const auto panel = [&](std::string& out, const loadtool::ChartPanel& p) {
+    out += JsonObject()
+               .Text("title", p.Title)
+               .Text("xTitle", p.XTitle)
+               .Text("yTitle", p.YTitle)
+               .Number("xMin", p.XMin)
+               .Number("xMax", p.XMax)
+               .Number("yMax", p.YMax)
+               .Flag("wholeX", p.WholeX)
+               .Flag("logY", p.LogY)
+               .Raw("series", JsonArray(p.Series, series))
+               .Close();
+  };
+  return JsonObject()
+      .Text("title", page.Title)
+      .Raw("panels", JsonArray(page.Panels, panel))
+      .Close();
+}
+
+// The report of a whole study from its points' records, in the order the
+// plan gave (configuration by configuration, load by load): the table, the
+// warnings, the CSV and the charts, as banyan-load writes them.
+std::string StudyReport(const std::string& text, const std::string& records) {
+  std::string problem;
+  std::string message;
+  const auto options = ParseStudy(text, problem, message);
+  if (!options) return JsonObject().Text("problem", problem).Close();
+  std::vector<loadtool::StudyResults> studies;
+  std::istringstream lines(records);
+  for (const load::StudySettings& settings : options->Studies) {
+    loadtool::StudyResults study{settings, {}};
+    for (std::size_t i = 0; i < options->Loads.size(); ++i) {
+      std::string line;
+      std::getline(lines, line);
+      auto point = loadtool::ReadPointRecord(line);
+      if (!point) return JsonObject().Text("problem", "a load point's record is damaged").Close();
+      study.Points.push_back(std::move(*point));
+    }
+    studies.push_back(std::move(study));
+  }
+  return JsonObject()
+      .Text("table", loadtool::FormatTable(studies))
+      .Text("warnings", loadtool::UnsettledWarnings(studies))
+      .Text("csv", loadtool::FormatCsv(studies))
+      .Raw("chart", ChartJson(loadtool::BuildCharts(studies, options->ChartLanguage)))
+      .Close();
+}
+
+}  // namespace
+}  // namespace banyan::web
+
+EMSCRIPTEN_BINDINGS(banyan) {
+  using namespace banyan::web;
+  emscripten::function("texts", &Texts);
+  emscripten::function("encodePacket", &EncodePacketText);
+  emscripten::function("readScenario", &ReadScenario);
+  emscripten::function("writeExerciseScenario", &WriteExerciseScenario);
+  emscripten::function("writeStudyScenario", &WriteStudyScenario);
+  emscripten::function("studyPlan", &StudyPlan);
+  emscripten::function("studyPoint", &StudyPoint);
+  emscripten::function("studyReport", &StudyReport);
+  emscripten::class_<Exercise>("Exercise")
+      .constructor<>()
+      .function("build", &Exercise::Build)
+      .function("step", &Exercise::Step)
+      .function("log", &Exercise::Log)
+      .function("logLines", &Exercise::LogLines)
+      .function("holdsPacket", &Exercise::HoldsPacket)
+      .function("picture", &Exercise::Picture);
+  emscripten::class_<Lab>("Lab")
+      .constructor<>()
+      .function("change", &Lab::Change)
+      .function("reset", &Lab::Reset)
+      .function("recordEvents", &Lab::RecordEvents)
+      .function("step", &Lab::Step)
+      .function("placeChosen", &Lab::PlaceChosen)
+      .function("placeTyped", &Lab::PlaceTyped)
+      .function("figures", &Lab::Figures)
+      .function("counters", &Lab::Counters)
+      .function("cycle", &Lab::Cycle)
+      .function("logNotice", &Lab::LogNotice)
+      .function("recordsAt", &Lab::RecordsAt)
+      .function("picture", &Lab::Picture)
+      .function("history", &Lab::History)
+      .function("scenario", &Lab::Scenario);
+}
