@@ -19,7 +19,7 @@ namespace banyan::lab {
 //   view=exercise&a.input=1&a.output=1&a.info=11&b.input=2&b.output=5&b.info=8&cycle=3
 //   view=lab&stages=3&buffer=single&priority=alternate&load=0.5&traffic=uniform&hot=0.1
 //       &seed=1&permutation=3,7,0,1,2,4,5,6&placed.at=0&cycle=100
-//   view=study&args=--stages%203%20--load%200.1:1:0.1
+//   view=study&args=--stages%203%20--sweep%200.1:1:0.1
 
 // The designed exercise: the six fields as typed, and, when the scheme was
 // built, the packet cycles run after the build.
@@ -50,7 +50,7 @@ struct LabScenario {
 
 // A load study: banyan-load's own arguments.
 struct StudyScenario {
-  std::string Arguments = "--stages 3 --load 0.1:1:0.1";
+  std::string Arguments = "--stages 3 --sweep 0.1:1:0.1";
 };
 
 using Scenario = std::variant<ExerciseScenario, LabScenario, StudyScenario>;

@@ -8,6 +8,61 @@
 
 namespace banyan {
 
+// The shortest digits that read back, then written fixed or scientific,
+// whichever is shorter (fixed on a tie), as std::to_chars writes them; a
+// whole number written fixed has all its exact digits.
+std::string ShortestDecimalByPrintf(double value) {
+  if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  if (value == 0) return std::signbit(value) ? "-0" : "0";
+  char buffer[48];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, value);
+    if (std::strtod(buffer, nullptr) == value) break;
+  }
+  const std::string text = buffer;  // [-]d[.ddd]e(+|-)xx
+  const std::size_t e = text.find('e');
+  const bool negative = text.front() == '-';
+  std::string digits;
+  for (std::size_t i = negative ? 1 : 0; i < e; ++i) {
+    if (text[i] != '.') digits += text[i];
+  }
+  const int exponent = std::atoi(text.c_str() + e + 1);
+  const std::string sign = negative ? "-" : "";
+  std::string scientific = sign + digits.substr(0, 1);
+  if (digits.size() > 1) scientific += "." + digits.substr(1);
+  char power[16];
+  std::snprintf(power, sizeof power, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+  scientific += power;
+  std::string fixed = sign;
+  if (exponent >= 0) {
+    const auto whole = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= whole) {
+      // A whole number is written with all its digits, exact.
+      char exact[400];
+      std::snprintf(exact, sizeof exact, "%.0f", std::abs(value));
+      fixed += exact;
+    } else {
+      fixed += digits.substr(0, whole) + "." + digits.substr(whole);
+    }
+  } else {
+    fixed += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  }
+  return fixed.size() <= scientific.size() ? fixed : scientific;
+}
+
+std::optional<double> ReadDecimalByStrtod(std::string_view text) {
+  if (text.empty() || text.front() == '+' || text.front() == ' ' || text.front() == '\t' ||
+      text.find_first_of("xX\n\r\f\v") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::string whole(text);
+  char* end = nullptr;
+  const double value = std::strtod(whole.c_str(), &end);
+  if (end != whole.c_str() + whole.size()) return std::nullopt;
+  return value;
+}
+
 #if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
 
 std::string ShortestDecimal(double value) {
@@ -28,26 +83,11 @@ std::optional<double> ReadDecimal(std::string_view text) {
 #else
 
 std::string ShortestDecimal(double value) {
-  if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  char buffer[40];
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
-    if (std::strtod(buffer, nullptr) == value) break;
-  }
-  return buffer;
+  return ShortestDecimalByPrintf(value);
 }
 
 std::optional<double> ReadDecimal(std::string_view text) {
-  if (text.empty() || text.front() == '+' || text.front() == ' ' || text.front() == '\t' ||
-      text.find_first_of("xX\n\r\f\v") != std::string_view::npos) {
-    return std::nullopt;
-  }
-  const std::string whole(text);
-  char* end = nullptr;
-  const double value = std::strtod(whole.c_str(), &end);
-  if (end != whole.c_str() + whole.size()) return std::nullopt;
-  return value;
+  return ReadDecimalByStrtod(text);
 }
 
 #endif

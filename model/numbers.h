@@ -18,4 +18,9 @@ std::string ShortestDecimal(double value);
 // space or '+', no hexadecimal); nothing when the text is not one.
 std::optional<double> ReadDecimal(std::string_view text);
 
+// The fallback, on every target, so that it is tested against the exact
+// conversions where both exist.
+std::string ShortestDecimalByPrintf(double value);
+std::optional<double> ReadDecimalByStrtod(std::string_view text);
+
 }  // namespace banyan

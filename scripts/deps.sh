@@ -58,6 +58,12 @@ TEST_PACKAGES=(libgtest-dev man-db xvfb xauth xdotool x11-utils imagemagick open
 # sanitizer runtimes, clang-tidy and clang-format, and Google Benchmark, whose
 # sources the static checks read too.
 CHECK_PACKAGES=(clang clang-tidy clang-format libclang-rt-14-dev libbenchmark-dev)
+# What the page needs: Debian's emscripten (with its node) and the model's
+# header-only libraries, and Python to assemble and serve it.
+WEB_PACKAGES=(emscripten cmake ninja-build librandom123-dev libcli11-dev python3)
+# What the page's tests need on top: Chromium, and npm for the browser
+# driver (playwright-core, which drives this Chromium and downloads none).
+WEB_TEST_PACKAGES=(chromium npm)
 # What the benchmarks need.
 BENCH_PACKAGES=(libbenchmark-dev time xvfb xauth valgrind fontconfig)
 # What building and validating the Debian package needs.

@@ -10,7 +10,9 @@
 
 #include "draw/picture.h"
 #include "draw/scheme_picture.h"
+#include "lab/lab_figures.h"
 #include "lab/network_picture.h"
+#include "lab/scenario.h"
 #include "model/packet.h"
 #include "tests/run_helpers.h"
 
@@ -191,6 +193,41 @@ TEST(NetworkPictureTest, WiresAndMarksCarryTheDestinationAndLossesTheRedCross) {
   }
   EXPECT_EQ(redLines, 2) << "one packet lost: one cross of two strokes";
   draw::ExpectGolden("network-2-stages-lost.json", draw::ToJson(after));
+}
+
+}  // namespace
+}  // namespace banyan::lab
+
+namespace banyan::lab {
+namespace {
+
+// The lab's figures after a run, for settings of every kind, as the
+// desktop's build gives them; the page's build is held to the same file.
+TEST(LabFiguresTest, AfterARunAreTheDesktopsOwn) {
+  const struct {
+    const char* settings;
+    int cycles;
+  } cases[] = {
+      {"view=lab&stages=3&buffer=none&load=1&seed=1", 20000},
+      {"view=lab&stages=6&buffer=single&priority=random&load=0.8&traffic=hotspot&hot=0.2&seed=7",
+       3000},
+      {"view=lab&stages=4&buffer=none&priority=alternate&load=0.5&traffic=permutation&seed=99",
+       5000},
+      {"view=lab&stages=1&load=0.3&seed=123456789", 100},
+  };
+  std::string all;
+  for (const auto& c : cases) {
+    const ParsedScenario parsed = ParseScenario(c.settings);
+    ASSERT_TRUE(parsed.Value.has_value()) << parsed.Problem;
+    LabSession session(std::get<LabScenario>(*parsed.Value).Settings);
+    for (int i = 0; i < c.cycles; ++i) session.Step();
+    const std::vector<std::string> lines = FigureLines(session);
+    EXPECT_EQ(lines.front().find("цикл " + std::to_string(c.cycles)) != std::string::npos, true)
+        << lines.front();
+    all += std::string("# ") + c.settings + " " + std::to_string(c.cycles) + "\n";
+    for (const std::string& line : lines) all += line + "\n";
+  }
+  draw::ExpectGolden("lab-figures.txt", all);
 }
 
 }  // namespace

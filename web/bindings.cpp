@@ -504,6 +504,7 @@ EMSCRIPTEN_BINDINGS(banyan) {
   using namespace banyan::web;
   emscripten::function("texts", &Texts);
   emscripten::function("encodePacket", &EncodePacketText);
+  emscripten::function("speedText", &banyan::lab::SpeedText);
   emscripten::function("readScenario", &ReadScenario);
   emscripten::function("writeExerciseScenario", &WriteExerciseScenario);
   emscripten::function("writeStudyScenario", &WriteStudyScenario);

@@ -1,0 +1,198 @@
+// Charts on a canvas: the lab's throughput since the counting began, and a
+// load study's panels as the study decided them (series, intervals, theory).
+"use strict";
+
+var BanyanChart = (function () {
+  var SANS = '"Liberation Sans", Arimo, Arial, "DejaVu Sans", sans-serif';
+  // One colour per configuration, told apart by colour-blind viewers too
+  // (Okabe and Ito's palette).
+  var COLOURS = ["#0072b2", "#d55e00", "#009e73", "#cc79a7", "#e69f00", "#56b4e9", "#000000"];
+
+  // Ticks at 1, 2 or 5 times a power of ten, about `count` of them, each
+  // written with as many decimals as its step needs and no more.
+  function niceTicks(min, max, count) {
+    if (!(max > min)) max = min + 1;
+    var raw = (max - min) / Math.max(1, count);
+    var power = Math.pow(10, Math.floor(Math.log10(raw)));
+    var step = [1, 2, 5, 10].map(function (m) { return m * power; })
+                            .find(function (s) { return s >= raw; });
+    var decimals = Math.max(0, -Math.floor(Math.log10(step) + 1e-9));
+    var ticks = [];
+    for (var v = Math.ceil(min / step - 1e-9) * step; v <= max + step * 1e-9; v += step) {
+      ticks.push({ value: v, text: v.toFixed(decimals) });
+    }
+    return ticks;
+  }
+
+  function setup(canvas) {
+    var size = BanyanPicture.fit(canvas);
+    var ctx = canvas.getContext("2d");
+    ctx.setTransform(size.ratio, 0, 0, size.ratio, 0, 0);
+    ctx.fillStyle = "#ffffff";
+    ctx.fillRect(0, 0, size.width, size.height);
+    return { ctx: ctx, width: size.width, height: size.height };
+  }
+
+  // One panel: axes with their ticks and titles, then each series.
+  function panel(ctx, box, spec) {
+    var font = Math.max(11, Math.min(15, box.h / 18));
+    ctx.font = "bold " + font + "px " + SANS;
+    ctx.fillStyle = "#000";
+    ctx.textAlign = "center";
+    ctx.textBaseline = "top";
+    ctx.fillText(spec.title, box.x + box.w / 2, box.y + 2, box.w - 4);
+    ctx.font = font + "px " + SANS;
+    // The legend's lines, worked out first: the plot takes what they leave.
+    var legend = [], line = [], used = 0, room = box.w - font * 4.6;
+    spec.series.forEach(function (s) {
+      var w = ctx.measureText(s.name).width + 30;
+      if (line.length && used + w > room) { legend.push(line); line = []; used = 0; }
+      line.push({ series: s, width: w });
+      used += w;
+    });
+    if (line.length) legend.push(line);
+    var plot = { x: box.x + font * 3.6, y: box.y + font * 2, w: 0, h: 0 };
+    plot.w = box.x + box.w - plot.x - font;
+    plot.h = box.y + box.h - plot.y - font * (3.0 + 1.35 * legend.length);
+    if (plot.w < 20 || plot.h < 20) return;
+    var yTicks = niceTicks(spec.yMin || 0, spec.yMax, Math.max(2, Math.floor(plot.h / (font * 2.5))));
+    var yTop = Math.max(spec.yMax, yTicks[yTicks.length - 1].value);
+    var xTicks = niceTicks(spec.xMin, spec.xMax, Math.max(2, Math.floor(plot.w / (font * 4.5))));
+    if (spec.wholeX) xTicks = xTicks.filter(function (tk) { return Math.abs(tk.value - Math.round(tk.value)) < 1e-9; });
+    var X = function (v) { return plot.x + (v - spec.xMin) / (spec.xMax - spec.xMin || 1) * plot.w; };
+    var Y = function (v) { return plot.y + plot.h - (v - (spec.yMin || 0)) / (yTop - (spec.yMin || 0)) * plot.h; };
+    ctx.strokeStyle = "#d0d0d0";
+    ctx.lineWidth = 1;
+    ctx.setLineDash([]);
+    ctx.textAlign = "right";
+    ctx.textBaseline = "middle";
+    yTicks.forEach(function (tk) {
+      var y = Math.round(Y(tk.value)) + 0.5;
+      ctx.beginPath(); ctx.moveTo(plot.x, y); ctx.lineTo(plot.x + plot.w, y); ctx.stroke();
+      ctx.fillText(tk.text, plot.x - 4, y);
+    });
+    ctx.textAlign = "center";
+    ctx.textBaseline = "top";
+    xTicks.forEach(function (tk) {
+      var x = Math.round(X(tk.value)) + 0.5;
+      ctx.beginPath(); ctx.moveTo(x, plot.y); ctx.lineTo(x, plot.y + plot.h); ctx.stroke();
+      ctx.fillText(tk.text, x, plot.y + plot.h + 3);
+    });
+    ctx.strokeStyle = "#000";
+    ctx.strokeRect(plot.x + 0.5, plot.y + 0.5, plot.w, plot.h);
+    ctx.fillText(spec.xTitle, plot.x + plot.w / 2, plot.y + plot.h + font * 1.4);
+    if (spec.yTitle) {
+      ctx.save();
+      ctx.translate(box.x + 2, plot.y + plot.h / 2);
+      ctx.rotate(-Math.PI / 2);
+      ctx.fillText(spec.yTitle, 0, 0);
+      ctx.restore();
+    }
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(plot.x, plot.y, plot.w, plot.h);
+    ctx.clip();
+    spec.series.forEach(function (s) {
+      ctx.strokeStyle = s.colour;
+      ctx.fillStyle = s.colour;
+      ctx.lineWidth = s.width || 2;
+      ctx.setLineDash(s.dash || []);
+      ctx.beginPath();
+      var started = false;
+      s.points.forEach(function (p) {
+        if (p[1] === null || !isFinite(p[1])) { started = false; return; }
+        if (!started) ctx.moveTo(X(p[0]), Y(p[1])); else ctx.lineTo(X(p[0]), Y(p[1]));
+        started = true;
+      });
+      ctx.stroke();
+      ctx.setLineDash([]);
+      if (s.markers) {
+        s.points.forEach(function (p) {
+          if (p[1] === null) return;
+          if (p[2] !== null && p[3] !== null && p[2] !== undefined) {
+            ctx.lineWidth = 1.5;
+            ctx.beginPath();
+            ctx.moveTo(X(p[0]), Y(p[2])); ctx.lineTo(X(p[0]), Y(p[3]));
+            ctx.stroke();
+          }
+          ctx.beginPath();
+          ctx.arc(X(p[0]), Y(p[1]), 3, 0, 2 * Math.PI);
+          ctx.fill();
+        });
+      }
+    });
+    ctx.restore();
+    // The legend, under the axis title.
+    ctx.font = font + "px " + SANS;
+    ctx.textAlign = "left";
+    ctx.textBaseline = "middle";
+    legend.forEach(function (entries, row) {
+      var lx = plot.x, ly = plot.y + plot.h + font * (3.0 + 1.35 * row);
+      entries.forEach(function (entry) {
+        var s = entry.series;
+        ctx.strokeStyle = s.colour;
+        ctx.lineWidth = 2;
+        ctx.setLineDash(s.dash || []);
+        ctx.beginPath(); ctx.moveTo(lx, ly); ctx.lineTo(lx + 18, ly); ctx.stroke();
+        ctx.setLineDash([]);
+        ctx.fillStyle = "#000";
+        ctx.fillText(s.name, lx + 22, ly);
+        lx += entry.width;
+      });
+    });
+  }
+
+  // The lab's chart: measured throughput since the counting began, with the
+  // unbuffered banyan's and the crossbar's at the same load.
+  function drawHistory(canvas, history, names) {
+    var c = setup(canvas);
+    if (c.width < 40 || c.height < 40) return;
+    var points = history.points;
+    var last = points.length ? points[points.length - 1][0] : 0;
+    var xMax = Math.max(10, last);
+    var flat = function (v) { return [[0, v], [xMax, v]]; };
+    panel(c.ctx, { x: 0, y: 0, w: c.width, h: c.height }, {
+      title: names.title, xTitle: names.xTitle, xMin: 0, xMax: xMax, yMax: 1,
+      series: [
+        { name: names.measured, colour: COLOURS[0], points: points },
+        { name: names.patel, colour: "#000000", dash: [6, 4], width: 1.5, points: flat(history.patel) },
+        { name: names.crossbar, colour: "#777777", dash: [6, 4], width: 1.5, points: flat(history.crossbar) },
+      ],
+    });
+  }
+
+  // A study's charts, as banyan-load decided them: its panels side by side
+  // where the page is wide, one under the other where it is narrow.
+  function drawStudy(canvas, chart) {
+    var c = setup(canvas);
+    var columns = c.width >= 900 ? 2 : 1;
+    var rows = Math.ceil(chart.panels.length / columns);
+    var w = c.width / columns, h = (c.height - 24) / Math.max(1, rows);
+    c.ctx.font = "bold 15px " + SANS;
+    c.ctx.fillStyle = "#000";
+    c.ctx.textAlign = "center";
+    c.ctx.textBaseline = "top";
+    c.ctx.fillText(chart.title, c.width / 2, 2, c.width - 8);
+    chart.panels.forEach(function (p, i) {
+      var yMax = p.yMax;
+      panel(c.ctx, { x: (i % columns) * w, y: 24 + Math.floor(i / columns) * h, w: w, h: h }, {
+        title: p.title, xTitle: p.xTitle, yTitle: p.yTitle, xMin: p.xMin, xMax: p.xMax, yMax: yMax,
+        wholeX: p.wholeX,
+        series: p.series.map(function (s) {
+          var theory = s.kind === "theory";
+          return {
+            name: s.name,
+            colour: theory ? "#000000" : COLOURS[((s.style % COLOURS.length) + COLOURS.length) % COLOURS.length],
+            dash: theory ? (s.style < 0 ? [2, 3] : [6, 4]) : s.kind === "percentile" ? [5, 3] :
+                  s.kind === "secondary" ? [8, 3, 2, 3] : [],
+            width: theory ? 1.5 : 2,
+            markers: !theory,
+            points: s.points,
+          };
+        }),
+      });
+    });
+  }
+
+  return { drawHistory: drawHistory, drawStudy: drawStudy, niceTicks: niceTicks };
+})();

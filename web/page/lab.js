@@ -1,0 +1,342 @@
+// The lab: the load study's network under its own arrivals, one packet cycle
+// at a time, with its picture, figures, chart and log, as banyan-lab has
+// them, on the same model.
+"use strict";
+
+var BanyanLab = (function () {
+  var TRAFFIC = ["uniform", "permutation", "hotspot"];
+
+  // A label's text with its mnemonic: the letter after "&" underlined, and
+  // that letter as the control's access key.
+  function mnemonicLabel(label, text, control) {
+    var at = text.indexOf("&");
+    label.textContent = "";
+    if (at < 0 || at + 1 >= text.length) {
+      label.textContent = text;
+      return;
+    }
+    label.appendChild(document.createTextNode(text.slice(0, at)));
+    var u = document.createElement("u");
+    u.textContent = text[at + 1];
+    label.appendChild(u);
+    label.appendChild(document.createTextNode(text.slice(at + 2)));
+    if (control) control.setAttribute("accesskey", text[at + 1].toLowerCase());
+  }
+  function plain(text) { return text.replace("&", ""); }
+
+  function Lab(module, texts, root) {
+    var t = texts.lab;
+    var speeds = texts.speeds;
+    var model = new module.Lab();
+    var self = this;
+    var running = false, owed = 0, lastTick = 0, frame = 0, recording = false;
+
+    function el(tag, attributes, text) {
+      var node = document.createElement(tag);
+      for (var key in attributes) node.setAttribute(key, attributes[key]);
+      if (text !== undefined) node.textContent = text;
+      return node;
+    }
+    function field(form, labelText, control, name, description) {
+      var row = el("div", { class: "form-row" });
+      var label = el("label", { for: control.id });
+      mnemonicLabel(label, labelText, control);
+      if (name) control.setAttribute("aria-label", name);
+      if (description) control.setAttribute("aria-description", description);
+      row.appendChild(label);
+      row.appendChild(control);
+      form.appendChild(row);
+      return control;
+    }
+    function select(id, items) {
+      var s = el("select", { id: id });
+      items.forEach(function (text, i) { s.appendChild(el("option", { value: String(i) }, text)); });
+      return s;
+    }
+    function number(id, min, max, step, value) {
+      var n = el("input", { id: id, type: "number", min: String(min), max: String(max),
+                            step: String(step), inputmode: "decimal" });
+      n.value = String(value);
+      return n;
+    }
+    function group(title) {
+      var box = el("fieldset", { class: "group" });
+      box.appendChild(el("legend", {}, title));
+      return box;
+    }
+
+    root.innerHTML = "";
+    var left = el("div", { class: "lab-left" });
+    var network = group(t.kNetworkBox);
+    var stages = field(network, t.kStagesLabel, number("lab-stages", texts.minStages, texts.maxStages, 1, 3),
+                       t.kStagesName, t.kStagesDescription);
+    var buffer = field(network, t.kBufferLabel, select("lab-buffer", [t.kBufferSingle, t.kBufferNone]),
+                       t.kBufferName);
+    var priority = field(network, t.kPriorityLabel,
+                         select("lab-priority", [t.kPriorityAlternate, t.kPriorityRandom]), t.kPriorityName);
+    var load = field(network, t.kLoadLabel, number("lab-load", 0, 1, 0.05, "0.50"), t.kLoadName,
+                     t.kLoadDescription);
+    var pattern = field(network, t.kPatternLabel,
+                        select("lab-pattern", [t.kPatternUniform, t.kPatternPermutation, t.kPatternHotspot]),
+                        t.kPatternName);
+    var hot = field(network, t.kHotFractionLabel, number("lab-hot", 0, 1, 0.05, "0.10"), t.kHotFractionName);
+    var seed = field(network, t.kSeedLabel, number("lab-seed", 0, 1000000000, 1, 1), t.kSeedName);
+    left.appendChild(network);
+
+    var filling = group(t.kPermutationBox);
+    var chosenRow = el("div", { class: "form-row" });
+    var permutations = select("lab-permutations",
+                              [t.kIdentity, t.kBitReversal, t.kPerfectShuffle, t.kRandomPermutation]);
+    permutations.setAttribute("aria-label", t.kPermutationsName);
+    var placeChosen = el("button", { type: "button", id: "lab-place-chosen",
+                                     "aria-description": t.kPlaceChosenDescription });
+    mnemonicLabel(placeChosen, t.kPlaceChosen, placeChosen);
+    chosenRow.appendChild(permutations);
+    chosenRow.appendChild(placeChosen);
+    filling.appendChild(chosenRow);
+    var typed = el("input", { id: "lab-typed", placeholder: "3 7 0 1 2 4 5 6", autocomplete: "off",
+                              spellcheck: "false" });
+    field(filling, t.kTypedLabel, typed, t.kTypedName, t.kTypedDescription);
+    var placeTyped = el("button", { type: "button", id: "lab-place-typed" });
+    mnemonicLabel(placeTyped, t.kPlaceTyped, placeTyped);
+    filling.appendChild(placeTyped);
+    var message = el("p", { id: "lab-message", role: "status", "aria-label": t.kMessageName });
+    filling.appendChild(message);
+    left.appendChild(filling);
+
+    var logLabel = el("label", { for: "lab-log" });
+    var log = el("textarea", { id: "lab-log", readonly: "", role: "log", "aria-live": "polite",
+                               "aria-label": t.kLogName, "aria-description": t.kLogDescription,
+                               spellcheck: "false" });
+    mnemonicLabel(logLabel, t.kLogLabel, log);
+    left.appendChild(logLabel);
+    left.appendChild(log);
+
+    var middle = el("div", { class: "lab-network" });
+    var canvas = el("canvas", { id: "lab-network", role: "img", "aria-label": t.kViewName,
+                                "aria-description": t.kViewDescription });
+    middle.appendChild(canvas);
+
+    var right = el("div", { class: "lab-right" });
+    var figuresBox = group(t.kFiguresBox);
+    var figures = el("pre", { id: "lab-figures", tabindex: "0", "aria-description": t.kFiguresDescription });
+    figuresBox.appendChild(figures);
+    right.appendChild(figuresBox);
+    var controls = group(t.kControlsBox);
+    var stepButton = el("button", { type: "button", id: "lab-step", "aria-description": t.kStepDescription });
+    mnemonicLabel(stepButton, t.kStep, stepButton);
+    var runButton = el("button", { type: "button", id: "lab-run" });
+    mnemonicLabel(runButton, t.kRun, runButton);
+    var resetButton = el("button", { type: "button", id: "lab-reset", "aria-description": t.kResetDescription });
+    mnemonicLabel(resetButton, t.kReset, resetButton);
+    [stepButton, runButton, resetButton].forEach(function (b) { controls.appendChild(b); });
+    var speed = el("input", { id: "lab-speed", type: "range", min: "0", max: String(speeds.length - 1),
+                              step: "1", title: t.kSpeedToolTip });
+    speed.value = "3";
+    var speedLabel = el("label", { for: "lab-speed" });
+    mnemonicLabel(speedLabel, t.kSpeedLabel, speed);
+    speed.setAttribute("aria-label", t.kSpeedName);
+    var speedText = el("div", { id: "lab-speed-text" });
+    controls.appendChild(speedLabel);
+    controls.appendChild(speed);
+    controls.appendChild(speedText);
+    right.appendChild(controls);
+    var chart = el("canvas", { id: "lab-chart", role: "img", "aria-label": t.kChartName });
+    right.appendChild(chart);
+
+    root.appendChild(left);
+    root.appendChild(middle);
+    root.appendChild(right);
+
+    function cyclesPerSecond() { return speeds[Number(speed.value)]; }
+
+    function round2(value) { return Math.round(value * 100) / 100; }
+    function clampNumber(input, min, max, fallback) {
+      var v = Number(input.value);
+      if (input.value === "" || !isFinite(v)) v = fallback;
+      return Math.min(max, Math.max(min, v));
+    }
+
+    this.settingsText = function () {
+      return "view=lab&stages=" + Math.round(clampNumber(stages, texts.minStages, texts.maxStages, 3)) +
+             "&buffer=" + (buffer.value === "1" ? "none" : "single") +
+             "&priority=" + (priority.value === "1" ? "random" : "alternate") +
+             "&load=" + round2(clampNumber(load, 0, 1, 0.5)) +
+             "&traffic=" + TRAFFIC[Number(pattern.value)] +
+             "&hot=" + round2(clampNumber(hot, 0, 1, 0.1)) +
+             "&seed=" + Math.round(clampNumber(seed, 0, 1000000000, 1));
+    };
+
+    function say(text) { message.textContent = text; }
+
+    function appendLog(text) {
+      if (!text) return;
+      log.value += text;
+      // The log keeps its last lines, as the window's does.
+      if (log.value.length > 200000) log.value = log.value.slice(-150000);
+      log.scrollTop = log.scrollHeight;
+    }
+
+    // The log starts afresh with every new network, and says when it cannot
+    // keep up with it.
+    function logState() {
+      log.value = "";
+      recording = false;
+      updateRecording(true);
+    }
+    function updateRecording(fresh) {
+      var now = model.recordsAt(cyclesPerSecond());
+      if (!fresh && now === recording) return;
+      recording = now;
+      model.recordEvents(now);
+      var notice = model.logNotice(cyclesPerSecond());
+      if (notice) appendLog(notice + "\n");
+    }
+
+    function show() {
+      figures.textContent = model.figures().replace(/\n$/, "");
+      self.redraw();
+    }
+
+    function settingsChanged() {
+      hot.disabled = pattern.value !== "2";
+      var problem = model.change(self.settingsText());
+      if (problem) throw new Error(problem);
+      logState();
+      say(t.kSettingsChanged);
+      show();
+    }
+    [stages, buffer, priority, load, pattern, hot, seed].forEach(function (c) {
+      c.addEventListener("change", settingsChanged);
+    });
+
+    function setRunning(on) {
+      running = on;
+      mnemonicLabel(runButton, on ? t.kPause : t.kRun, runButton);
+      if (on) {
+        owed = 0;
+        lastTick = performance.now();
+        frame = requestAnimationFrame(tick);
+      } else if (frame) {
+        cancelAnimationFrame(frame);
+        frame = 0;
+      }
+    }
+    this.step = function () {
+      if (running) setRunning(false);
+      appendLog(model.step(1));
+      show();
+    };
+    this.runOrPause = function () { setRunning(!running); };
+    this.reset = function () {
+      model.reset();
+      logState();
+      say(t.kResetDone);
+      show();
+    };
+    // A frame's worth of cycles: as many as the speed owes since the last
+    // frame, or, at the top speed, as many as fit in half a frame.
+    function tick(now) {
+      var seconds = Math.max(0, (now - lastTick) / 1000);
+      lastTick = now;
+      var perSecond = cyclesPerSecond();
+      if (perSecond === 0) {
+        var start = performance.now();
+        do model.step(64); while (performance.now() - start < 8);
+      } else {
+        owed = Math.min(owed + seconds * perSecond, perSecond * 0.25 + 1);
+        var whole = Math.floor(owed);
+        owed -= whole;
+        appendLog(model.step(whole));
+      }
+      show();
+      if (running) frame = requestAnimationFrame(tick);
+    }
+    stepButton.addEventListener("click", this.step);
+    runButton.addEventListener("click", this.runOrPause);
+    resetButton.addEventListener("click", this.reset);
+
+    function showSpeed() {
+      speedText.textContent = module.speedText ? module.speedText(cyclesPerSecond()) : "";
+      speed.setAttribute("aria-valuetext", speedText.textContent);
+      updateRecording(false);
+    }
+    speed.addEventListener("input", showSpeed);
+
+    function placed(result) {
+      var r = JSON.parse(result);
+      if (r.placed) {
+        if (r.loadCleared) load.value = "0.00";
+        logState();
+      }
+      say(r.message);
+      show();
+    }
+    placeChosen.addEventListener("click", function () { placed(model.placeChosen(Number(permutations.value))); });
+    placeTyped.addEventListener("click", function () { placed(model.placeTyped(typed.value)); });
+
+    // The lab's keys, while the lab is shown: F6 a step, F5 run or pause,
+    // Ctrl+R reset, Ctrl+Up and Ctrl+Down the speed.
+    this.key = function (event) {
+      if (event.key === "F6") this.step();
+      else if (event.key === "F5") this.runOrPause();
+      else if (event.ctrlKey && (event.key === "r" || event.key === "R" || event.code === "KeyR")) this.reset();
+      else if (event.ctrlKey && event.key === "ArrowUp") { speed.value = String(Number(speed.value) + 1); showSpeed(); }
+      else if (event.ctrlKey && event.key === "ArrowDown") { speed.value = String(Number(speed.value) - 1); showSpeed(); }
+      else return false;
+      event.preventDefault();
+      return true;
+    };
+
+    this.redraw = function () {
+      var size = BanyanPicture.fit(canvas);
+      if (size.width >= 1) {
+        var ctx = canvas.getContext("2d");
+        ctx.setTransform(size.ratio, 0, 0, size.ratio, 0, 0);
+        ctx.fillStyle = "#ffffff";
+        ctx.fillRect(0, 0, size.width, size.height);
+        BanyanPicture.draw(ctx, JSON.parse(model.picture(6, 6, size.width - 12, size.height - 12)), 12);
+      }
+      var history = JSON.parse(model.history());
+      BanyanChart.drawHistory(chart, history, {
+        title: t.kChartTitle, xTitle: t.kChartCycleAxis, measured: t.kChartMeasured,
+        patel: t.kChartPatel, crossbar: t.kChartCrossbar,
+      });
+    };
+
+    this.counters = function () { return JSON.parse(model.counters()); };
+    this.figuresText = function () { return figures.textContent; };
+    this.scenario = function () { return model.scenario(); };
+    this.runCycles = function (count) { appendLog(model.step(count)); show(); };
+
+    this.open = function (s) {
+      stages.value = String(s.stages);
+      buffer.value = s.buffer === "none" ? "1" : "0";
+      priority.value = s.priority === "random" ? "1" : "0";
+      load.value = s.load.toFixed(2);
+      pattern.value = String(s.traffic);
+      hot.value = s.hot.toFixed(2);
+      seed.value = String(s.seed);
+      settingsChanged();
+      // The cycles of a link run unrecorded: only what follows is logged.
+      model.recordEvents(false);
+      if (s.permutation !== undefined) {
+        model.step(s.placedAt);
+        var r = JSON.parse(model.placeTyped(s.permutation));
+        say(r.message);
+        model.step(s.cycle - s.placedAt);
+      } else {
+        model.step(s.cycle);
+      }
+      logState();
+      show();
+    };
+
+    hot.disabled = true;
+    logState();
+    showSpeed();
+    show();
+  }
+
+  return { Lab: Lab };
+})();

@@ -1,0 +1,140 @@
+// The load study in the page: banyan-load's own arguments, its load points
+// run in Web Workers so that the page stays responsive, and its table, CSV
+// and charts made by the same code as banyan-load's.
+"use strict";
+
+var BanyanStudy = (function () {
+  function Study(module, page, root, makeWorker) {
+    var self = this;
+    var workers = [], jobs = [], records = [], done = 0, running = false, args = "";
+
+    function el(tag, attributes, text) {
+      var node = document.createElement(tag);
+      for (var key in attributes) node.setAttribute(key, attributes[key]);
+      if (text !== undefined) node.textContent = text;
+      return node;
+    }
+    root.innerHTML = "";
+    var form = el("div", { class: "study-form" });
+    var label = el("label", { for: "study-args" }, page.studyArguments);
+    var input = el("input", { id: "study-args", autocomplete: "off", spellcheck: "false",
+                              "aria-description": page.studyArgumentsDescription });
+    input.value = "--stages 3 --sweep 0.1:1:0.1";
+    var run = el("button", { type: "button", id: "study-run" }, page.studyRun);
+    var stop = el("button", { type: "button", id: "study-stop", disabled: "" }, page.studyStop);
+    var save = el("a", { id: "study-csv", download: "banyan-load.csv", class: "button", hidden: "" },
+                  page.studySave);
+    [label, input, run, stop, save].forEach(function (n) { form.appendChild(n); });
+    root.appendChild(form);
+    var command = el("p", { id: "study-command", class: "command" });
+    root.appendChild(command);
+    var progress = el("progress", { id: "study-progress", max: "1", value: "0", "aria-label": page.studyProgress });
+    root.appendChild(progress);
+    var status = el("p", { id: "study-status", role: "status" });
+    root.appendChild(status);
+    var table = el("pre", { id: "study-table", tabindex: "0", "aria-label": page.studyTable });
+    root.appendChild(table);
+    var warnings = el("pre", { id: "study-warnings", class: "warnings" });
+    root.appendChild(warnings);
+    var chart = el("canvas", { id: "study-chart", role: "img", "aria-label": page.studyChart });
+    root.appendChild(chart);
+    var lastChart = null;
+
+    function stopWorkers() {
+      workers.forEach(function (w) { w.terminate(); });
+      workers = [];
+      running = false;
+      run.disabled = false;
+      stop.disabled = true;
+    }
+
+    function finish() {
+      stopWorkers();
+      var report = JSON.parse(module.studyReport(args, records.join("\n")));
+      if (report.problem) { status.textContent = report.problem; return; }
+      table.textContent = report.table;
+      warnings.textContent = report.warnings;
+      lastChart = report.chart;
+      BanyanChart.drawStudy(chart, lastChart);
+      save.href = URL.createObjectURL(new Blob([report.csv], { type: "text/csv" }));
+      save.hidden = false;
+      status.textContent = page.studyDone;
+    }
+
+    function next(worker) {
+      var job = jobs.shift();
+      if (job) worker.postMessage(job);
+    }
+
+    function startWorker() {
+      var worker = makeWorker();
+      worker.onmessage = function (event) {
+        var m = event.data;
+        if (m.type === "error") {
+          stopWorkers();
+          status.textContent = page.studyFailed + " " + m.message;
+          return;
+        }
+        records[m.id] = m.record;
+        ++done;
+        progress.value = done / records.length;
+        status.textContent = page.studyRunning + " " + done + " / " + records.length;
+        if (done === records.length) finish();
+        else next(worker);
+      };
+      worker.onerror = function (event) {
+        stopWorkers();
+        status.textContent = page.studyFailed + " " + (event.message || "");
+      };
+      workers.push(worker);
+      return worker;
+    }
+
+    this.start = function () {
+      if (running) stopWorkers();
+      args = input.value;
+      command.textContent = "banyan-load " + args;
+      table.textContent = "";
+      warnings.textContent = "";
+      save.hidden = true;
+      lastChart = null;
+      BanyanChart.drawStudy(chart, { title: "", panels: [] });
+      var plan = JSON.parse(module.studyPlan(args));
+      if (plan.problem !== undefined || plan.message !== undefined) {
+        status.textContent = plan.problem ? page.studyWrong + " " + plan.problem : "";
+        table.textContent = plan.message || "";
+        return;
+      }
+      jobs = [];
+      records = [];
+      done = 0;
+      for (var s = 0; s < plan.studies.length; ++s) {
+        for (var l = 0; l < plan.loads.length; ++l) {
+          jobs.push({ type: "point", id: records.length, args: args, study: s, load: l });
+          records.push(null);
+        }
+      }
+      progress.value = 0;
+      status.textContent = page.studyRunning + " 0 / " + records.length;
+      running = true;
+      run.disabled = true;
+      stop.disabled = false;
+      var count = Math.max(1, Math.min(jobs.length, (navigator.hardwareConcurrency || 2) - 1, 8));
+      for (var i = 0; i < count; ++i) next(startWorker());
+    };
+    run.addEventListener("click", this.start);
+    input.addEventListener("keydown", function (e) { if (e.key === "Enter") self.start(); });
+    stop.addEventListener("click", function () {
+      stopWorkers();
+      status.textContent = page.studyStopped;
+    });
+
+    this.redraw = function () { if (lastChart) BanyanChart.drawStudy(chart, lastChart); };
+    this.scenario = function () { return module.writeStudyScenario(input.value); };
+    this.open = function (s) { input.value = s.args; self.start(); };
+    this.table = function () { return table.textContent; };
+    this.csv = function () { return save.href; };
+  }
+
+  return { Study: Study };
+})();
