@@ -13,7 +13,8 @@ clang-format --dry-run --Werror "${sources[@]}"
 # One compilation database that covers every target, fuzzers and benchmarks
 # included; nothing needs building for clang-tidy to read it.
 cmake --preset check >/dev/null
-mapfile -t units < <(git ls-files '*.cpp')
+# The page's bindings build only for WebAssembly, with emscripten's headers.
+mapfile -t units < <(git ls-files '*.cpp' ':!web/*.cpp')
 echo "clang-tidy: ${#units[@]} files on $(nproc) cores"
 logs=build/check/clang-tidy
 rm -rf "$logs"

@@ -62,8 +62,10 @@ CHECK_PACKAGES=(clang clang-tidy clang-format libclang-rt-14-dev libbenchmark-de
 # header-only libraries, and Python to assemble and serve it.
 WEB_PACKAGES=(emscripten cmake ninja-build librandom123-dev libcli11-dev python3)
 # What the page's tests need on top: Chromium, and npm for the browser
-# driver (playwright-core, which drives this Chromium and downloads none).
-WEB_TEST_PACKAGES=(chromium npm)
+# driver (playwright-core, which drives this Chromium and downloads none),
+# unless a Node.js of another origin brings its own npm.
+WEB_TEST_PACKAGES=(chromium)
+command -v npm >/dev/null 2>&1 || WEB_TEST_PACKAGES+=(npm)
 # What the benchmarks need.
 BENCH_PACKAGES=(libbenchmark-dev time xvfb xauth valgrind fontconfig)
 # What building and validating the Debian package needs.

@@ -9,3 +9,5 @@ ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 cmake --preset test >/dev/null
 cmake --build --preset test
 ctest --preset test -j "$(nproc)"
+# The page, on the same model: under node and in Chromium.
+bash scripts/web_test.sh

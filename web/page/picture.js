@@ -19,6 +19,47 @@ var BanyanPicture = (function () {
     return [op.x1 + sx, op.y1 + sy, op.x2 + sx, op.y2 + sy];
   }
 
+  // Fills the pixels [x0, x1) x [y0, y1) of the picture, their edges moved
+  // to the screen's nearest pixel edges and at least one pixel thick, so
+  // that the design's 1- and 2-px lines stay crisp at any scale.
+  function band(ctx, m, x0, y0, x1, y1, colour) {
+    var X0 = Math.round(m.a * x0 + m.e), X1 = Math.round(m.a * x1 + m.e);
+    var Y0 = Math.round(m.d * y0 + m.f), Y1 = Math.round(m.d * y1 + m.f);
+    if (X1 <= X0) X1 = X0 + 1;
+    if (Y1 <= Y0) Y1 = Y0 + 1;
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.fillStyle = colour;
+    ctx.fillRect(X0, Y0, X1 - X0, Y1 - Y0);
+    ctx.restore();
+  }
+
+  // A level or upright line by the design's convention, as bands of pixels:
+  // from the start up to, not including, the end; its own row (column) and,
+  // 2 px wide, the one before; dotted, one pixel of every three.
+  function designLine(ctx, m, op) {
+    var across = op.width >= 1.5 ? [-1, 1] : [0, 1];
+    var level = op.y1 === op.y2;
+    var from = level ? op.x1 : op.y1, to = level ? op.x2 : op.y2;
+    var lo = to >= from ? from : to + 1, hi = to >= from ? to : from + 1;
+    var at = level ? op.y1 : op.x1;
+    var dot = op.dash === "dotted" ? op.width : 0, period = 3 * op.width;
+    var paint = function (a, b) {
+      if (level) band(ctx, m, a, at + across[0], b, at + across[1], op.stroke);
+      else band(ctx, m, at + across[0], a, at + across[1], b, op.stroke);
+    };
+    if (!dot) {
+      if (hi > lo) paint(lo, hi);
+      return;
+    }
+    // Dots run from the line's start in its own direction.
+    for (var k = 0; ; ++k) {
+      var a = to >= from ? from + k * period : from + 1 - k * period - dot;
+      if (to >= from ? a >= hi : a + dot <= lo) break;
+      paint(Math.max(a, lo), Math.min(a + dot, hi));
+    }
+  }
+
   // A font's measures: whole pixels for the host's own font, as the design's
   // grid has them; as measured for a sized one.
   function Fonts(ctx, hostPixels) {
@@ -58,21 +99,29 @@ var BanyanPicture = (function () {
           ctx.fillStyle = op.fill;
           ctx.fillRect(op.x, op.y, op.w, op.h);
           break;
-        case "box":
+        case "box": {
           if (op.fill) {
             ctx.fillStyle = op.fill;
             ctx.fillRect(op.x, op.y, op.w, op.h);
           }
-          ctx.setLineDash([]);
-          ctx.strokeStyle = op.stroke;
-          ctx.lineWidth = op.width;
-          ctx.strokeRect(op.x, op.y, op.w, op.h);
+          // The outline, centred on the box's edges, as four bands.
+          var m = ctx.getTransform(), half = op.width / 2;
+          var left = op.x - half, right = op.x + op.w + half, top = op.y - half, bottom = op.y + op.h + half;
+          band(ctx, m, left, top, right, top + op.width, op.stroke);
+          band(ctx, m, left, bottom - op.width, right, bottom, op.stroke);
+          band(ctx, m, left, top, left + op.width, bottom, op.stroke);
+          band(ctx, m, right - op.width, top, right, bottom, op.stroke);
           break;
+        }
         case "line": {
           ctx.strokeStyle = op.stroke;
           ctx.lineWidth = op.width;
           ctx.setLineDash(op.dash === "dotted" ? [op.width, 2 * op.width] : []);
           var p = [op.x1, op.y1, op.x2, op.y2];
+          if (op.fit === "design" && (op.x1 === op.x2 || op.y1 === op.y2)) {
+            designLine(ctx, ctx.getTransform(), op);
+            break;
+          }
           if (op.fit === "design") {
             // A 2-px line leaves the corner above its start open; fill it.
             if (op.width >= 1.5) {

@@ -1,0 +1,235 @@
+// The page in Debian's Chromium, as a student opens it: served from
+// 127.0.0.1 and as the single file from disk. Fills the packets by
+// keyboard, builds and steps, reads the log against banyan-trace, looks at
+// the scheme's pixels, opens links, runs the lab, and checks that every
+// control has a name and the page fits a phone. Any page error fails.
+import test from "node:test";
+import assert from "node:assert/strict";
+import { spawn, execFileSync } from "node:child_process";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+import { chromium } from "playwright-core";
+import { root, webDir, trace, load, loadModel } from "./support.mjs";
+
+function chromiumPath() {
+  if (process.env.BANYAN_CHROMIUM) return process.env.BANYAN_CHROMIUM;
+  return execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"],
+                      { encoding: "utf8" }).trim();
+}
+
+// The page served on 127.0.0.1 by the project's own server: its address is
+// the first line it prints.
+function serve() {
+  return new Promise((resolve, reject) => {
+    const server = spawn("python3", [path.join(root, "web/serve.py"), webDir, "0"],
+                         { stdio: ["ignore", "pipe", "inherit"] });
+    server.on("error", reject);
+    server.on("exit", (code) => reject(new Error(`the server ended with ${code}`)));
+    server.stdout.setEncoding("utf8");
+    let out = "";
+    server.stdout.on("data", (chunk) => {
+      out += chunk;
+      const line = out.split("\n")[0];
+      if (out.includes("\n")) resolve({ server, url: line.trim() });
+    });
+  });
+}
+
+const browser = await chromium.launch({
+  executablePath: chromiumPath(),
+  args: ["--disable-gpu", "--disable-background-networking", "--disable-component-update",
+         "--disable-sync", "--no-first-run"],
+});
+const { server, url: servedUrl } = await serve();
+const surfaces = {
+  served: servedUrl,
+  file: pathToFileURL(path.join(webDir, "banyan.html")).href,
+};
+const model = await loadModel();
+const texts = JSON.parse(model.texts());
+
+test.after(async () => {
+  await browser.close();
+  server.removeAllListeners("exit");
+  server.kill();
+});
+
+async function open(url, viewport = { width: 1400, height: 900 }) {
+  const page = await browser.newPage({ viewport });
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  await page.goto(url);
+  await page.waitForSelector("body[data-ready=true]");
+  return { page, errors };
+}
+
+async function close({ page, errors }) {
+  await page.close();
+  assert.deepEqual(errors, [], "the page met no error");
+}
+
+// The colour of the screenshot's pixel at a point of the scheme, decoded by
+// the browser itself from the PNG it took.
+async function screenshotPixels(page, points) {
+  const canvas = page.locator("#ex-scheme");
+  const png = (await canvas.screenshot()).toString("base64");
+  return page.evaluate(async ({ png, points }) => {
+    const image = new Image();
+    image.src = "data:image/png;base64," + png;
+    await image.decode();
+    const c = document.createElement("canvas");
+    c.width = image.width;
+    c.height = image.height;
+    const ctx = c.getContext("2d");
+    ctx.drawImage(image, 0, 0);
+    const ratio = image.width / document.querySelector("#ex-scheme").getBoundingClientRect().width;
+    // The pixels around the point, for the wire's edges may fall between
+    // two rows of the screen.
+    const at = (p) => {
+      const d = ctx.getImageData(Math.floor(p.x * ratio) - 1, Math.floor(p.y * ratio) - 1, 3, 3).data;
+      const around = [];
+      for (let i = 0; i < d.length; i += 4) around.push([d[i], d[i + 1], d[i + 2]]);
+      return around;
+    };
+    const all = ctx.getImageData(0, 0, c.width, c.height).data;
+    let inked = 0;
+    for (let i = 0; i < all.length; i += 4) if (all[i] + all[i + 1] + all[i + 2] < 600) ++inked;
+    return { colours: points.map(at), inkedShare: inked / (all.length / 4) };
+  }, { png, points });
+}
+
+for (const [surface, url] of Object.entries(surfaces)) {
+  test(`${surface}: packets filled by keyboard, built and stepped, log as banyan-trace's`, async () => {
+    const session = await open(url);
+    const { page } = session;
+    const typeInto = async (id, text) => {
+      await page.keyboard.press("Tab");
+      assert.equal(await page.evaluate(() => document.activeElement.id), id);
+      if (text !== undefined) {
+        await page.keyboard.press("Control+A");
+        await page.keyboard.type(text);
+      }
+    };
+    // The window's focus order: outputs, information, packets, inputs,
+    // then the two buttons.
+    await typeInto("ex-A-output", "3");
+    await typeInto("ex-B-output", "2");
+    await typeInto("ex-A-info", "255");
+    await typeInto("ex-B-info", "$0f");
+    await typeInto("ex-A-packet");
+    await typeInto("ex-B-packet");
+    await typeInto("ex-A-input", "0");
+    await typeInto("ex-B-input", "1");
+    await typeInto("ex-build");
+    await page.keyboard.press("Enter");
+    await typeInto("ex-step");
+    for (let i = 0; i < 3; ++i) await page.keyboard.press("Enter");
+    assert.equal(await page.inputValue("#ex-A-packet"), model.encodePacket("3", "255"));
+    assert.equal(await page.inputValue("#ex-B-packet"), model.encodePacket("2", "$0f"));
+    assert.equal(await page.inputValue("#ex-log"), trace("0,3,255", "1,2,$0f", 3));
+    await close(session);
+  });
+
+  test(`${surface}: the screenshot shows the scheme, its wires where the model says`, async () => {
+    const session = await open(url);
+    const { page } = session;
+    await page.click("#ex-build");
+    // Where the picture puts packet A's stub (green), packet B's (blue) and
+    // the first element's box edge (black), and a point of white between.
+    const points = await page.evaluate(() => {
+      const ex = window.banyan.views.exercise;
+      const ops = ex.picture();
+      const middle = (colour) => {
+        const line = ops.find((o) => o.op === "line" && o.stroke === colour && o.width === 2);
+        // A 2-px line covers the row before its own too: its middle is at y.
+        return ex.canvasPoint((line.x1 + line.x2) / 2, line.y1);
+      };
+      const box = ops.find((o) => o.op === "box");
+      return [middle("#008000"), middle("#0000ff"),
+              ex.canvasPoint(box.x, box.y + box.h / 2), ex.canvasPoint(box.x + box.w / 2, box.y + 8)];
+    });
+    const { colours, inkedShare } = await screenshotPixels(page, points);
+    // Some pixel of the nine around the point has the colour.
+    const near = (around, expected) =>
+      around.some((rgb) => rgb.every((v, i) => Math.abs(v - expected[i]) <= 40));
+    assert.ok(near(colours[0], [0, 128, 0]), `packet A's wire is green: ${JSON.stringify(colours[0])}`);
+    assert.ok(near(colours[1], [0, 0, 255]), `packet B's wire is blue: ${JSON.stringify(colours[1])}`);
+    assert.ok(near(colours[2], [0, 0, 0]), `the box's edge is black: ${colours[2]}`);
+    assert.ok(near(colours[3], [255, 255, 255]), `inside the box is white: ${colours[3]}`);
+    assert.ok(inkedShare > 0.01 && inkedShare < 0.5, `a drawing, not a blank canvas: ${inkedShare}`);
+    await page.screenshot({ path: path.join(root, `build/web-test-${surface}-exercise.png`) });
+    await close(session);
+  });
+
+  test(`${surface}: a link opens its state; a malformed one gets a message and defaults`, async () => {
+    const exercise = model.writeExerciseScenario("1", "6", "$A5", "2", "6", "7", 3);
+    let session = await open(url + "#" + exercise);
+    assert.equal(await session.page.inputValue("#ex-log"), trace("1,6,$A5", "2,6,7", 3));
+    await close(session);
+
+    const lab = "view=lab&stages=3&load=0&permutation=0,1,2,3,4,5,6,7&cycle=2";
+    session = await open(url + "#" + lab);
+    const verdict = await session.page.textContent("#lab-message");
+    const reference = new model.Lab();
+    reference.change("view=lab&stages=3&load=0");
+    assert.equal(verdict, JSON.parse(reference.placeTyped("0 1 2 3 4 5 6 7")).message);
+    reference.delete();
+    assert.ok([texts.lab.kPasses, texts.lab.kBlocks].includes(verdict), verdict);
+    assert.match(await session.page.textContent("#lab-figures"), /8×8, .* 2\n/);
+    await close(session);
+
+    session = await open(url + "#view=lab&stages=9");
+    const notice = await session.page.textContent("#notice");
+    assert.match(notice, /stages/);
+    assert.equal(await session.page.inputValue("#ex-A-output"), "1", "the page's defaults");
+    assert.equal(await session.page.getAttribute("#tab-exercise", "aria-selected"), "true");
+    await close(session);
+  });
+
+  test(`${surface}: the lab at 8x8 unbuffered under full load reads banyan-load's throughput`, async () => {
+    const session = await open(url + "#view=lab&stages=3&buffer=none&load=1&cycle=20000");
+    const figures = await session.page.textContent("#lab-figures");
+    assert.match(figures, /цикл 20000/);
+    const [, mean, half] = figures.match(/: (0\.\d{4}) ± (0\.\d{4})/).map(Number);
+    const csv = path.join(root, "build", `web-test-${surface}.csv`);
+    load("--stages 3 --buffer none --load 1 --engine reference --quiet", csv);
+    const rows = (await import("node:fs")).readFileSync(csv, "utf8").trim().split("\n");
+    const header = rows[0].split(","), row = rows[1].split(",");
+    const study = Number(row[header.indexOf("throughput")]);
+    const studyHalf = Number(row[header.indexOf("throughput_ci95")]);
+    assert.ok(Math.abs(mean - study) <= half + studyHalf,
+              `the lab's ${mean} ± ${half} meets banyan-load's ${study} ± ${studyHalf}`);
+    await session.page.screenshot({ path: path.join(root, `build/web-test-${surface}-lab.png`) });
+    await close(session);
+  });
+
+  test(`${surface}: a study runs in workers and gives banyan-load's table`, async () => {
+    const args = "--stages 3 --sweep 0.5:1:0.5 --cycles 4000 --engine reference";
+    const session = await open(url + "#" + model.writeStudyScenario(args));
+    const { page } = session;
+    await page.waitForFunction(() => document.querySelector("#study-table").textContent !== "" ||
+                                     /:/.test(document.querySelector("#study-status").textContent) &&
+                                     !document.querySelector("#study-run").disabled);
+    assert.equal(await page.textContent("#study-table"), load(args));
+    await close(session);
+  });
+
+  test(`${surface}: every control has a name, and the page fits a phone`, async () => {
+    const session = await open(url, { width: 360, height: 740 });
+    const { page } = session;
+    const cdp = await page.context().newCDPSession(page);
+    const interactive = new Set(["button", "textbox", "combobox", "spinbutton", "slider", "tab",
+                                 "checkbox", "link", "listbox", "ComboBoxSelect", "searchbox"]);
+    for (const view of ["exercise", "lab", "study"]) {
+      await page.evaluate((v) => window.banyan.show(v, true), view);
+      const { nodes } = await cdp.send("Accessibility.getFullAXTree");
+      const unnamed = nodes.filter((n) => !n.ignored && interactive.has(n.role?.value) &&
+                                          !(n.name?.value || "").trim());
+      assert.deepEqual(unnamed.map((n) => n.role.value), [], `${view}: every control is named`);
+      const overflow = await page.evaluate(() => document.documentElement.scrollWidth);
+      assert.ok(overflow <= 360, `${view} fits 360 px: ${overflow}`);
+    }
+    await close(session);
+  });
+}
