@@ -1,6 +1,7 @@
 #include "draw/picture.h"
 
-#include <cstdio>
+#include <cmath>
+#include <cstdint>
 
 #include "draw/json.h"
 
@@ -18,9 +19,30 @@ class JsonWriter {
   }
   void Close() { out_ += '}'; }
 
+  // A coordinate, rounded to a ten-thousandth of a pixel and written by
+  // integer arithmetic: the same text on every target, and cheap, for a
+  // picture holds thousands of them every frame.
   void Number(const char* key, double value) {
     Key(key);
-    AppendJsonNumber(out_, value);
+    const double scaled = std::round(value * 10000.0);
+    if (!std::isfinite(scaled) || std::abs(scaled) > 9e15) {
+      AppendJsonNumber(out_, value);
+      return;
+    }
+    auto n = static_cast<std::int64_t>(scaled);
+    if (n < 0) {
+      out_ += '-';
+      n = -n;
+    }
+    out_ += std::to_string(n / 10000);
+    std::int64_t fraction = n % 10000;
+    if (fraction == 0) return;
+    char digits[5] = {'0', '0', '0', '0', '\0'};
+    for (int i = 3; i >= 0; --i, fraction /= 10) digits[i] = static_cast<char>('0' + fraction % 10);
+    int end = 4;
+    while (digits[end - 1] == '0') --end;
+    out_ += '.';
+    out_.append(digits, static_cast<std::size_t>(end));
   }
   void Word(const char* key, const char* value) {
     Key(key);
@@ -34,10 +56,12 @@ class JsonWriter {
   }
   void Colour(const char* key, Color c) {
     Key(key);
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", c.R, c.G, c.B);
-    out_ += '"';
-    out_ += buffer;
+    static constexpr char kHex[] = "0123456789abcdef";
+    out_ += "\"#";
+    for (const std::uint8_t channel : {c.R, c.G, c.B}) {
+      out_ += kHex[channel >> 4];
+      out_ += kHex[channel & 15U];
+    }
     out_ += '"';
   }
   void Area(const Box& box) {

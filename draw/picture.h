@@ -120,7 +120,7 @@ template <class... Handlers>
 Visitors(Handlers...) -> Visitors<Handlers...>;
 
 // The picture as JSON: an array with one operation per line, which the page
-// replays and tests compare. Numbers are written shortest-exact.
+// replays and tests compare. Coordinates are rounded to 1/10000 of a pixel.
 std::string ToJson(const Picture& picture);
 
 }  // namespace banyan::draw

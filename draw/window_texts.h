@@ -8,6 +8,8 @@ namespace banyan::draw::texts {
 
 // Every text as X(name, text), so that one list declares them and the page
 // receives them all.
+// A table, one text a line, however long.
+// clang-format off
 #define BANYAN_WINDOW_TEXTS(X) \
   X(kTitle, R"(Моделирование пакетного коммутатора типа "баньян")") \
   X(kFormScheme, "Сформировать схему") \
@@ -23,15 +25,16 @@ namespace banyan::draw::texts {
   X(kStepUp, ": больше") \
   X(kDescribeInput, "Вход сети от 0 до 7, на который подаётся пакет ") \
   X(kDescribeInfo, "Информационный байт пакета, десятичное или шестнадцатеричное число: пакет ") \
-  X(kDescribeOutput, "Выход сети от 0 до 7, которому адресован пакет; стрелки вверх и вниз меняют номер: пакет ") \
+  X(kDescribeOutput, \
+    "Выход сети от 0 до 7, которому адресован пакет; стрелки вверх и вниз меняют номер: пакет ") \
   X(kDescribeFormScheme, "Строит сеть заново и подаёт пакеты A и B на их входы") \
   X(kDescribePacketCycle, "Продвигает каждый пакет на одну ступень сети") \
   X(kDescribeLog, "Каждая передача, блокировка и считывание пакетов") \
   X(kDescribeScheme, "Схема коммутатора: двенадцать коммутационных элементов в трёх ступенях")
+// clang-format on
 
 #define BANYAN_DECLARE_TEXT(name, text) inline constexpr std::string_view name = text;
 BANYAN_WINDOW_TEXTS(BANYAN_DECLARE_TEXT)
 #undef BANYAN_DECLARE_TEXT
-
 
 }  // namespace banyan::draw::texts

@@ -8,10 +8,14 @@ namespace banyan::lab::texts {
 
 // Every text as X(name, text), so that one list declares them and the page
 // receives them all.
+// A table, one text a line, however long.
+// clang-format off
 #define BANYAN_LAB_TEXTS(X) \
   X(kTitle, "Баньян под нагрузкой") \
   X(kViewName, "Схема сети") \
-  X(kViewDescription, "Сеть после последнего цикла: провод с пакетом окрашен в цвет выхода, куда пакет идёт; пакет, ждущий в элементе, отмечен квадратом, потерянный — красным крестом.") \
+  X(kViewDescription, \
+    "Сеть после последнего цикла: провод с пакетом окрашен в цвет выхода, куда пакет идёт; " \
+    "пакет, ждущий в элементе, отмечен квадратом, потерянный — красным крестом.") \
   X(kLogLabel, "&Журнал:") \
   X(kLogName, "Журнал") \
   X(kLogDescription, "События каждого цикла для сетей до 8×8, словами основного окна") \
@@ -48,7 +52,8 @@ namespace banyan::lab::texts {
   X(kPlaceChosen, "По&местить") \
   X(kPlaceChosenDescription, "Выключает поток пакетов и ставит по пакету на каждый вход") \
   X(kTypedName, "Перестановка списком") \
-  X(kTypedDescription, "Номера выходов для входов 0, 1, 2 и далее, через пробел или запятую; «-» — вход без пакета") \
+  X(kTypedDescription, \
+    "Номера выходов для входов 0, 1, 2 и далее, через пробел или запятую; «-» — вход без пакета") \
   X(kPlaceTyped, "Поместить с&писок") \
   X(kTypedLabel, "&Список выходов:") \
   X(kMessageName, "Сообщение") \
@@ -96,10 +101,10 @@ namespace banyan::lab::texts {
   X(kChartCycleAxis, "цикл") \
   X(kChartTitle, "Пропускная способность с начала счёта") \
   X(kChartName, "График пропускной способности")
+// clang-format on
 
 #define BANYAN_DECLARE_TEXT(name, text) inline constexpr std::string_view name = text;
 BANYAN_LAB_TEXTS(BANYAN_DECLARE_TEXT)
 #undef BANYAN_DECLARE_TEXT
-
 
 }  // namespace banyan::lab::texts

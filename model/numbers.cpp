@@ -15,11 +15,30 @@ std::string ShortestDecimalByPrintf(double value) {
   if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
   if (value == 0) return std::signbit(value) ? "-0" : "0";
-  char buffer[48];
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, value);
-    if (std::strtod(buffer, nullptr) == value) break;
+  // Whole numbers below 10^5 are written whole, fixed being the shorter.
+  if (std::abs(value) < 1e5 && value == std::trunc(value)) {
+    char whole[16];
+    std::snprintf(whole, sizeof whole, "%d", static_cast<int>(value));
+    return whole;
   }
+  // The fewest digits that read back: once some number of digits does, every
+  // larger number does too, so they are searched by halves.
+  char buffer[48];
+  const auto reads_back = [&](int digits) {
+    std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, value);
+    return std::strtod(buffer, nullptr) == value;
+  };
+  int low = 1;
+  int high = 17;
+  while (low < high) {
+    const int middle = (low + high) / 2;
+    if (reads_back(middle)) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  reads_back(low);
   const std::string text = buffer;  // [-]d[.ddd]e(+|-)xx
   const std::size_t e = text.find('e');
   const bool negative = text.front() == '-';

@@ -46,6 +46,12 @@ TEST(PictureJsonTest, WritesEveryOperationWithItsFields) {
   picture.Add(FillBox{{0, 0.5, 10, 2}, kWhite});
   picture.Add(StrokeBox{{1, 2, 3, 4}, kBlack, 1, true, {1, 2, 255}});
   picture.Add(Line{{0, 0}, {0.1, 2}, {0, 128, 0}, 2, Dash::Dotted, LineFit::DesignPixels});
+  picture.Add(Line{{257.52941176470586, -1.23456},
+                   {-0.00004, 1e6 / 3},
+                   kBlack,
+                   1.5,
+                   Dash::Solid,
+                   LineFit::Smooth});
   picture.Add(Text{{5, 6},
                    "КЭ\"1\\\n",
                    HorizontalAnchor::Centre,
@@ -61,6 +67,9 @@ TEST(PictureJsonTest, WritesEveryOperationWithItsFields) {
             "\n"
             R"({"op":"line","x1":0,"y1":0,"x2":0.1,"y2":2,"stroke":"#008000","width":2,)"
             R"("dash":"dotted","fit":"design"},)"
+            "\n"
+            R"({"op":"line","x1":257.5294,"y1":-1.2346,"x2":0,"y2":333333.3333,"stroke":"#000000",)"
+            R"("width":1.5,"dash":"solid","fit":"smooth"},)"
             "\n"
             R"({"op":"text","x":5,"y":6,"text":"КЭ\"1\\\u000a","h":"centre","v":"bottom",)"
             R"("size":12.5,"bold":true,"ink":"#000000","ground":"cleared"})"

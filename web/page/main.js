@@ -158,7 +158,8 @@
     show("exercise", true);
     openLink();
     // For tests and the curious: the views, as the page made them.
-    window.banyan = { module: module, views: views, show: show, texts: texts, ready: true };
+    window.banyan = { module: module, views: views, show: show, texts: texts, ready: true,
+                      readyAt: performance.now() };
     document.body.setAttribute("data-ready", "true");
   });
 })();

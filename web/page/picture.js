@@ -21,22 +21,20 @@ var BanyanPicture = (function () {
 
   // Fills the pixels [x0, x1) x [y0, y1) of the picture, their edges moved
   // to the screen's nearest pixel edges and at least one pixel thick, so
-  // that the design's 1- and 2-px lines stay crisp at any scale.
-  function band(ctx, m, x0, y0, x1, y1, colour) {
+  // that the design's 1- and 2-px lines stay crisp at any scale. The caller
+  // has set the screen's own transform and the colour.
+  function band(ctx, m, x0, y0, x1, y1) {
     var X0 = Math.round(m.a * x0 + m.e), X1 = Math.round(m.a * x1 + m.e);
     var Y0 = Math.round(m.d * y0 + m.f), Y1 = Math.round(m.d * y1 + m.f);
     if (X1 <= X0) X1 = X0 + 1;
     if (Y1 <= Y0) Y1 = Y0 + 1;
-    ctx.save();
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.fillStyle = colour;
     ctx.fillRect(X0, Y0, X1 - X0, Y1 - Y0);
-    ctx.restore();
   }
 
   // A level or upright line by the design's convention, as bands of pixels:
   // from the start up to, not including, the end; its own row (column) and,
-  // 2 px wide, the one before; dotted, one pixel of every three.
+  // 2 px wide, the one before; dotted, one pixel of every three. Drawn in
+  // the screen's pixels, with `m` the picture's transform.
   function designLine(ctx, m, op) {
     var across = op.width >= 1.5 ? [-1, 1] : [0, 1];
     var level = op.y1 === op.y2;
@@ -45,18 +43,19 @@ var BanyanPicture = (function () {
     var at = level ? op.y1 : op.x1;
     var dot = op.dash === "dotted" ? op.width : 0, period = 3 * op.width;
     var paint = function (a, b) {
-      if (level) band(ctx, m, a, at + across[0], b, at + across[1], op.stroke);
-      else band(ctx, m, at + across[0], a, at + across[1], b, op.stroke);
+      if (level) band(ctx, m, a, at + across[0], b, at + across[1]);
+      else band(ctx, m, at + across[0], a, at + across[1], b);
     };
+    ctx.fillStyle = op.stroke;
     if (!dot) {
       if (hi > lo) paint(lo, hi);
-      return;
-    }
-    // Dots run from the line's start in its own direction.
-    for (var k = 0; ; ++k) {
-      var a = to >= from ? from + k * period : from + 1 - k * period - dot;
-      if (to >= from ? a >= hi : a + dot <= lo) break;
-      paint(Math.max(a, lo), Math.min(a + dot, hi));
+    } else {
+      // Dots run from the line's start in its own direction.
+      for (var k = 0; ; ++k) {
+        var a = to >= from ? from + k * period : from + 1 - k * period - dot;
+        if (to >= from ? a >= hi : a + dot <= lo) break;
+        paint(Math.max(a, lo), Math.min(a + dot, hi));
+      }
     }
   }
 
@@ -89,6 +88,44 @@ var BanyanPicture = (function () {
 
   function draw(ctx, ops, hostPixels) {
     var fonts = new Fonts(ctx, hostPixels || 13);
+    // Consecutive lines of one style go into one path, stroked once: what
+    // they cover is the same, and a 64 x 64 network has a thousand of them.
+    // Bands are filled in the screen's own pixels; the transform is switched
+    // only when the kind of work changes.
+    var base = ctx.getTransform(), onScreen = false, pending = null;
+    function flush() {
+      if (pending !== null) ctx.stroke();
+      pending = null;
+    }
+    function screen() {
+      flush();
+      if (!onScreen) ctx.setTransform(1, 0, 0, 1, 0, 0);
+      onScreen = true;
+    }
+    function picture() {
+      if (onScreen) ctx.setTransform(base);
+      onScreen = false;
+    }
+    var fill = null;  // the fill colour last set, for setting it parses it
+    function crispBand(colour, x0, y0, x1, y1) {
+      screen();
+      if (colour !== fill) ctx.fillStyle = fill = colour;
+      band(ctx, base, x0, y0, x1, y1);
+    }
+    function stroke(op, p) {
+      picture();
+      var style = op.stroke + op.width + op.dash;
+      if (style !== pending) {
+        flush();
+        ctx.strokeStyle = op.stroke;
+        ctx.lineWidth = op.width;
+        ctx.setLineDash(op.dash === "dotted" ? [op.width, 2 * op.width] : []);
+        ctx.beginPath();
+        pending = style;
+      }
+      ctx.moveTo(p[0], p[1]);
+      ctx.lineTo(p[2], p[3]);
+    }
     ctx.save();
     ctx.lineCap = "butt";
     ctx.lineJoin = "miter";
@@ -96,47 +133,64 @@ var BanyanPicture = (function () {
       var op = ops[i];
       switch (op.op) {
         case "fill":
+          flush();
+          picture();
+          fill = null;
           ctx.fillStyle = op.fill;
           ctx.fillRect(op.x, op.y, op.w, op.h);
           break;
         case "box": {
+          flush();
           if (op.fill) {
+            picture();
+            fill = null;
             ctx.fillStyle = op.fill;
             ctx.fillRect(op.x, op.y, op.w, op.h);
           }
           // The outline, centred on the box's edges, as four bands.
-          var m = ctx.getTransform(), half = op.width / 2;
+          var half = op.width / 2;
           var left = op.x - half, right = op.x + op.w + half, top = op.y - half, bottom = op.y + op.h + half;
-          band(ctx, m, left, top, right, top + op.width, op.stroke);
-          band(ctx, m, left, bottom - op.width, right, bottom, op.stroke);
-          band(ctx, m, left, top, left + op.width, bottom, op.stroke);
-          band(ctx, m, right - op.width, top, right, bottom, op.stroke);
+          crispBand(op.stroke, left, top, right, top + op.width);
+          crispBand(op.stroke, left, bottom - op.width, right, bottom);
+          crispBand(op.stroke, left, top, left + op.width, bottom);
+          crispBand(op.stroke, right - op.width, top, right, bottom);
           break;
         }
         case "line": {
-          ctx.strokeStyle = op.stroke;
-          ctx.lineWidth = op.width;
-          ctx.setLineDash(op.dash === "dotted" ? [op.width, 2 * op.width] : []);
           var p = [op.x1, op.y1, op.x2, op.y2];
           if (op.fit === "design" && (op.x1 === op.x2 || op.y1 === op.y2)) {
-            designLine(ctx, ctx.getTransform(), op);
+            screen();
+            fill = null;
+            designLine(ctx, base, op);
+            break;
+          }
+          if (op.fit === "crisp" && op.dash === "solid" && (op.x1 === op.x2 || op.y1 === op.y2)) {
+            // Crisp: on whole pixels of the screen, as the desktop draws it.
+            var half = op.width / 2;
+            if (op.y1 === op.y2) {
+              crispBand(op.stroke, Math.min(op.x1, op.x2), op.y1 - half, Math.max(op.x1, op.x2), op.y1 + half);
+            } else {
+              crispBand(op.stroke, op.x1 - half, Math.min(op.y1, op.y2), op.x1 + half, Math.max(op.y1, op.y2));
+            }
             break;
           }
           if (op.fit === "design") {
+            flush();
+            picture();
             // A 2-px line leaves the corner above its start open; fill it.
             if (op.width >= 1.5) {
+              fill = null;
               ctx.fillStyle = op.stroke;
               ctx.fillRect(op.x1, op.y1 - 1, 1, 1);
             }
             p = pixelLine(op);
           }
-          ctx.beginPath();
-          ctx.moveTo(p[0], p[1]);
-          ctx.lineTo(p[2], p[3]);
-          ctx.stroke();
+          stroke(op, p);
           break;
         }
         case "text": {
+          flush();
+          picture();
           fonts.select(op);
           var m = fonts.metrics();
           var width = fonts.advance(op.text);
@@ -145,6 +199,7 @@ var BanyanPicture = (function () {
           if (op.h === "right") left -= width;
           if (op.v === "middle") top -= m.whole ? Math.floor(m.height / 2) : m.height / 2;
           if (op.v === "bottom") top -= m.height;
+          fill = null;
           if (op.ground === "opaque") {
             ctx.fillStyle = "#ffffff";
             ctx.fillRect(left, top, width, m.height);
@@ -161,6 +216,8 @@ var BanyanPicture = (function () {
           throw new Error("a picture operation this page does not draw: " + op.op);
       }
     }
+    flush();
+    picture();
     ctx.restore();
   }
 
