@@ -66,7 +66,10 @@ server.kill();
 // thread and in WebAssembly under node (Chromium's engine), taking turns.
 const make = require(path.join(web, "banyan.js"));
 const model = await make({ wasmBinary: fs.readFileSync(path.join(web, "banyan.wasm")) });
-const loadPath = path.join(root, "build/test/tools/load/banyan-load");
+// The optimised build of the benchmarks, else the test build's.
+const loadPath = process.env.BANYAN_LOAD ||
+  [path.join(root, "build/bench/tools/load/banyan-load"), path.join(root, "build/test/tools/load/banyan-load")]
+    .find((p) => fs.existsSync(p));
 const work = [
   ["reference, 8 x 8", "--stages 3 --load 0.8 --cycles 400000 --warmup 1000 --engine reference"],
   ["reference, 64 x 64", "--stages 6 --load 0.8 --cycles 50000 --warmup 1000 --engine reference"],
@@ -89,7 +92,9 @@ for (const [name, args] of work) {
 const kb = (bytes) => (bytes / 1024).toFixed(0);
 console.log("## The page (median of " + runs + " runs)");
 console.log();
-console.log(`Chromium ${execFileSync(chromiumPath, ["--version"], { encoding: "utf8" }).trim().replace(/^Chromium /, "")}, node ${process.version}, emscripten's WebAssembly build (\`scripts/web.sh\`).`);
+const version = execFileSync(chromiumPath, ["--version"], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] })
+  .trim().split(" ")[1];
+console.log(`Chromium ${version} headless (software rendering), node ${process.version}, the page as \`scripts/web.sh\` builds it; native: \`${path.relative(root, loadPath)}\`.`);
 console.log();
 console.log("| what | measured | goal |");
 console.log("|---|---|---|");

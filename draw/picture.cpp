@@ -13,7 +13,7 @@ class JsonWriter {
   explicit JsonWriter(std::string& out) : out_(out) {}
 
   void Open(const char* op) {
-    out_ += "{\"op\":\"";
+    out_ += R"({"op":")";
     out_ += op;
     out_ += '"';
   }

@@ -12,6 +12,10 @@ runs=${1:-15}
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench
+# The page, and the browser driver its benchmark uses.
+ensure_packages "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
+bash scripts/web.sh --no-serve >/dev/null
+(cd web/tests && npm ci --no-audit --no-fund --loglevel=error)
 bin=build/bench/bench
 out=build/bench/results
 mkdir -p "$out"
@@ -276,6 +280,8 @@ load_time() { awk -v key="$1" '$1 == key { print $2 }' "$out/load.txt"; }
   echo "Wall time to the first paint (median of $runs runs, whole processes):"
   echo
   startup_table textfloor "five-font floor"
+  echo
+  node bench/page_bench.mjs 5
   echo
   echo "Why the figures are what they are: [performance.md](performance.md)."
 } >docs/benchmarks.md

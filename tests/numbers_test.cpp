@@ -52,7 +52,8 @@ TEST(NumbersTest, TheFallbackWritesWhatTheExactConversionWrites) {
     EXPECT_EQ(ShortestDecimalByPrintf(value), exact);
     const auto back = ReadDecimalByStrtod(exact);
     ASSERT_TRUE(back.has_value()) << exact;
-    EXPECT_EQ(std::memcmp(&*back, &value, sizeof value), 0) << exact;
+    // The same double, the sign of zero included.
+    EXPECT_TRUE(*back == value && std::signbit(*back) == std::signbit(value)) << exact;
   }
   EXPECT_EQ(ShortestDecimalByPrintf(std::nan("")), "nan");
   EXPECT_TRUE(std::isnan(*ReadDecimalByStrtod("nan")));

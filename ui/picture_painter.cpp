@@ -62,8 +62,12 @@ class TextFonts {
   }
   double Height() const { return wholePixels_ ? whole_.height() : fine_.height(); }
   double Ascent() const { return wholePixels_ ? whole_.ascent() : fine_.ascent(); }
-  // Half the height, in whole pixels on the design's grid.
-  double HalfHeight() const { return wholePixels_ ? whole_.height() / 2 : fine_.height() / 2; }
+  // Half the height, rounded down to a whole pixel on the design's grid.
+  double HalfHeight() const {
+    if (!wholePixels_) return fine_.height() / 2;
+    const int half = whole_.height() / 2;
+    return half;
+  }
 
  private:
   QPainter& painter_;
