@@ -124,6 +124,7 @@ QWidget* LabWindow::MakeSettings() {
   hotFraction_->setSingleStep(0.05);
   hotFraction_->setValue(0.1);
   hotFraction_->setAccessibleName(ToQString(texts::kHotFractionName));
+  hotFraction_->setEnabled(false);  // only the hot-spot traffic has one
   form->addRow(ToQString(texts::kHotFractionLabel), hotFraction_);
   seed_ = new QSpinBox(box);
   seed_->setObjectName(QStringLiteral("Seed"));

@@ -43,6 +43,16 @@ class LabWindowTest : public testing::Test {
   LabWindow window;
 };
 
+TEST_F(LabWindowTest, TheHotSpotFractionIsOpenOnlyForHotSpotTraffic) {
+  auto* fraction = Find<QWidget>("HotFraction");
+  auto* pattern = Find<QComboBox>("Pattern");
+  EXPECT_FALSE(fraction->isEnabled()) << "uniform traffic at the start";
+  pattern->setCurrentIndex(2);
+  EXPECT_TRUE(fraction->isEnabled());
+  pattern->setCurrentIndex(1);
+  EXPECT_FALSE(fraction->isEnabled());
+}
+
 TEST_F(LabWindowTest, F6StepsAndF5RunsAndPauses) {
   Press(Qt::Key_F6);
   EXPECT_EQ(window.Session().Cycle(), 1U);
