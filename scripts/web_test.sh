@@ -6,7 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-ensure_packages "${BUILD_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
+# The test build (for the native programs the page is held to) wants the
+# test packages too.
+ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WEB_PACKAGES[@]}" \
+                "${WEB_TEST_PACKAGES[@]}"
 
 bash scripts/web.sh --no-serve
 cmake --preset test >/dev/null
