@@ -2,7 +2,8 @@
 # The page's tests: builds the page and the native programs it is held to,
 # then runs the WebAssembly model's tests under node and the page's own in
 # Debian's Chromium. Installs missing Debian packages and the browser driver
-# (npm's playwright-core, at the version package-lock.json names) first.
+# (npm's playwright-core, at the version package-lock.json names: 1.61, the
+# last that runs on Debian 12's Node.js 18) first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
