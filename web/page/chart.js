@@ -55,12 +55,36 @@ var BanyanChart = (function () {
     plot.w = box.x + box.w - plot.x - font;
     plot.h = box.y + box.h - plot.y - font * (3.0 + 1.35 * legend.length);
     if (plot.w < 20 || plot.h < 20) return;
-    var yTicks = niceTicks(spec.yMin || 0, spec.yMax, Math.max(2, Math.floor(plot.h / (font * 2.5))));
-    var yTop = Math.max(spec.yMax, yTicks[yTicks.length - 1].value);
+    var yTicks, yTop, yBottom;
+    if (spec.logY) {
+      // Delays over more than a decade: 1, 2 and 5 times the powers of ten.
+      var lowest = Infinity;
+      spec.series.forEach(function (s) {
+        s.points.forEach(function (p) { if (p[1] > 0 && p[1] < lowest) lowest = p[1]; });
+      });
+      yBottom = Math.pow(10, Math.floor(Math.log10(isFinite(lowest) ? lowest : 1)));
+      yTop = Math.pow(10, Math.ceil(Math.log10(Math.max(spec.yMax, yBottom * 10))));
+      yTicks = [];
+      for (var d = yBottom; d <= yTop * 1.0001; d *= 10) {
+        [1, 2, 5].forEach(function (k) {
+          var v = d * k;
+          if (v <= yTop * 1.0001) yTicks.push({ value: v, text: String(Number(v.toPrecision(6))) });
+        });
+      }
+    } else {
+      yTicks = niceTicks(spec.yMin || 0, spec.yMax, Math.max(2, Math.floor(plot.h / (font * 2.5))));
+      yTop = Math.max(spec.yMax, yTicks[yTicks.length - 1].value);
+      yBottom = spec.yMin || 0;
+    }
     var xTicks = niceTicks(spec.xMin, spec.xMax, Math.max(2, Math.floor(plot.w / (font * 4.5))));
     if (spec.wholeX) xTicks = xTicks.filter(function (tk) { return Math.abs(tk.value - Math.round(tk.value)) < 1e-9; });
     var X = function (v) { return plot.x + (v - spec.xMin) / (spec.xMax - spec.xMin || 1) * plot.w; };
-    var Y = function (v) { return plot.y + plot.h - (v - (spec.yMin || 0)) / (yTop - (spec.yMin || 0)) * plot.h; };
+    var Y = spec.logY
+      ? function (v) {
+          return plot.y + plot.h - (Math.log10(Math.max(v, yBottom)) - Math.log10(yBottom)) /
+                                   (Math.log10(yTop) - Math.log10(yBottom)) * plot.h;
+        }
+      : function (v) { return plot.y + plot.h - (v - yBottom) / (yTop - yBottom) * plot.h; };
     ctx.strokeStyle = "#d0d0d0";
     ctx.lineWidth = 1;
     ctx.setLineDash([]);
@@ -177,7 +201,7 @@ var BanyanChart = (function () {
       var yMax = p.yMax;
       panel(c.ctx, { x: (i % columns) * w, y: 24 + Math.floor(i / columns) * h, w: w, h: h }, {
         title: p.title, xTitle: p.xTitle, yTitle: p.yTitle, xMin: p.xMin, xMax: p.xMax, yMax: yMax,
-        wholeX: p.wholeX,
+        wholeX: p.wholeX, logY: p.logY,
         series: p.series.map(function (s) {
           var theory = s.kind === "theory";
           return {
