@@ -81,7 +81,13 @@ std::vector<std::string> FigureLines(const LabSession& session) {
                                       : Percent(static_cast<double>(c.Occupancy[s]) / contacts)}));
   }
   if (const auto cycles = session.PermutationCycles()) {
-    lines.push_back(Fill(texts::kFigurePermutationDone, {n(*cycles)}));
+    const LabSession::PermutationOutcome& outcome = session.PermutationResult();
+    if (outcome.Lost == 0) {
+      lines.push_back(Fill(texts::kFigurePermutationDone, {n(*cycles)}));
+    } else {
+      lines.push_back(Fill(texts::kFigurePermutationLost,
+                           {n(outcome.ReadOut), n(outcome.Placed), n(outcome.Lost), n(*cycles)}));
+    }
   } else if (session.PermutationPending()) {
     lines.emplace_back(texts::kFigurePermutationOnWay);
   }
@@ -93,11 +99,13 @@ std::string SpeedText(int cyclesPerSecond) {
   return Fill(texts::kCyclesPerSecond, {std::to_string(cyclesPerSecond)});
 }
 
-std::string PlacementMessage(bool passes, std::uint32_t placed, std::uint32_t wanted) {
+std::string PlacementMessage(bool passes, std::uint32_t placed, std::uint32_t wanted,
+                             bool trafficTurnedOff) {
   std::string text(passes ? texts::kPasses : texts::kBlocks);
   if (placed < wanted) {
     text += Fill(texts::kPlacedOf, {std::to_string(placed), std::to_string(wanted)});
   }
+  if (trafficTurnedOff) text += texts::kTrafficTurnedOff;
   return text;
 }
 

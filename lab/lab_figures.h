@@ -30,9 +30,11 @@ std::vector<std::string> FigureLines(const LabSession& session);
 // The speed as the lab names it: "10 цикл./с", or "as fast as it goes".
 std::string SpeedText(int cyclesPerSecond);
 
-// What placing a permutation said: whether it passes without conflict, and
-// how many of its packets found their input free when not all did.
-std::string PlacementMessage(bool passes, std::uint32_t placed, std::uint32_t wanted);
+// What placing a permutation said: whether it passes without conflict, how
+// many of its packets found their input free when not all did, and that the
+// traffic was turned off for it when it was on.
+std::string PlacementMessage(bool passes, std::uint32_t placed, std::uint32_t wanted,
+                             bool trafficTurnedOff);
 
 // Whether the log records every event at these settings, and if not, the
 // line that says why (empty when it records).

@@ -52,6 +52,7 @@ void LabSession::Clear() {
   readOuts_.assign(ports, 0);
   permutationLeft_ = 0;
   permutationCycles_.reset();
+  permutationOutcome_ = {};
   events_.clear();
   history_.clear();
   historyStep_ = 1;
@@ -118,6 +119,7 @@ void LabSession::ReadOut(std::uint32_t output, load::Cell packet) {
   }
   // Read-outs are heard during the cycle that is counted next.
   if (permutationLeft_ > 0 && load::Stamp(packet) == permutationStart_) {
+    ++permutationOutcome_.ReadOut;
     if (--permutationLeft_ == 0) permutationCycles_ = Cycle() + 1 - permutationStart_;
   }
 }
@@ -151,23 +153,28 @@ void LabSession::Element(int stage, std::uint32_t row, const load::ElementMoves&
   // beside it, every packet dropped is one of its own.
   const std::uint32_t lost = (moves.Dropped[0] ? 1U : 0U) + (moves.Dropped[1] ? 1U : 0U);
   if (permutationLeft_ > 0 && lost > 0) {
+    permutationOutcome_.Lost += std::min(permutationLeft_, lost);
     permutationLeft_ -= std::min(permutationLeft_, lost);
     if (permutationLeft_ == 0) permutationCycles_ = Cycle() + 1 - permutationStart_;
   }
 }
 
 std::uint32_t LabSession::PlacePermutation(const Permutation& permutation) {
-  std::uint32_t placed = 0;
   const std::uint32_t ports = run_.Network().Ports();
+  if (permutation.size() != ports) return 0;
   // Its packets are told apart by their stamp, which traffic arriving in the
-  // next cycle would share: a permutation runs with the traffic off.
-  if (permutation.size() != ports || settings_.Load > 0) return 0;
+  // next cycle would share: a permutation runs with the traffic off, and on
+  // an empty network, so that its count and its cycles are its own.
+  settings_.Load = 0;
+  Reset();
+  std::uint32_t placed = 0;
   for (std::uint32_t input = 0; input < ports; ++input) {
     if (permutation[input] != kNoPacket && run_.Place(input, permutation[input])) ++placed;
   }
   permutationStart_ = Cycle();
   permutationLeft_ = placed;
   permutationCycles_.reset();
+  permutationOutcome_ = {placed, 0, 0};
   return placed;
 }
 

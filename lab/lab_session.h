@@ -58,16 +58,25 @@ class LabSession : private load::CycleObserver {
   // One packet cycle, then the cycle's arrivals.
   void Step();
 
-  // With the traffic off (load 0), places the permutation's packets, one at
-  // every input, as arrivals of this moment; returns how many found their
-  // input free. The lab then counts the cycles until the last of them has
-  // left the network.
+  // Places the permutation's packets, one at every input it names, on an
+  // empty network with the traffic off: the load goes to 0, the network and
+  // the counting start again, and every packet finds its input free.
+  // Returns how many were placed (none for a list of the wrong size). The
+  // lab then counts the cycles until the last of them has left the network,
+  // read out or lost.
   std::uint32_t PlacePermutation(const Permutation& permutation);
   // Places one packet at an input, if its contact is free.
   bool PlacePacket(std::uint32_t input, std::uint32_t destination);
-  // Cycles since the last permutation was placed until its packets were all
-  // read out; nothing while they are still on their way, or with none placed.
+  // Cycles since the last permutation was placed until its packets had all
+  // left; nothing while they are still on their way, or with none placed.
   std::optional<std::uint64_t> PermutationCycles() const;
+  // What became of the last permutation's packets so far.
+  struct PermutationOutcome {
+    std::uint32_t Placed = 0;
+    std::uint32_t ReadOut = 0;
+    std::uint32_t Lost = 0;
+  };
+  const PermutationOutcome& PermutationResult() const { return permutationOutcome_; }
   bool PermutationPending() const { return permutationLeft_ > 0; }
 
   std::uint64_t Cycle() const { return run_.Count().Cycles; }
@@ -106,6 +115,7 @@ class LabSession : private load::CycleObserver {
   std::uint32_t permutationLeft_ = 0;
   std::uint64_t permutationStart_ = 0;
   std::optional<std::uint64_t> permutationCycles_;
+  PermutationOutcome permutationOutcome_;
   // Batch means: read-outs of each full batch; batches double in length
   // when there are ten, two merged into one.
   std::uint64_t batchLength_ = 0;

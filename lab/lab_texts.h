@@ -94,6 +94,8 @@ namespace banyan::lab::texts {
   X(kCyclesUnit, " цикл.") \
   X(kFigureOccupancy, "Заполнение ступеней:") \
   X(kFigurePermutationDone, "Перестановка выведена за %1 цикл.") \
+  X(kFigurePermutationLost, "Перестановка: выведено %1 из %2, потеряно %3, за %4 цикл.") \
+  X(kTrafficTurnedOff, " Поток пакетов выключен: нагрузка 0.") \
   X(kFigurePermutationOnWay, "Перестановка в пути…") \
   X(kChartMeasured, "измерено") \
   X(kChartPatel, "Патель") \

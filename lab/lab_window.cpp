@@ -351,17 +351,18 @@ void LabWindow::PlaceTypedPermutation() {
 }
 
 void LabWindow::Place(const Permutation& permutation) {
-  if (session_.Settings().Load > 0) {
+  // The permutation turns the traffic off and starts on an empty network.
+  const bool trafficWasOn = session_.Settings().Load > 0;
+  if (trafficWasOn) {
     const QSignalBlocker blocker(load_);
     load_->setValue(0.0);
-    session_.Change(SettingsFromControls());
   }
-  LogState();
   const std::uint32_t placed = session_.PlacePermutation(permutation);
+  LogState();
   const bool passes = PassesWithoutConflict(session_.Settings().Stages, permutation);
   const auto wanted = static_cast<std::uint32_t>(std::count_if(
       permutation.begin(), permutation.end(), [](std::uint32_t d) { return d != kNoPacket; }));
-  Say(ToQString(PlacementMessage(passes, placed, wanted)));
+  Say(ToQString(PlacementMessage(passes, placed, wanted, trafficWasOn)));
   ShowFigures();
   view_->update();
 }

@@ -4,6 +4,7 @@
 
 #include <numeric>
 
+#include "lab/lab_figures.h"
 #include "lab/lab_session.h"
 
 namespace banyan::lab {
@@ -117,17 +118,55 @@ TEST(LabSessionTest, ResetAndChangeStartFromAnEmptyNetwork) {
   EXPECT_EQ(session.Settings().Stages, kMaxStages);
 }
 
-TEST(LabSessionTest, APermutationRunsWithTheTrafficOff) {
+// A permutation starts on an empty network with the traffic off, however
+// the network was used before, and every one of its packets is placed: its
+// verdict, count and cycles are its own.
+TEST(LabSessionTest, APermutationStartsOnAnEmptyNetworkWithTheTrafficOff) {
   LabSettings settings;
   settings.Load = 0.5;
   LabSession session(settings);
-  EXPECT_EQ(session.PlacePermutation(Identity(3)), 0U) << "not beside traffic";
-  settings.Load = 0;
-  session.Change(settings);
+  for (int i = 0; i < 5; ++i) session.Step();
   EXPECT_EQ(session.PlacePermutation(Permutation{0, 1, 2}), 0U) << "not of the wrong size";
-  EXPECT_EQ(session.PlacePermutation(Identity(3)), 8U);
+  EXPECT_EQ(session.PlacePermutation(Identity(3)), 8U) << "beside the traffic, it turns it off";
+  EXPECT_EQ(session.Settings().Load, 0.0);
+  EXPECT_EQ(session.Cycle(), 0U);
+  EXPECT_EQ(session.Count().Refused, 0U);
+  EXPECT_EQ(session.Network().InNetwork(), 8U) << "only its own packets";
   EXPECT_TRUE(session.PermutationPending());
   EXPECT_FALSE(session.PermutationCycles());
+  session.Step();
+  // Placed again into the used network: all of it, from the start again;
+  // bit reversal passes in the stages and the read-out.
+  EXPECT_EQ(session.PlacePermutation(BitReversal(3)), 8U);
+  EXPECT_EQ(session.Network().InNetwork(), 8U);
+  while (session.PermutationPending()) session.Step();
+  EXPECT_EQ(session.PermutationCycles(), 4U);
+  EXPECT_EQ(session.PermutationResult().ReadOut, 8U);
+  EXPECT_EQ(session.PermutationResult().Lost, 0U);
+  EXPECT_EQ(session.Count().Offered, 8U) << "its own packets, and no traffic beside them";
+  EXPECT_EQ(session.Count().Accepted, 8U);
+  EXPECT_EQ(session.Count().Refused, 0U);
+}
+
+// Unbuffered, the identity loses half its packets at the first stage: the
+// figures say how many were read out and how many lost.
+TEST(LabSessionTest, APermutationsLossesAreCountedAndSaid) {
+  LabSettings settings;
+  settings.Load = 0;
+  settings.Buffer = load::Buffering::None;
+  LabSession session(settings);
+  ASSERT_EQ(session.PlacePermutation(Identity(3)), 8U);
+  while (session.PermutationPending()) session.Step();
+  const LabSession::PermutationOutcome& outcome = session.PermutationResult();
+  EXPECT_EQ(outcome.ReadOut + outcome.Lost, 8U);
+  EXPECT_EQ(outcome.ReadOut, session.Count().ReadOut);
+  EXPECT_EQ(outcome.Lost, session.Count().Dropped);
+  EXPECT_GT(outcome.Lost, 0U);
+  const std::vector<std::string> lines = FigureLines(session);
+  const std::string expected = "Перестановка: выведено " + std::to_string(outcome.ReadOut) +
+                               " из 8, потеряно " + std::to_string(outcome.Lost) + ", за " +
+                               std::to_string(*session.PermutationCycles()) + " цикл.";
+  EXPECT_EQ(lines.back(), expected);
 }
 
 }  // namespace

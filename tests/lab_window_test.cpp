@@ -16,9 +16,11 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "lab/lab_texts.h"
 #include "lab/lab_window.h"
 #include "lab/network_picture.h"
 #include "ui/picture_painter.h"
+#include "ui/qt_text.h"
 
 namespace banyan::lab {
 namespace {
@@ -112,7 +114,9 @@ TEST_F(LabWindowTest, ABadTypedPermutationLeavesTheNetworkAsItWas) {
 TEST_F(LabWindowTest, APermutationThatPassesIsReadOutInNPlusOneCycles) {
   Find<QComboBox>("Permutations")->setCurrentIndex(1);
   QTest::mouseClick(Find<QPushButton>("PlaceChosen"), Qt::LeftButton);
-  EXPECT_EQ(Message(), QStringLiteral("Перестановка проходит сеть без единого конфликта."));
+  // The traffic was on: the verdict says it was turned off.
+  EXPECT_EQ(Message(),
+            ui::ToQString(std::string(texts::kPasses) + std::string(texts::kTrafficTurnedOff)));
   EXPECT_DOUBLE_EQ(Find<QDoubleSpinBox>("Load")->value(), 0.0);
   EXPECT_EQ(window.Session().Network().InNetwork(), 8U);
   for (int i = 0; i < 4; ++i) Press(Qt::Key_F6);

@@ -278,21 +278,16 @@ class Lab {
 
  private:
   std::string Place(const lab::Permutation& permutation) {
-    bool cleared = false;
-    if (session_.Settings().Load > 0) {
-      lab::LabSettings settings = session_.Settings();
-      settings.Load = 0;
-      session_.Change(settings);
-      cleared = true;
-    }
-    placed_ = Placement{permutation, session_.Cycle()};
+    // The permutation turns the traffic off and starts on an empty network.
+    const bool cleared = session_.Settings().Load > 0;
     const std::uint32_t placed = session_.PlacePermutation(permutation);
+    placed_ = Placement{permutation, session_.Cycle()};
     const bool passes = lab::PassesWithoutConflict(session_.Settings().Stages, permutation);
     const auto wanted = static_cast<std::uint32_t>(
         std::count_if(permutation.begin(), permutation.end(),
                       [](std::uint32_t d) { return d != lab::kNoPacket; }));
     return JsonObject()
-        .Text("message", lab::PlacementMessage(passes, placed, wanted))
+        .Text("message", lab::PlacementMessage(passes, placed, wanted, cleared))
         .Flag("placed", true)
         .Flag("loadCleared", cleared)
         .Close();
