@@ -118,7 +118,7 @@ void LabSession::ReadOut(std::uint32_t output, load::Cell packet) {
                        static_cast<int>(output), load::Destination(packet)});
   }
   // Read-outs are heard during the cycle that is counted next.
-  if (permutationLeft_ > 0 && load::Stamp(packet) == permutationStart_) {
+  if (permutationLeft_ > 0 && load::Stamp(packet) == permutationStamp_) {
     ++permutationOutcome_.ReadOut;
     if (--permutationLeft_ == 0) permutationCycles_ = Cycle() + 1 - permutationStart_;
   }
@@ -172,6 +172,7 @@ std::uint32_t LabSession::PlacePermutation(const Permutation& permutation) {
     if (permutation[input] != kNoPacket && run_.Place(input, permutation[input])) ++placed;
   }
   permutationStart_ = Cycle();
+  permutationStamp_ = run_.PlacedStamp();
   permutationLeft_ = placed;
   permutationCycles_.reset();
   permutationOutcome_ = {placed, 0, 0};

@@ -114,6 +114,7 @@ class LabSession : private load::CycleObserver {
   // The permutation in flight: its packets are stamped apart from traffic.
   std::uint32_t permutationLeft_ = 0;
   std::uint64_t permutationStart_ = 0;
+  std::uint32_t permutationStamp_ = 0;
   std::optional<std::uint64_t> permutationCycles_;
   PermutationOutcome permutationOutcome_;
   // Batch means: read-outs of each full batch; batches double in length

@@ -306,9 +306,9 @@ const std::vector<std::uint64_t>& LoadRun::Occupied() const {
   return fabric_ ? fabric_->Occupied() : network_->Occupied();
 }
 
-bool LoadRun::Arrive(std::uint32_t input, std::uint32_t destination) {
+bool LoadRun::Arrive(std::uint32_t input, std::uint32_t destination, std::uint32_t stamp) {
   ++count_.Offered;
-  const Cell packet = MakeCell(destination, cycle_);
+  const Cell packet = MakeCell(destination, stamp);
   if (fabric_ ? fabric_->Offer(input, packet) : network_->Offer(input, packet)) {
     ++count_.Accepted;
     return true;
@@ -319,7 +319,7 @@ bool LoadRun::Arrive(std::uint32_t input, std::uint32_t destination) {
 
 bool LoadRun::Place(std::uint32_t input, std::uint32_t destination) {
   if (input >= ports_ || destination >= ports_) return false;
-  return Arrive(input, destination);
+  return Arrive(input, destination, PlacedStamp());
 }
 
 namespace {
@@ -414,7 +414,7 @@ void LoadRun::Cycle(CycleObserver* observer, Observe&& observe) {
           destination = FixedDestination(settings_, input + static_cast<std::uint32_t>(k));
           break;
       }
-      Arrive(input + static_cast<std::uint32_t>(k), destination);
+      Arrive(input + static_cast<std::uint32_t>(k), destination, cycle_);
     }
   }
 

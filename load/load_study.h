@@ -175,9 +175,15 @@ class LoadRun {
   // The same cycle, telling `observer` of every read-out and of every element
   // that held a packet, for a picture of the network.
   void Step(CycleObserver& observer);
-  // Offers a packet at an input now, as an arrival: counted as offered, and
-  // as accepted or refused.
+  // Offers a packet at an input now, between cycles, as an arrival of the
+  // cycle just run (the traffic's own arrivals are stamped so): counted as
+  // offered, and as accepted or refused. Its delay then follows the
+  // study's convention, the stages and the read-out when it never waits.
   bool Place(std::uint32_t input, std::uint32_t destination);
+  // The stamp a packet placed now carries. Stamps and ages are counted
+  // modulo 2^32, so a packet placed before the first cycle is one cycle old
+  // when that cycle runs, as the traffic's are.
+  std::uint32_t PlacedStamp() const { return cycle_ - 1; }
   // Forgets the counters, not the packets in flight: the end of the warm-up.
   void StartMeasuring();
 
@@ -192,7 +198,7 @@ class LoadRun {
  private:
   template <typename Observe>
   void Cycle(CycleObserver* observer, Observe&& observe);
-  bool Arrive(std::uint32_t input, std::uint32_t destination);
+  bool Arrive(std::uint32_t input, std::uint32_t destination, std::uint32_t stamp);
   std::uint32_t UniformDestination(std::uint32_t random) const;
   std::uint64_t InNetwork() const;
   std::uint64_t Dropped() const;

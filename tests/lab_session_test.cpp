@@ -141,6 +141,9 @@ TEST(LabSessionTest, APermutationStartsOnAnEmptyNetworkWithTheTrafficOff) {
   EXPECT_EQ(session.Network().InNetwork(), 8U);
   while (session.PermutationPending()) session.Step();
   EXPECT_EQ(session.PermutationCycles(), 4U);
+  // The study's delay convention: the stages and the read-out, as the
+  // traffic's packets have it at no load.
+  EXPECT_EQ(session.Count().DelaySum, 8U * 4U);
   EXPECT_EQ(session.PermutationResult().ReadOut, 8U);
   EXPECT_EQ(session.PermutationResult().Lost, 0U);
   EXPECT_EQ(session.Count().Offered, 8U) << "its own packets, and no traffic beside them";
