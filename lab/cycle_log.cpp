@@ -1,5 +1,7 @@
 #include "lab/cycle_log.h"
 
+#include "lab/lab_figures.h"
+#include "lab/lab_texts.h"
 #include "model/messages.h"
 
 namespace banyan::lab {
@@ -35,6 +37,28 @@ std::vector<std::string> DescribeCycle(const std::vector<CycleEvent>& events, in
     }
   }
   return lines;
+}
+
+std::vector<std::string> CycleLogLines(const LabSession& session) {
+  if (!session.Recording()) return {};
+  const LabSession::Arrivals& arrived = session.LastArrivals();
+  std::vector<std::string> lines = {
+      std::string(),
+      Fill(texts::kLogCycle, {std::to_string(session.Cycle()), std::to_string(arrived.Accepted),
+                              std::to_string(arrived.Refused)})};
+  for (std::string& line : DescribeCycle(session.LastEvents(), session.Settings().Stages)) {
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::string PlacementLogLine(const Permutation& permutation) {
+  std::string list;
+  for (const std::uint32_t destination : permutation) {
+    if (!list.empty()) list += ' ';
+    list += destination == kNoPacket ? "-" : std::to_string(destination);
+  }
+  return Fill(texts::kLogPlaced, {list});
 }
 
 }  // namespace banyan::lab

@@ -17,4 +17,11 @@ inline constexpr int kMaxLoggedStages = 3;
 // in a sentence of the same kind.
 std::vector<std::string> DescribeCycle(const std::vector<CycleEvent>& events, int stages);
 
+// The log's lines for the cycle the session just ran, as the lab writes
+// them: an empty line; the cycle's number with the packets that arrived and
+// were turned away; then its events. None when events are not recorded.
+std::vector<std::string> CycleLogLines(const LabSession& session);
+// The log's line for a permutation placed: the outputs, input by input.
+std::string PlacementLogLine(const Permutation& permutation);
+
 }  // namespace banyan::lab

@@ -53,6 +53,7 @@ void LabSession::Clear() {
   permutationLeft_ = 0;
   permutationCycles_.reset();
   permutationOutcome_ = {};
+  lastArrivals_ = {};
   events_.clear();
   history_.clear();
   historyStep_ = 1;
@@ -65,8 +66,11 @@ void LabSession::Clear() {
 void LabSession::Step() {
   for (ElementState& element : elements_) element.Dropped[0] = element.Dropped[1] = false;
   const std::uint64_t before = run_.Count().ReadOut;
+  const std::uint64_t acceptedBefore = run_.Count().Accepted;
+  const std::uint64_t refusedBefore = run_.Count().Refused;
   events_.clear();
   run_.Step(*this);
+  lastArrivals_ = {run_.Count().Accepted - acceptedBefore, run_.Count().Refused - refusedBefore};
   batchReadOuts_ += run_.Count().ReadOut - before;
   if (Cycle() % historyStep_ == 0) {
     history_.push_back({Cycle(), static_cast<double>(run_.Count().ReadOut) /

@@ -86,6 +86,14 @@ class LabSession : private load::CycleObserver {
   const std::vector<std::uint64_t>& ReadOutsPerOutput() const { return readOuts_; }
   // With recording on, the events of the last cycle (else none).
   void RecordEvents(bool on) { recording_ = on; }
+  bool Recording() const { return recording_; }
+  // The packets of the last cycle's arrivals: placed, and turned away by a
+  // still-full input.
+  struct Arrivals {
+    std::uint64_t Accepted = 0;
+    std::uint64_t Refused = 0;
+  };
+  const Arrivals& LastArrivals() const { return lastArrivals_; }
   const std::vector<CycleEvent>& LastEvents() const { return events_; }
 
   // Read out per output per cycle since the counting began, and the
@@ -110,6 +118,7 @@ class LabSession : private load::CycleObserver {
   std::vector<ElementState> elements_;  // [stage-1][row], row-major
   std::vector<std::uint64_t> readOuts_;
   bool recording_ = false;
+  Arrivals lastArrivals_;
   std::vector<CycleEvent> events_;
   // The permutation in flight: its packets are stamped apart from traffic.
   std::uint32_t permutationLeft_ = 0;

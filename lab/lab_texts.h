@@ -96,6 +96,8 @@ namespace banyan::lab::texts {
   X(kFigurePermutationDone, "Перестановка выведена за %1 цикл.") \
   X(kFigurePermutationLost, "Перестановка: выведено %1 из %2, потеряно %3, за %4 цикл.") \
   X(kTrafficTurnedOff, " Поток пакетов выключен: нагрузка 0.") \
+  X(kLogCycle, "Цикл %1: поступило пакетов %2, отказано %3") \
+  X(kLogPlaced, "Поставлена перестановка (выходы входов 0, 1, 2, …): %1") \
   X(kFigurePermutationOnWay, "Перестановка в пути…") \
   X(kChartMeasured, "измерено") \
   X(kChartPatel, "Патель") \

@@ -280,8 +280,11 @@ void LabWindow::SettingsChanged() {
 
 void LabWindow::Step() {
   if (Running()) RunOrPause();
+  // A step by hand is logged at any speed, for a network small enough.
+  session_.RecordEvents(session_.Settings().Stages <= kMaxLoggedStages);
   session_.Step();
   LogCycle();
+  session_.RecordEvents(recording_);
   ShowFigures();
   view_->update();
 }
@@ -359,6 +362,7 @@ void LabWindow::Place(const Permutation& permutation) {
   }
   const std::uint32_t placed = session_.PlacePermutation(permutation);
   LogState();
+  log_->appendPlainText(ToQString(PlacementLogLine(permutation)));
   const bool passes = PassesWithoutConflict(session_.Settings().Stages, permutation);
   const auto wanted = static_cast<std::uint32_t>(std::count_if(
       permutation.begin(), permutation.end(), [](std::uint32_t d) { return d != kNoPacket; }));
@@ -389,9 +393,7 @@ void LabWindow::UpdateRecording(bool fresh) {
 }
 
 void LabWindow::LogCycle() {
-  if (session_.LastEvents().empty()) return;
-  log_->appendPlainText(QString());
-  for (const std::string& line : DescribeCycle(session_.LastEvents(), session_.Settings().Stages)) {
+  for (const std::string& line : CycleLogLines(session_)) {
     log_->appendPlainText(QString::fromStdString(line));
   }
 }

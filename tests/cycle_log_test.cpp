@@ -83,3 +83,35 @@ TEST(CycleLogTest, ALostPacketIsToldWhereItWasLost) {
 
 }  // namespace
 }  // namespace banyan::lab
+
+namespace banyan::lab {
+namespace {
+
+// Each recorded cycle starts with its number and its arrivals, the
+// traffic's as the counters have them; a cycle not recorded adds nothing.
+TEST(CycleLogTest, EachCycleIsNumberedWithItsArrivals) {
+  LabSettings settings;
+  settings.Load = 0.9;
+  settings.Seed = 5;
+  LabSession session(settings);
+  session.Step();
+  EXPECT_TRUE(CycleLogLines(session).empty()) << "not recorded";
+  session.RecordEvents(true);
+  for (int cycle = 2; cycle <= 4; ++cycle) {
+    const load::Counters before = session.Count();
+    session.Step();
+    const std::vector<std::string> lines = CycleLogLines(session);
+    ASSERT_GE(lines.size(), 2U);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], "Цикл " + std::to_string(cycle) + ": поступило пакетов " +
+                            std::to_string(session.Count().Accepted - before.Accepted) +
+                            ", отказано " +
+                            std::to_string(session.Count().Refused - before.Refused));
+    EXPECT_EQ(lines.size(), 2 + session.LastEvents().size());
+  }
+  EXPECT_EQ(PlacementLogLine(Permutation{3, kNoPacket, 0, 1}),
+            "Поставлена перестановка (выходы входов 0, 1, 2, …): 3 - 0 1");
+}
+
+}  // namespace
+}  // namespace banyan::lab

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -44,6 +45,16 @@ class LabWindowTest : public testing::Test {
 
   LabWindow window;
 };
+
+// At the top speed the run is not logged, but a step by hand is.
+TEST_F(LabWindowTest, AStepByHandIsLoggedAtAnySpeed) {
+  Find<QWidget>("Speed")->setFocus();
+  QTest::keyClick(Find<QWidget>("Speed"), Qt::Key_End);
+  ASSERT_EQ(window.CyclesPerSecond(), 0);
+  Press(Qt::Key_F6);
+  const QString log = Find<QPlainTextEdit>("Log")->toPlainText();
+  EXPECT_TRUE(log.contains(QStringLiteral("Цикл 1: поступило пакетов"))) << log.toStdString();
+}
 
 TEST_F(LabWindowTest, TheHotSpotFractionIsOpenOnlyForHotSpotTraffic) {
   auto* fraction = Find<QWidget>("HotFraction");

@@ -203,10 +203,16 @@ class Lab {
     std::string added;
     for (int i = 0; i < count; ++i) {
       session_.Step();
-      if (session_.LastEvents().empty()) continue;
-      added += "\n";
-      added += Lines(lab::DescribeCycle(session_.LastEvents(), session_.Settings().Stages));
+      added += Lines(lab::CycleLogLines(session_));
     }
+    return added;
+  }
+  // One step by hand, logged at any speed for a network small enough.
+  std::string StepByHand() {
+    const bool recording = session_.Recording();
+    session_.RecordEvents(session_.Settings().Stages <= lab::kMaxLoggedStages);
+    std::string added = Step(1);
+    session_.RecordEvents(recording);
     return added;
   }
 
@@ -288,6 +294,7 @@ class Lab {
                       [](std::uint32_t d) { return d != lab::kNoPacket; }));
     return JsonObject()
         .Text("message", lab::PlacementMessage(passes, placed, wanted, cleared))
+        .Text("log", lab::PlacementLogLine(permutation) + "\n")
         .Flag("placed", true)
         .Flag("loadCleared", cleared)
         .Close();
@@ -520,6 +527,7 @@ EMSCRIPTEN_BINDINGS(banyan) {
       .function("reset", &Lab::Reset)
       .function("recordEvents", &Lab::RecordEvents)
       .function("step", &Lab::Step)
+      .function("stepByHand", &Lab::StepByHand)
       .function("placeChosen", &Lab::PlaceChosen)
       .function("placeTyped", &Lab::PlaceTyped)
       .function("figures", &Lab::Figures)

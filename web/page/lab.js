@@ -224,7 +224,7 @@ var BanyanLab = (function () {
     }
     this.step = function () {
       if (running) setRunning(false);
-      appendLog(model.step(1));
+      appendLog(model.stepByHand());
       show();
     };
     this.runOrPause = function () { setRunning(!running); };
@@ -268,6 +268,7 @@ var BanyanLab = (function () {
       if (r.placed) {
         if (r.loadCleared) load.value = "0.00";
         logState();
+        appendLog(r.log);
       }
       say(r.message);
       show();
