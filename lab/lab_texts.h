@@ -49,13 +49,14 @@ namespace banyan::lab::texts {
   X(kPerfectShuffle, "идеальная тасовка") \
   X(kRandomPermutation, "случайная") \
   X(kPermutationsName, "Готовая перестановка") \
+  X(kPermutationsLabel, "&Готовая:") \
   X(kPlaceChosen, "По&местить") \
   X(kPlaceChosenDescription, "Выключает поток пакетов и ставит по пакету на каждый вход") \
   X(kTypedName, "Перестановка списком") \
   X(kTypedDescription, \
     "Номера выходов для входов 0, 1, 2 и далее, через пробел или запятую; «-» — вход без пакета") \
-  X(kPlaceTyped, "Поместить с&писок") \
-  X(kTypedLabel, "&Список выходов:") \
+  X(kPlaceTyped, "Поместить спис&ок") \
+  X(kTypedLabel, "Сп&исок выходов:") \
   X(kMessageName, "Сообщение") \
   X(kControlsBox, "Ход") \
   X(kStep, "&Шаг (F6)") \
@@ -71,7 +72,7 @@ namespace banyan::lab::texts {
   X(kFiguresBox, "Показатели") \
   X(kFiguresDescription, "Показатели сети с начала счёта") \
   X(kSettingsChanged, "Настройки изменены: сеть опустошена, счёт начат заново.") \
-  X(kPause, "П&ауза (F5)") \
+  X(kPause, "Па&уза (F5)") \
   X(kResetDone, "Сеть пуста, счётчики и приоритеты сброшены.") \
   X(kNetworkUnchanged, " Сеть не изменена.") \
   X(kPasses, "Перестановка проходит сеть без единого конфликта.") \

@@ -23,6 +23,7 @@
 #include "lab/lab_texts.h"
 #include "lab/network_view.h"
 #include "lab/throughput_chart.h"
+#include "ui/push_button.h"
 #include "ui/qt_text.h"
 
 namespace banyan::lab {
@@ -144,7 +145,7 @@ QWidget* LabWindow::MakeFilling() {
                            ToQString(texts::kPerfectShuffle),
                            ToQString(texts::kRandomPermutation)});
   permutations_->setAccessibleName(ToQString(texts::kPermutationsName));
-  auto* placeChosen = new QPushButton(ToQString(texts::kPlaceChosen), box);
+  auto* placeChosen = new ui::PushButton(ToQString(texts::kPlaceChosen), box);
   placeChosen->setObjectName(QStringLiteral("PlaceChosen"));
   placeChosen->setAccessibleDescription(ToQString(texts::kPlaceChosenDescription));
   typed_ = new QLineEdit(box);
@@ -152,9 +153,12 @@ QWidget* LabWindow::MakeFilling() {
   typed_->setPlaceholderText(QStringLiteral("3 7 0 1 2 4 5 6"));
   typed_->setAccessibleName(ToQString(texts::kTypedName));
   typed_->setAccessibleDescription(ToQString(texts::kTypedDescription));
-  auto* placeTyped = new QPushButton(ToQString(texts::kPlaceTyped), box);
+  auto* placeTyped = new ui::PushButton(ToQString(texts::kPlaceTyped), box);
   placeTyped->setObjectName(QStringLiteral("PlaceTyped"));
   auto* chosenRow = new QHBoxLayout;
+  auto* chosenLabel = new QLabel(ToQString(texts::kPermutationsLabel), box);
+  chosenLabel->setBuddy(permutations_);
+  chosenRow->addWidget(chosenLabel);
   chosenRow->addWidget(permutations_, 1);
   chosenRow->addWidget(placeChosen);
   column->addLayout(chosenRow);
@@ -178,12 +182,12 @@ QWidget* LabWindow::MakeFilling() {
 QWidget* LabWindow::MakeControls() {
   auto* box = new QGroupBox(ToQString(texts::kControlsBox), this);
   auto* column = new QVBoxLayout(box);
-  step_ = new QPushButton(ToQString(texts::kStep), box);
+  step_ = new ui::PushButton(ToQString(texts::kStep), box);
   step_->setObjectName(QStringLiteral("Step"));
   step_->setAccessibleDescription(ToQString(texts::kStepDescription));
-  run_ = new QPushButton(ToQString(texts::kRun), box);
+  run_ = new ui::PushButton(ToQString(texts::kRun), box);
   run_->setObjectName(QStringLiteral("Run"));
-  reset_ = new QPushButton(ToQString(texts::kReset), box);
+  reset_ = new ui::PushButton(ToQString(texts::kReset), box);
   reset_->setObjectName(QStringLiteral("Reset"));
   reset_->setAccessibleDescription(ToQString(texts::kResetDescription));
   speed_ = new QSlider(Qt::Horizontal, box);

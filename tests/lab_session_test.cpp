@@ -2,10 +2,13 @@
 // cycle, with what the picture needs of it.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <numeric>
+#include <string>
 
 #include "lab/lab_figures.h"
 #include "lab/lab_session.h"
+#include "lab/lab_texts.h"
 
 namespace banyan::lab {
 namespace {
@@ -170,6 +173,44 @@ TEST(LabSessionTest, APermutationsLossesAreCountedAndSaid) {
                                " из 8, потеряно " + std::to_string(outcome.Lost) + ", за " +
                                std::to_string(*session.PermutationCycles()) + " цикл.";
   EXPECT_EQ(lines.back(), expected);
+}
+
+}  // namespace
+}  // namespace banyan::lab
+
+namespace banyan::lab {
+namespace {
+
+// Every control of the lab that has a mnemonic has its own letter: Alt and
+// that letter reach one control only. Run and Pause are one button.
+TEST(LabTextsTest, EveryMnemonicNamesOneControl) {
+  const std::string_view labels[] = {texts::kStagesLabel,   texts::kBufferLabel,
+                                     texts::kPriorityLabel, texts::kLoadLabel,
+                                     texts::kPatternLabel,  texts::kHotFractionLabel,
+                                     texts::kSeedLabel,     texts::kPermutationsLabel,
+                                     texts::kPlaceChosen,   texts::kTypedLabel,
+                                     texts::kPlaceTyped,    texts::kLogLabel,
+                                     texts::kStep,          texts::kRun,
+                                     texts::kReset,         texts::kSpeedLabel};
+  // The letter after "&", lower-cased (Cyrillic capitals are two bytes,
+  // their small letters 0x20 or 0x50 further on).
+  const auto letter = [](std::string_view label) -> std::u32string {
+    const std::size_t at = label.find('&');
+    EXPECT_NE(at, std::string_view::npos) << label;
+    if (at == std::string_view::npos || at + 2 >= label.size()) return {};
+    const auto b0 = static_cast<unsigned char>(label[at + 1]);
+    const auto b1 = static_cast<unsigned char>(label[at + 2]);
+    char32_t c = b0 < 0x80 ? b0 : ((b0 & 0x1FU) << 6) | (b1 & 0x3FU);
+    if (c >= U'А' && c <= U'Я') c += U'а' - U'А';
+    if (c >= U'A' && c <= U'Z') c += U'a' - U'A';
+    return std::u32string(1, c);
+  };
+  std::map<std::u32string, std::string_view> taken;
+  for (const std::string_view label : labels) {
+    const auto [where, fresh] = taken.emplace(letter(label), label);
+    EXPECT_TRUE(fresh) << label << " shares its letter with " << where->second;
+  }
+  EXPECT_EQ(letter(texts::kPause), letter(texts::kRun)) << "the same button, the same letter";
 }
 
 }  // namespace

@@ -46,6 +46,16 @@ class LabWindowTest : public testing::Test {
   LabWindow window;
 };
 
+// Enter presses the button that has the focus, as Space does.
+TEST_F(LabWindowTest, EnterPressesTheFocusedButton) {
+  auto* step = Find<QPushButton>("Step");
+  step->setFocus();
+  QTest::keyClick(step, Qt::Key_Return);
+  EXPECT_EQ(window.Session().Cycle(), 1U);
+  QTest::keyClick(step, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(window.Session().Cycle(), 2U);
+}
+
 // At the top speed the run is not logged, but a step by hand is.
 TEST_F(LabWindowTest, AStepByHandIsLoggedAtAnySpeed) {
   Find<QWidget>("Speed")->setFocus();

@@ -88,6 +88,9 @@ var BanyanLab = (function () {
     var permutations = select("lab-permutations",
                               [t.kIdentity, t.kBitReversal, t.kPerfectShuffle, t.kRandomPermutation]);
     permutations.setAttribute("aria-label", t.kPermutationsName);
+    var chosenLabel = el("label", { for: "lab-permutations" });
+    mnemonicLabel(chosenLabel, t.kPermutationsLabel, permutations);
+    chosenRow.appendChild(chosenLabel);
     var placeChosen = el("button", { type: "button", id: "lab-place-chosen",
                                      "aria-description": t.kPlaceChosenDescription });
     mnemonicLabel(placeChosen, t.kPlaceChosen, placeChosen);
