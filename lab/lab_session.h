@@ -65,6 +65,10 @@ class LabSession : private load::CycleObserver {
   // lab then counts the cycles until the last of them has left the network,
   // read out or lost.
   std::uint32_t PlacePermutation(const Permutation& permutation);
+  // The seed for the next random permutation to place: the settings' seed
+  // and the draws before it, so that each draw differs, after a reset too,
+  // and the same session draws the same ones again.
+  std::uint64_t NextPermutationSeed() { return settings_.Seed + randomDraws_++; }
   // Places one packet at an input, if its contact is free.
   bool PlacePacket(std::uint32_t input, std::uint32_t destination);
   // Cycles since the last permutation was placed until its packets had all
@@ -126,6 +130,7 @@ class LabSession : private load::CycleObserver {
   std::uint32_t permutationStamp_ = 0;
   std::optional<std::uint64_t> permutationCycles_;
   PermutationOutcome permutationOutcome_;
+  std::uint64_t randomDraws_ = 0;  // kept through resets and changes
   // Batch means: read-outs of each full batch; batches double in length
   // when there are ten, two merged into one.
   std::uint64_t batchLength_ = 0;

@@ -332,6 +332,7 @@ void LabWindow::Tick() {
     } while (budget.nsecsElapsed() < half);
   } else {
     owed_ = std::min(owed_ + seconds * speed, speed * 0.25 + 1.0);
+    if (owed_ < 1.0) return;  // no cycle is due: nothing has changed to draw
     while (owed_ >= 1.0) {
       session_.Step();
       LogCycle();
@@ -344,7 +345,7 @@ void LabWindow::Tick() {
 
 void LabWindow::PlaceChosenPermutation() {
   Place(ChosenPermutation(permutations_->currentIndex(), session_.Settings().Stages,
-                          session_.Settings().Seed + session_.Cycle()));
+                          session_.NextPermutationSeed()));
 }
 
 void LabWindow::PlaceTypedPermutation() {

@@ -154,6 +154,20 @@ TEST(LabSessionTest, APermutationStartsOnAnEmptyNetworkWithTheTrafficOff) {
   EXPECT_EQ(session.Count().Refused, 0U);
 }
 
+// A random permutation drawn again after a reset is another one; a session
+// made afresh draws the same ones again.
+TEST(LabSessionTest, RandomPermutationsDifferFromDrawToDraw) {
+  LabSettings settings;
+  settings.Stages = 4;
+  LabSession first(settings);
+  const Permutation a = ChosenPermutation(3, 4, first.NextPermutationSeed());
+  first.Reset();
+  const Permutation b = ChosenPermutation(3, 4, first.NextPermutationSeed());
+  EXPECT_NE(a, b);
+  LabSession again(settings);
+  EXPECT_EQ(ChosenPermutation(3, 4, again.NextPermutationSeed()), a);
+}
+
 // Unbuffered, the identity loses half its packets at the first stage: the
 // figures say how many were read out and how many lost.
 TEST(LabSessionTest, APermutationsLossesAreCountedAndSaid) {

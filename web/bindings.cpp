@@ -221,7 +221,7 @@ class Lab {
   // verdict, and whether the load was set to 0 on the way.
   std::string PlaceChosen(int choice) {
     const lab::LabSettings& s = session_.Settings();
-    return Place(lab::ChosenPermutation(choice, s.Stages, s.Seed + session_.Cycle()));
+    return Place(lab::ChosenPermutation(choice, s.Stages, session_.NextPermutationSeed()));
   }
   std::string PlaceTyped(const std::string& text) {
     const lab::ParsedPermutation parsed = lab::ParsePermutation(text, session_.Network().Ports());

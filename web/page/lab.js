@@ -250,7 +250,12 @@ var BanyanLab = (function () {
         owed = Math.min(owed + seconds * perSecond, perSecond * 0.25 + 1);
         var whole = Math.floor(owed);
         owed -= whole;
-        appendLog(model.step(whole));
+        if (whole > 0) appendLog(model.step(whole));
+        if (whole === 0) {
+          // No cycle is due: nothing has changed to draw.
+          if (running) frame = requestAnimationFrame(tick);
+          return;
+        }
       }
       show();
       if (running) frame = requestAnimationFrame(tick);
