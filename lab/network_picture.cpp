@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/messages.h"
+
 namespace banyan::lab {
 namespace {
 
@@ -205,7 +207,9 @@ draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& lay
       if (pitch >= 12) {
         // On white, so that a crossing's dotted lines never run through it.
         const draw::Box area{box.X + mark + 2, box.Y, box.W - mark - 3, box.H};
-        text(Centre(area), std::to_string(stage) + "." + std::to_string(row + 1),
+        // The designed window's name: its row and then its stage, which is
+        // one digit at every size the lab draws, so that КЭ123 is row 12.
+        text(Centre(area), ElementLabel(static_cast<int>(row) + 1, stage),
              draw::HorizontalAnchor::Centre, draw::TextGround::Cleared);
       }
     }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "lab/lab_figures.h"
 #include "lab/network_picture.h"
 #include "lab/scenario.h"
+#include "model/messages.h"
 #include "model/packet.h"
 #include "tests/run_helpers.h"
 
@@ -202,6 +204,28 @@ TEST(NetworkPictureTest, WiresAndMarksCarryTheDestinationAndLossesTheRedCross) {
   }
   EXPECT_EQ(redLines, 2) << "one packet lost: one cross of two strokes";
   draw::ExpectGolden("network-2-stages-lost.json", draw::ToJson(after));
+}
+
+// Every element is named as the designed window and the log name it, its row
+// and then its stage, at every size: the stage is the last digit.
+TEST(NetworkPictureTest, ElementsAreNamedAsTheLogNamesThem) {
+  for (const int stages : {2, 6}) {
+    LabSettings settings;
+    settings.Stages = stages;
+    const LabSession session(settings);
+    const NetworkLayout layout(stages, {0, 0, 1000, stages == 2 ? 300.0 : 820.0});
+    ASSERT_GE(layout.Pitch(), 12) << "labels are drawn";
+    std::set<std::string> names;
+    for (const draw::Operation& operation : NetworkPicture(session, layout).Operations) {
+      if (const auto* text = std::get_if<draw::Text>(&operation)) names.insert(text->Value);
+    }
+    const auto rows = static_cast<int>(layout.Ports() / 2);
+    for (int stage = 1; stage <= stages; ++stage) {
+      for (int row = 1; row <= rows; ++row) {
+        EXPECT_EQ(names.count(ElementLabel(row, stage)), 1U) << row << ", " << stage;
+      }
+    }
+  }
 }
 
 }  // namespace
