@@ -282,6 +282,48 @@ void LabWindow::SettingsChanged() {
   view_->update();
 }
 
+void LabWindow::Open(const LabScenario& scenario) {
+  const LabSettings& s = scenario.Settings;
+  {
+    const QSignalBlocker blockers[] = {QSignalBlocker(stages_),   QSignalBlocker(buffer_),
+                                       QSignalBlocker(priority_), QSignalBlocker(load_),
+                                       QSignalBlocker(pattern_),  QSignalBlocker(hotFraction_),
+                                       QSignalBlocker(seed_)};
+    stages_->setValue(s.Stages);
+    buffer_->setCurrentIndex(s.Buffer == load::Buffering::None ? 1 : 0);
+    priority_->setCurrentIndex(s.Priority == load::Contention::Random ? 1 : 0);
+    load_->setValue(s.Load);
+    pattern_->setCurrentIndex(static_cast<int>(s.Pattern.Kind));
+    hotFraction_->setValue(s.Pattern.HotFraction);
+    seed_->setValue(static_cast<int>(s.Seed));
+  }
+  hotFraction_->setEnabled(pattern_->currentIndex() == 2);
+  session_.Change(SettingsFromControls());
+  session_.RecordEvents(false);
+  QString said;
+  if (scenario.Placed) {
+    for (std::uint64_t i = 0; i < scenario.PlacedAt; ++i) session_.Step();
+    const bool trafficWasOn = session_.Settings().Load > 0;
+    if (trafficWasOn) {
+      const QSignalBlocker blocker(load_);
+      load_->setValue(0.0);
+    }
+    const std::uint32_t placed = session_.PlacePermutation(*scenario.Placed);
+    const auto wanted =
+        static_cast<std::uint32_t>(std::count_if(scenario.Placed->begin(), scenario.Placed->end(),
+                                                 [](std::uint32_t d) { return d != kNoPacket; }));
+    said = ToQString(PlacementMessage(PassesWithoutConflict(s.Stages, *scenario.Placed), placed,
+                                      wanted, trafficWasOn));
+    for (std::uint64_t i = scenario.PlacedAt; i < scenario.Cycle; ++i) session_.Step();
+  } else {
+    for (std::uint64_t i = 0; i < scenario.Cycle; ++i) session_.Step();
+  }
+  LogState();
+  if (!said.isEmpty()) Say(said);
+  ShowFigures();
+  view_->update();
+}
+
 void LabWindow::Step() {
   if (Running()) RunOrPause();
   // A step by hand is logged at any speed, for a network small enough.

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "lab/lab_session.h"
+#include "lab/scenario.h"
 
 class QComboBox;
 class QDoubleSpinBox;
@@ -27,6 +28,10 @@ class LabWindow : public QWidget {
 
  public:
   explicit LabWindow(QWidget* parent = nullptr);
+
+  // Sets the controls to the scenario's settings and runs it: its
+  // permutation placed, then its cycles, unlogged; the log starts after.
+  void Open(const LabScenario& scenario);
 
   const LabSession& Session() const { return session_; }
   bool Running() const { return timer_.isActive(); }

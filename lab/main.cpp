@@ -1,7 +1,12 @@
 // Start-up of banyan-lab, the banyan network under traffic in a window.
 #include <QApplication>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "lab/lab_options.h"
 
 #include "lab/lab_window.h"
 #include "ui/application.h"
@@ -10,9 +15,14 @@ namespace {
 
 constexpr banyan::ui::ProgramTexts kTexts = {
     "banyan-lab", BANYAN_VERSION,
-    "Usage: banyan-lab [--help] [--version]\n"
+    "Usage: banyan-lab [FILE] [--stages N] [--buffer single|none] [--priority alternate|random]\n"
+    "                  [--load P] [--traffic uniform|permutation|hotspot:F] [--seed S]\n"
+    "                  [--cycles C] [--help] [--version]\n"
     "Opens a window with a banyan network of 2x2 to 64x64 ports under traffic: its\n"
     "packets cycle by cycle, and its throughput, losses and delay beside the theory.\n"
+    "FILE is a scenario (the text after '#' in the page's links, as view=lab&stages=3...);\n"
+    "the settings, named as banyan-load names them, override it; --cycles runs that many\n"
+    "cycles before the window opens.\n"
     "F6 steps, F5 runs and pauses, Ctrl+R resets, Ctrl+Q closes. See banyan-lab(1).\n",
     "Start it from a desktop session; banyan-load measures the same networks without a "
     "window."};
@@ -20,6 +30,23 @@ constexpr banyan::ui::ProgramTexts kTexts = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The lab's own arguments first; the rest are the toolkit's, or mistakes.
+  const banyan::lab::ParsedLabOptions parsed = banyan::lab::ParseLabOptions(
+      std::vector<std::string>(argv + 1, argv + argc), banyan::lab::ReadScenarioFile,
+      [](const std::string& argument) {
+        bool takesValue = false;
+        return banyan::ui::IsQtOption(argument.c_str(), takesValue) && takesValue;
+      });
+  if (!parsed.Options) {
+    std::fprintf(stderr, "banyan-lab: %s\n", parsed.Error.c_str());
+    return 2;
+  }
+  std::vector<std::string> rest = parsed.Options->Rest;
+  std::vector<char*> kept = {argv[0]};
+  for (std::string& argument : rest) kept.push_back(argument.data());
+  kept.push_back(nullptr);
+  argc = static_cast<int>(kept.size()) - 1;
+  argv = kept.data();
   if (const auto status = banyan::ui::AnswerBeforeWindow(argc, argv, kTexts)) return *status;
   banyan::ui::CatchEndingSignals();
   const std::unique_ptr<QTemporaryDir> runtimeFolder = banyan::ui::ProvideRuntimeFolder();
@@ -33,6 +60,7 @@ int main(int argc, char** argv) {
   banyan::ui::ConfigureLook();
   banyan::ui::SetWindowIcon();
   banyan::lab::LabWindow window;
+  window.Open(parsed.Options->Scenario);
   window.show();
   return banyan::ui::ExitStatus(QApplication::exec());
 }

@@ -46,6 +46,23 @@ class LabWindowTest : public testing::Test {
   LabWindow window;
 };
 
+// A scenario sets the controls and runs: its permutation placed, then its
+// cycles, as the page opens the same text.
+TEST_F(LabWindowTest, AScenarioSetsTheControlsAndRuns) {
+  const ParsedScenario parsed = ParseScenario(
+      "view=lab&stages=4&buffer=none&load=0&seed=3&permutation="
+      "15,7,11,3,13,5,9,1,14,6,10,2,12,4,8,0&cycle=5");
+  ASSERT_TRUE(parsed.Value.has_value()) << parsed.Problem;
+  window.Open(std::get<LabScenario>(*parsed.Value));
+  EXPECT_EQ(Find<QSpinBox>("Stages")->value(), 4);
+  EXPECT_EQ(Find<QComboBox>("Buffer")->currentIndex(), 1);
+  EXPECT_EQ(window.Session().Settings().Seed, 3U);
+  EXPECT_EQ(window.Session().Cycle(), 5U);
+  EXPECT_EQ(Message(), ui::ToQString(texts::kPasses)) << "bit reversal passes";
+  EXPECT_TRUE(Figures().contains(QStringLiteral("Перестановка выведена за 5 цикл.")))
+      << Figures().toStdString();
+}
+
 // Enter presses the button that has the focus, as Space does.
 TEST_F(LabWindowTest, EnterPressesTheFocusedButton) {
   auto* step = Find<QPushButton>("Step");

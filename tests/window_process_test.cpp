@@ -70,13 +70,42 @@ TEST(WindowProcessTest, UnknownOptionsAndOperandsAreRefused) {
         const ProcessResult r = banyan::testing_support::RunProcess("/usr/bin/env", command);
         EXPECT_EQ(r.exitCode, 2) << program.name << " " << args.back();
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, std::string(program.name) + ": unknown option '" + args.back() +
-                             "' (see --help)\n");
+        // The lab takes an operand as its scenario file.
+        const bool file = std::string(program.name) == "banyan-lab" && args.back() == "extra";
+        EXPECT_EQ(r.err, std::string(program.name) +
+                             (file ? ": extra: cannot be read\n"
+                                   : ": unknown option '" + args.back() + "' (see --help)\n"));
       }
     }
     const ProcessResult qt = RunWithoutDisplay(program, {"-platform", "offscreen", "--version"});
     EXPECT_EQ(qt.exitCode, 0) << qt.err;
   }
+}
+
+// The lab's settings on its command line are checked before any window, and
+// a wrong one is one line and status 2, as banyan-load gives it.
+TEST(WindowProcessTest, TheLabsSettingsAreCheckedAsBanyanLoadChecksThem) {
+  const Program lab = kPrograms[1];
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"--stages", "9"},
+       "--stages: expected a number of stages from 1 to 6 (2x2 to 64x64), got '9'"},
+      {{"--load=1.5"}, "--load: expected a number in 0..1, got '1.5'"},
+      {{"--traffic", "hotspot:x"}, "--traffic: expected hotspot:F with F in 0..1, got 'hotspot:x'"},
+      {{"--seed"}, "--seed: a value is needed"},
+      {{"--stages", "3", "--stages", "4"}, "--stages: given twice"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult r = RunWithoutDisplay(lab, c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.args.front();
+    EXPECT_EQ(r.err, std::string("banyan-lab: ") + c.error + "\n");
+  }
+  // Right ones pass to the window, which then finds no display.
+  const ProcessResult right =
+      RunWithoutDisplay(lab, {"--stages", "4", "--buffer", "none", "--load", "1", "--seed", "7"});
+  EXPECT_EQ(right.exitCode, 1) << right.err;
 }
 
 // Started from a bare shell, the window makes a runtime folder of its own

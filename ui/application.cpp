@@ -56,7 +56,6 @@ QtMessageHandler ReportStartFailures(const char* program) {
   return qInstallMessageHandler(ReportFatal);
 }
 
-namespace {
 // Qt's own options, which every Qt program takes (a session manager restarts
 // a program with -session), with one dash or two; the first group takes a
 // value.
@@ -86,7 +85,6 @@ bool IsQtOption(const char* argument, bool& takesValue) {
   }
   return false;
 }
-}  // namespace
 
 namespace {
 // Written by the signal handler, read by the event loop.

@@ -20,6 +20,10 @@ struct ProgramTexts {
 // should open.
 std::optional<int> AnswerBeforeWindow(int argc, char** argv, const ProgramTexts& texts);
 
+// Whether an argument is one of Qt's own options, and whether it takes the
+// next argument as its value.
+bool IsQtOption(const char* argument, bool& takesValue);
+
 // Qt ends a program that cannot reach its window server with an abort: while
 // QApplication starts, its messages go out under the program's name, and a
 // fatal one exits with status 1 instead. Returns the handler it replaced.

@@ -1,0 +1,160 @@
+#include "lab/lab_options.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "model/numbers.h"
+
+namespace banyan::lab {
+namespace {
+
+constexpr std::uintmax_t kMaxScenarioFileBytes = 64 * 1024;
+
+std::optional<std::uint64_t> Whole(const std::string& text) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
+      text.size() > 19) {
+    return std::nullopt;
+  }
+  return std::stoull(text);
+}
+
+std::string Got(const std::string& value) {
+  return ", got '" + value + "'";
+}
+
+}  // namespace
+
+std::optional<std::string> ReadScenarioFile(const std::string& path, std::string& why) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    why = "cannot be read";
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[4096];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxScenarioFileBytes) {
+      why = "is larger than a scenario (64 KiB)";
+      return std::nullopt;
+    }
+  }
+  if (in.bad()) {
+    why = "cannot be read";
+    return std::nullopt;
+  }
+  return text;
+}
+
+ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const ReadFile& readFile,
+                                 const std::function<bool(const std::string&)>& takesValue) {
+  LabOptions options;
+  // The settings, each once, applied after the file's.
+  std::vector<std::pair<std::string, std::string>> settings;
+  std::optional<std::string> file;
+  const auto fail = [](std::string error) {
+    return ParsedLabOptions{std::nullopt, std::move(error)};
+  };
+  static const char* const kNamed[] = {"--stages",  "--buffer", "--priority", "--load",
+                                       "--traffic", "--seed",   "--cycles"};
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> value;
+    if (const std::size_t equals = name.find('=');
+        name.rfind("--", 0) == 0 && equals != std::string::npos) {
+      value = name.substr(equals + 1);
+      name = name.substr(0, equals);
+    }
+    const bool ours = std::find(std::begin(kNamed), std::end(kNamed), name) != std::end(kNamed);
+    if (ours) {
+      if (!value) {
+        if (i + 1 >= args.size()) return fail(name + ": a value is needed");
+        value = args[++i];
+      }
+      for (const auto& [seen, ignored] : settings) {
+        if (seen == name) return fail(name + ": given twice");
+      }
+      settings.emplace_back(name, *value);
+    } else if (takesValue(args[i])) {
+      options.Rest.push_back(args[i]);
+      if (i + 1 < args.size()) options.Rest.push_back(args[++i]);
+    } else if (!args[i].empty() && args[i][0] != '-') {
+      if (file) return fail("one scenario file at most, got '" + *file + "' and '" + args[i] + "'");
+      file = args[i];
+    } else {
+      options.Rest.push_back(args[i]);
+    }
+  }
+
+  if (file) {
+    std::string why;
+    const std::optional<std::string> text = readFile(*file, why);
+    if (!text) return fail(*file + ": " + why);
+    ParsedScenario parsed = ParseScenario(*text);
+    if (!parsed.Value) return fail(*file + ": " + parsed.Problem);
+    auto* lab = std::get_if<LabScenario>(&*parsed.Value);
+    if (lab == nullptr) return fail(*file + ": not a scenario of the lab (view=lab)");
+    options.Scenario = std::move(*lab);
+  }
+
+  LabSettings& s = options.Scenario.Settings;
+  for (const auto& [name, value] : settings) {
+    if (name == "--stages") {
+      const auto stages = Whole(value);
+      if (!stages || *stages < kMinStages || *stages > kMaxStages) {
+        return fail("--stages: expected a number of stages from 1 to 6 (2x2 to 64x64)" +
+                    Got(value));
+      }
+      s.Stages = static_cast<int>(*stages);
+      options.Scenario.Placed.reset();  // a permutation is of one size
+    } else if (name == "--buffer") {
+      if (value != "single" && value != "none" && value != "1" && value != "0") {
+        return fail("--buffer: expected single (1) or none (0)" + Got(value));
+      }
+      s.Buffer = value == "none" || value == "0" ? load::Buffering::None : load::Buffering::Single;
+    } else if (name == "--priority") {
+      if (value != "alternate" && value != "random") {
+        return fail("--priority: expected alternate or random" + Got(value));
+      }
+      s.Priority = value == "random" ? load::Contention::Random : load::Contention::Alternate;
+    } else if (name == "--load") {
+      const auto load = ReadDecimal(value);
+      if (!load || !std::isfinite(*load) || *load < 0 || *load > 1) {
+        return fail("--load: expected a number in 0..1" + Got(value));
+      }
+      s.Load = *load;
+    } else if (name == "--traffic") {
+      if (value == "uniform") {
+        s.Pattern.Kind = load::TrafficKind::Uniform;
+      } else if (value == "permutation") {
+        s.Pattern.Kind = load::TrafficKind::Permutation;
+      } else if (value.rfind("hotspot:", 0) == 0) {
+        const auto fraction = ReadDecimal(value.substr(8));
+        if (!fraction || !std::isfinite(*fraction) || *fraction < 0 || *fraction > 1) {
+          return fail("--traffic: expected hotspot:F with F in 0..1" + Got(value));
+        }
+        s.Pattern = {load::TrafficKind::Hotspot, *fraction};
+      } else {
+        return fail("--traffic: expected uniform, permutation or hotspot:F" + Got(value));
+      }
+    } else if (name == "--seed") {
+      const auto seed = Whole(value);
+      if (!seed || *seed > 1'000'000'000) {
+        return fail("--seed: expected a whole number from 0 to 1000000000" + Got(value));
+      }
+      s.Seed = *seed;
+    } else if (name == "--cycles") {
+      const auto cycles = Whole(value);
+      if (!cycles || *cycles > kMaxScenarioCycles) {
+        return fail("--cycles: expected a whole number from 0 to " +
+                    std::to_string(kMaxScenarioCycles) + Got(value));
+      }
+      options.Scenario.Cycle = *cycles;
+      options.Scenario.PlacedAt = std::min(options.Scenario.PlacedAt, *cycles);
+    }
+  }
+  return {std::move(options), {}};
+}
+
+}  // namespace banyan::lab

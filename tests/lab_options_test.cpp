@@ -1,0 +1,90 @@
+// The lab's command line: a scenario file, then settings named as
+// banyan-load names them, each overriding the file's; the toolkit's own
+// arguments left for it.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "lab/lab_options.h"
+
+namespace banyan::lab {
+namespace {
+
+ParsedLabOptions Parse(const std::vector<std::string>& args,
+                       const std::map<std::string, std::string>& files = {}) {
+  return ParseLabOptions(
+      args,
+      [&](const std::string& path, std::string& why) -> std::optional<std::string> {
+        const auto found = files.find(path);
+        if (found == files.end()) {
+          why = "cannot be read";
+          return std::nullopt;
+        }
+        return found->second;
+      },
+      [](const std::string& argument) { return argument == "-platform"; });
+}
+
+TEST(LabOptionsTest, SettingsOverrideTheFileAndTheToolkitKeepsItsOwn) {
+  const ParsedLabOptions parsed =
+      Parse({"-platform", "xcb", "lecture.txt", "--load", "0.8", "--traffic=hotspot:0.25",
+             "--cycles", "40", "--style=fusion"},
+            {{"lecture.txt", "view=lab\nstages=4\nbuffer=none\nseed=9\nload=0.3\n"}});
+  ASSERT_TRUE(parsed.Options.has_value()) << parsed.Error;
+  const LabScenario& s = parsed.Options->Scenario;
+  EXPECT_EQ(s.Settings.Stages, 4);
+  EXPECT_EQ(s.Settings.Buffer, load::Buffering::None);
+  EXPECT_EQ(s.Settings.Seed, 9U);
+  EXPECT_EQ(s.Settings.Load, 0.8) << "the command line overrides the file";
+  EXPECT_EQ(s.Settings.Pattern.Kind, load::TrafficKind::Hotspot);
+  EXPECT_EQ(s.Settings.Pattern.HotFraction, 0.25);
+  EXPECT_EQ(s.Cycle, 40U);
+  EXPECT_EQ(parsed.Options->Rest, (std::vector<std::string>{"-platform", "xcb", "--style=fusion"}));
+}
+
+TEST(LabOptionsTest, AWrongArgumentSaysWhatIsWrong) {
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"--stages", "0"},
+       "--stages: expected a number of stages from 1 to 6 (2x2 to 64x64), got '0'"},
+      {{"--buffer", "8"}, "--buffer: expected single (1) or none (0), got '8'"},
+      {{"--priority", "fifo"}, "--priority: expected alternate or random, got 'fifo'"},
+      {{"--load", "-0.1"}, "--load: expected a number in 0..1, got '-0.1'"},
+      {{"--traffic", "reversal"},
+       "--traffic: expected uniform, permutation or hotspot:F, got 'reversal'"},
+      {{"--seed", "1e3"}, "--seed: expected a whole number from 0 to 1000000000, got '1e3'"},
+      {{"--cycles", "5000000"},
+       "--cycles: expected a whole number from 0 to 1000000, got '5000000'"},
+      {{"missing.txt"}, "missing.txt: cannot be read"},
+      {{"a.txt", "b.txt"}, "one scenario file at most, got 'a.txt' and 'b.txt'"},
+      {{"exercise.txt"}, "exercise.txt: not a scenario of the lab (view=lab)"},
+      {{"broken.txt"}, "broken.txt: ключ «colour» не знаком виду «lab»."},
+  };
+  const std::map<std::string, std::string> files = {{"a.txt", "view=lab"},
+                                                    {"b.txt", "view=lab"},
+                                                    {"exercise.txt", "view=exercise"},
+                                                    {"broken.txt", "view=lab&colour=red"}};
+  for (const auto& c : cases) {
+    const ParsedLabOptions parsed = Parse(c.args, files);
+    EXPECT_FALSE(parsed.Options.has_value()) << c.args.front();
+    EXPECT_EQ(parsed.Error, c.error);
+  }
+}
+
+// A file with a permutation keeps it; a different size on the command line
+// drops it, for a permutation is of one size.
+TEST(LabOptionsTest, AFilesPermutationIsKeptUnlessTheSizeChanges) {
+  const std::map<std::string, std::string> files = {
+      {"p.txt", "view=lab&stages=2&load=0&permutation=3,2,1,0&cycle=3"}};
+  const ParsedLabOptions kept = Parse({"p.txt", "--seed", "4"}, files);
+  ASSERT_TRUE(kept.Options.has_value()) << kept.Error;
+  EXPECT_EQ(kept.Options->Scenario.Placed, (Permutation{3, 2, 1, 0}));
+  const ParsedLabOptions dropped = Parse({"p.txt", "--stages", "3"}, files);
+  ASSERT_TRUE(dropped.Options.has_value()) << dropped.Error;
+  EXPECT_FALSE(dropped.Options->Scenario.Placed.has_value());
+}
+
+}  // namespace
+}  // namespace banyan::lab
