@@ -9,7 +9,7 @@
 namespace banyan::lab {
 namespace {
 
-constexpr std::uintmax_t kMaxScenarioFileBytes = 64 * 1024;
+constexpr std::size_t kMaxScenarioFileBytes = std::size_t{64} * 1024;
 
 std::optional<std::uint64_t> Whole(const std::string& text) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||

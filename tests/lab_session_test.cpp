@@ -217,7 +217,7 @@ TEST(LabTextsTest, EveryMnemonicNamesOneControl) {
     char32_t c = b0 < 0x80 ? b0 : ((b0 & 0x1FU) << 6) | (b1 & 0x3FU);
     if (c >= U'А' && c <= U'Я') c += U'а' - U'А';
     if (c >= U'A' && c <= U'Z') c += U'a' - U'A';
-    return std::u32string(1, c);
+    return {c};
   };
   std::map<std::u32string, std::string_view> taken;
   for (const std::string_view label : labels) {
