@@ -5,6 +5,7 @@
 
 #include "lab/cycle_log.h"
 #include "lab/lab_texts.h"
+#include "model/messages.h"
 
 namespace banyan::lab {
 namespace {
@@ -99,9 +100,16 @@ std::string SpeedText(int cyclesPerSecond) {
   return Fill(texts::kCyclesPerSecond, {std::to_string(cyclesPerSecond)});
 }
 
-std::string PlacementMessage(bool passes, std::uint32_t placed, std::uint32_t wanted,
-                             bool trafficTurnedOff) {
-  std::string text(passes ? texts::kPasses : texts::kBlocks);
+std::string PlacementMessage(const std::optional<Conflict>& conflict, std::uint32_t placed,
+                             std::uint32_t wanted, bool trafficTurnedOff) {
+  std::string text(conflict ? texts::kBlocks : texts::kPasses);
+  if (conflict) {
+    text += Fill(texts::kFirstConflict,
+                 {std::to_string(conflict->Stage),
+                  ElementLabel(static_cast<int>(conflict->Row) + 1, conflict->Stage),
+                  std::to_string(conflict->InputA), std::to_string(conflict->InputB),
+                  std::to_string(conflict->Output)});
+  }
   if (placed < wanted) {
     text += Fill(texts::kPlacedOf, {std::to_string(placed), std::to_string(wanted)});
   }

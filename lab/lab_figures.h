@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,11 +31,12 @@ std::vector<std::string> FigureLines(const LabSession& session);
 // The speed as the lab names it: "10 цикл./с", or "as fast as it goes".
 std::string SpeedText(int cyclesPerSecond);
 
-// What placing a permutation said: whether it passes without conflict, how
-// many of its packets found their input free when not all did, and that the
-// traffic was turned off for it when it was on.
-std::string PlacementMessage(bool passes, std::uint32_t placed, std::uint32_t wanted,
-                             bool trafficTurnedOff);
+// What placing a permutation said: whether it passes without conflict, and
+// if not where it first meets one; how many of its packets found their
+// input free when not all did; and that the traffic was turned off for it
+// when it was on.
+std::string PlacementMessage(const std::optional<Conflict>& conflict, std::uint32_t placed,
+                             std::uint32_t wanted, bool trafficTurnedOff);
 
 // Whether the log records every event at these settings, and if not, the
 // line that says why (empty when it records).

@@ -312,8 +312,8 @@ void LabWindow::Open(const LabScenario& scenario) {
     const auto wanted =
         static_cast<std::uint32_t>(std::count_if(scenario.Placed->begin(), scenario.Placed->end(),
                                                  [](std::uint32_t d) { return d != kNoPacket; }));
-    said = ToQString(PlacementMessage(PassesWithoutConflict(s.Stages, *scenario.Placed), placed,
-                                      wanted, trafficWasOn));
+    said = ToQString(
+        PlacementMessage(FirstConflict(s.Stages, *scenario.Placed), placed, wanted, trafficWasOn));
     for (std::uint64_t i = scenario.PlacedAt; i < scenario.Cycle; ++i) session_.Step();
   } else {
     for (std::uint64_t i = 0; i < scenario.Cycle; ++i) session_.Step();
@@ -410,10 +410,10 @@ void LabWindow::Place(const Permutation& permutation) {
   const std::uint32_t placed = session_.PlacePermutation(permutation);
   LogState();
   log_->appendPlainText(ToQString(PlacementLogLine(permutation)));
-  const bool passes = PassesWithoutConflict(session_.Settings().Stages, permutation);
+  const std::optional<Conflict> conflict = FirstConflict(session_.Settings().Stages, permutation);
   const auto wanted = static_cast<std::uint32_t>(std::count_if(
       permutation.begin(), permutation.end(), [](std::uint32_t d) { return d != kNoPacket; }));
-  Say(ToQString(PlacementMessage(passes, placed, wanted, trafficWasOn)));
+  Say(ToQString(PlacementMessage(conflict, placed, wanted, trafficWasOn)));
   ShowFigures();
   view_->update();
 }

@@ -105,26 +105,32 @@ ParsedPermutation ParsePermutation(std::string_view text, std::uint32_t ports) {
   return {std::move(numbers), {}};
 }
 
-bool PassesWithoutConflict(int stages, const Permutation& permutation) {
+std::optional<Conflict> FirstConflict(int stages, const Permutation& permutation) {
   const load::BanyanNetwork wiring(stages, load::Buffering::Single, load::Contention::Alternate);
   const std::uint32_t ports = Ports(stages);
   // Where each packet is, port by port, stage by stage: it leaves its element
   // by the output its address bit names, and no two may share one.
   Permutation at(ports);
   std::iota(at.begin(), at.end(), 0U);
-  std::vector<char> taken(ports);
+  std::vector<std::uint32_t> takenBy(ports);
   for (int stage = 1; stage <= stages; ++stage) {
-    std::fill(taken.begin(), taken.end(), 0);
+    std::fill(takenBy.begin(), takenBy.end(), kNoPacket);
     for (std::uint32_t input = 0; input < ports; ++input) {
       if (permutation[input] == kNoPacket) continue;
       const std::uint32_t bit = (permutation[input] >> (stages - stage)) & 1U;
       const std::uint32_t out = (at[input] & ~1U) | bit;
-      if (taken[out] != 0) return false;
-      taken[out] = 1;
+      if (takenBy[out] != kNoPacket) {
+        return Conflict{stage, out / 2, takenBy[out], input, static_cast<int>(bit)};
+      }
+      takenBy[out] = input;
       at[input] = stage < stages ? wiring.NextInput(stage, out) : out;
     }
   }
-  return true;
+  return std::nullopt;
+}
+
+bool PassesWithoutConflict(int stages, const Permutation& permutation) {
+  return !FirstConflict(stages, permutation).has_value();
 }
 
 }  // namespace banyan::lab

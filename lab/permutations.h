@@ -32,6 +32,19 @@ struct ParsedPermutation {
 };
 ParsedPermutation ParsePermutation(std::string_view text, std::uint32_t ports);
 
+// Where a permutation placed at once first meets a conflict in the banyan
+// of `stages` stages: at the first stage where two of its packets want one
+// element output, the first such pair in input order. Placed at once on an
+// empty network, its packets reach stage s in cycle s, so that is the cycle.
+struct Conflict {
+  int Stage = 0;
+  std::uint32_t Row = 0;     // the element's row, from 0
+  std::uint32_t InputA = 0;  // the network inputs the two packets came in by
+  std::uint32_t InputB = 0;
+  int Output = 0;  // the element output both want
+};
+std::optional<Conflict> FirstConflict(int stages, const Permutation& permutation);
+
 // Whether the banyan of `stages` stages carries every packet of the
 // permutation at once, no two of them wanting one element output on the
 // way.

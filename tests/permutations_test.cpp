@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "lab/lab_figures.h"
 #include "lab/lab_session.h"
 #include "lab/permutations.h"
 
@@ -123,6 +124,53 @@ TEST(PermutationsTest, TheReadyMadeOnesPassOrBlock) {
           << stages << " stages, " << cycles << " cycles";
     }
   }
+}
+
+}  // namespace
+}  // namespace banyan::lab
+
+namespace banyan::lab {
+namespace {
+
+// A blocking permutation names its first conflict: the cycle (its stage),
+// the element as the log names it, the two inputs and the output they want;
+// the verdict says so.
+TEST(PermutationsTest, TheFirstConflictIsNamed) {
+  // The identity: inputs 0 and 1 both leave КЭ11 by output 0 in cycle 1.
+  const auto identity = FirstConflict(3, Identity(3));
+  ASSERT_TRUE(identity.has_value());
+  EXPECT_EQ(identity->Stage, 1);
+  EXPECT_EQ(identity->Row, 0U);
+  EXPECT_EQ(identity->InputA, 0U);
+  EXPECT_EQ(identity->InputB, 1U);
+  EXPECT_EQ(identity->Output, 0);
+  EXPECT_EQ(PlacementMessage(identity, 8, 8, false),
+            "Перестановка блокируется: в пути пакеты спорят за выход элемента. Первый конфликт: "
+            "в цикле 1 в КЭ11 пакеты со входов 0 и 1 хотят на выход 0.");
+  EXPECT_FALSE(FirstConflict(3, BitReversal(3)).has_value());
+  // Apart at the first stage, together at the second: inputs 0 and 2 for
+  // outputs 0 and 1 (00 and 01) share their first bit and then an element.
+  const Permutation late{0, kNoPacket, 1, kNoPacket, kNoPacket, kNoPacket, kNoPacket, kNoPacket};
+  const auto second = FirstConflict(3, late);
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(second->Stage, 2);
+  EXPECT_EQ(second->InputA, 0U);
+  EXPECT_EQ(second->InputB, 2U);
+  // The session meets it where it is named: a packet waits at that element.
+  LabSettings settings;
+  settings.Load = 0;
+  LabSession session(settings);
+  session.RecordEvents(true);
+  session.PlacePermutation(late);
+  bool blockedThere = false;
+  for (std::uint64_t cycle = 1; cycle <= 2; ++cycle) {
+    session.Step();
+    for (const CycleEvent& e : session.LastEvents()) {
+      blockedThere |= e.What == CycleEvent::Kind::Blocked && cycle == 2 &&
+                      e.Stage == second->Stage && e.Row == second->Row;
+    }
+  }
+  EXPECT_TRUE(blockedThere) << "blocked in cycle 2 at the named element";
 }
 
 }  // namespace

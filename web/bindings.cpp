@@ -288,12 +288,12 @@ class Lab {
     const bool cleared = session_.Settings().Load > 0;
     const std::uint32_t placed = session_.PlacePermutation(permutation);
     placed_ = Placement{permutation, session_.Cycle()};
-    const bool passes = lab::PassesWithoutConflict(session_.Settings().Stages, permutation);
+    const auto conflict = lab::FirstConflict(session_.Settings().Stages, permutation);
     const auto wanted = static_cast<std::uint32_t>(
         std::count_if(permutation.begin(), permutation.end(),
                       [](std::uint32_t d) { return d != lab::kNoPacket; }));
     return JsonObject()
-        .Text("message", lab::PlacementMessage(passes, placed, wanted, cleared))
+        .Text("message", lab::PlacementMessage(conflict, placed, wanted, cleared))
         .Text("log", lab::PlacementLogLine(permutation) + "\n")
         .Flag("placed", true)
         .Flag("loadCleared", cleared)

@@ -175,7 +175,7 @@ for (const [surface, url] of Object.entries(surfaces)) {
     reference.change("view=lab&stages=3&load=0");
     assert.equal(verdict, JSON.parse(reference.placeTyped("0 1 2 3 4 5 6 7")).message);
     reference.delete();
-    assert.ok([texts.lab.kPasses, texts.lab.kBlocks].includes(verdict), verdict);
+    assert.ok(verdict.startsWith(texts.lab.kBlocks), `the identity blocks: ${verdict}`);
     assert.match(await session.page.textContent("#lab-figures"), /8×8, .* 2\n/);
     await close(session);
 
