@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QtCharts/QChartView>
+#include <QtCharts/QValueAxis>
 
 #include "lab/lab_texts.h"
 #include "lab/lab_window.h"
@@ -61,6 +63,33 @@ TEST_F(LabWindowTest, AScenarioSetsTheControlsAndRuns) {
   EXPECT_EQ(Message(), ui::ToQString(texts::kPasses)) << "bit reversal passes";
   EXPECT_TRUE(Figures().contains(QStringLiteral("Перестановка выведена за 5 цикл.")))
       << Figures().toStdString();
+}
+
+// The chart's ticks stand at values its labels write whole: throughput in
+// steps of 0.2 from 0, cycles in whole steps of 1, 2 or 5 times a power of
+// ten, at every length of run.
+TEST_F(LabWindowTest, TheChartsTicksAreWrittenWhole) {
+  auto* chart = Find<QChartView>("Chart")->chart();
+  const auto axes = chart->axes();
+  ASSERT_EQ(axes.size(), 2);
+  for (const int cycles : {1, 3, 7, 40, 130}) {
+    while (window.Session().Cycle() < static_cast<std::uint64_t>(cycles)) Press(Qt::Key_F6);
+    for (QAbstractAxis* axis : axes) {
+      auto* values = qobject_cast<QValueAxis*>(axis);
+      ASSERT_NE(values, nullptr);
+      ASSERT_EQ(values->tickType(), QValueAxis::TicksDynamic);
+      const double step = values->tickInterval();
+      if (values->labelFormat() == QStringLiteral("%d")) {
+        EXPECT_EQ(step, std::round(step)) << "whole cycles at " << cycles;
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+        EXPECT_TRUE(mantissa == 1 || mantissa == 2 || mantissa == 5) << step;
+        EXPECT_LE(values->max() / step, 10.0) << "not crowded";
+      } else {
+        EXPECT_DOUBLE_EQ(step, 0.2);
+      }
+      EXPECT_EQ(values->tickAnchor(), 0.0);
+    }
+  }
 }
 
 // Enter presses the button that has the focus, as Space does.
