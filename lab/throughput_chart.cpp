@@ -86,6 +86,10 @@ void ThroughputChart::Refresh() {
   const double last = std::max<double>(10.0, static_cast<double>(session_.Cycle()));
   cycles_->setRange(0.0, last);
   cycles_->setTickInterval(WholeTickStep(last, 4));
+  // Tenths of two where the plot is tall enough for six labels, halves
+  // where it is not (a label that does not fit is elided to "...").
+  throughput_->setTickInterval(
+      chart()->plotArea().height() >= 6 * 2.2 * fontMetrics().height() ? 0.2 : 0.5);
   const LabSettings& settings = session_.Settings();
   const double patel = load::PatelThroughput(settings.Stages, settings.Load);
   const double crossbar = load::CrossbarThroughput(settings.Stages, settings.Load);

@@ -66,7 +66,7 @@ TEST_F(LabWindowTest, AScenarioSetsTheControlsAndRuns) {
 }
 
 // The chart's ticks stand at values its labels write whole: throughput in
-// steps of 0.2 from 0, cycles in whole steps of 1, 2 or 5 times a power of
+// steps of 0.2 or 0.5 from 0, cycles in whole steps of 1, 2 or 5 times a power of
 // ten, at every length of run.
 TEST_F(LabWindowTest, TheChartsTicksAreWrittenWhole) {
   auto* chart = Find<QChartView>("Chart")->chart();
@@ -85,10 +85,30 @@ TEST_F(LabWindowTest, TheChartsTicksAreWrittenWhole) {
         EXPECT_TRUE(mantissa == 1 || mantissa == 2 || mantissa == 5) << step;
         EXPECT_LE(values->max() / step, 10.0) << "not crowded";
       } else {
-        EXPECT_DOUBLE_EQ(step, 0.2);
+        EXPECT_TRUE(step == 0.2 || step == 0.5) << step;
       }
       EXPECT_EQ(values->tickAnchor(), 0.0);
     }
+  }
+}
+
+// The window fits a screen of 1024 x 600 with its frame: its columns scroll
+// where the screen is too low, and a control that takes the focus is
+// scrolled into sight.
+TEST_F(LabWindowTest, FitsA1024By600ScreenWithNothingOutOfReach) {
+  const QSize least = window.minimumSizeHint();
+  EXPECT_LE(least.width(), 1024) << least.width();
+  EXPECT_LE(least.height(), 540) << least.height();
+  window.resize(1024, 540);
+  QApplication::processEvents();
+  for (const char* name :
+       {"Stages", "Seed", "Typed", "PlaceTyped", "Log", "Step", "Reset", "Speed"}) {
+    auto* control = Find<QWidget>(name);
+    control->setFocus();
+    QApplication::processEvents();
+    const QRect shown(control->mapTo(&window, QPoint(0, 0)), control->size());
+    EXPECT_TRUE(window.rect().intersects(shown)) << name;
+    EXPECT_FALSE(control->visibleRegion().isEmpty()) << name << " is in sight";
   }
 }
 
