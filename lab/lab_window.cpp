@@ -11,9 +11,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -30,6 +32,23 @@ namespace banyan::lab {
 namespace {
 
 using ui::ToQString;
+
+// A column that scrolls when the screen is too low for it, so that nothing
+// is ever out of reach on a small screen; it takes no focus of its own.
+QScrollArea* ScrollingColumn(QVBoxLayout* column, QWidget* parent) {
+  auto* content = new QWidget;
+  content->setLayout(column);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* area = new QScrollArea(parent);
+  area->setWidget(content);
+  area->setWidgetResizable(true);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  area->setFocusPolicy(Qt::NoFocus);
+  area->setMinimumWidth(content->minimumSizeHint().width() +
+                        area->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+  return area;
+}
 
 constexpr int kSpeedCount = static_cast<int>(std::size(kSpeeds));
 
@@ -66,11 +85,21 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent), session_(LabSettings{})
   right->addWidget(MakeControls());
   chart_ = new ThroughputChart(session_, this);
   chart_->setObjectName(QStringLiteral("Chart"));
+  // Tall enough for its ticks to be read: on a low screen the column scrolls.
+  chart_->setMinimumHeight(240);
   right->addWidget(chart_, 1);
   auto* layout = new QHBoxLayout(this);
-  layout->addLayout(left);
+  layout->addWidget(ScrollingColumn(left, this));
   layout->addWidget(view_, 1);
-  layout->addLayout(right);
+  layout->addWidget(ScrollingColumn(right, this));
+  // A control that takes the focus in a column too low for the screen is
+  // scrolled into sight.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* /*old*/, QWidget* now) {
+    if (now == nullptr) return;
+    for (QScrollArea* area : findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (area->widget()->isAncestorOf(now)) area->ensureWidgetVisible(now);
+    }
+  });
 
   timer_.setInterval(16);
   connect(&timer_, &QTimer::timeout, this, &LabWindow::Tick);
@@ -78,7 +107,10 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent), session_(LabSettings{})
   auto* quit = new QShortcut(QKeySequence::Quit, this);
   quit->setContext(Qt::ApplicationShortcut);
   connect(quit, &QShortcut::activated, this, &QWidget::close);
-  resize(1280, 720);
+  // The designed size, or the screen's where it is smaller.
+  QSize size(1280, 720);
+  if (const QScreen* screen = this->screen()) size = size.boundedTo(screen->availableSize());
+  resize(size);
   stages_->setFocus();
   LogState();
   ShowFigures();
@@ -170,7 +202,7 @@ QWidget* LabWindow::MakeFilling() {
   message_ = new QLabel(box);
   message_->setObjectName(QStringLiteral("Message"));
   message_->setWordWrap(true);
-  message_->setMinimumWidth(240);
+  message_->setMinimumWidth(200);
   message_->setAccessibleName(ToQString(texts::kMessageName));
   column->addWidget(message_);
   connect(placeChosen, &QPushButton::clicked, this, &LabWindow::PlaceChosenPermutation);
@@ -241,7 +273,7 @@ QWidget* LabWindow::MakeFigures() {
   figures_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   figures_->setFocusPolicy(Qt::TabFocus);
   figures_->setAccessibleDescription(ToQString(texts::kFiguresDescription));
-  figures_->setMinimumWidth(300);
+  figures_->setMinimumWidth(250);
   column->addWidget(figures_);
   return box;
 }

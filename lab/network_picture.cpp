@@ -13,6 +13,7 @@ namespace {
 using draw::kBlack;
 using draw::kWhite;
 constexpr draw::Color kDropRed{200, 0, 0};
+constexpr double kSmallestLabelPixels = 8;
 constexpr std::string_view kStageWord = "ступень ";
 
 double Right(const draw::Box& box) {
@@ -205,19 +206,33 @@ draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& lay
         }
       }
       if (pitch >= 12) {
-        // On white, so that a crossing's dotted lines never run through it.
-        const draw::Box area{box.X + mark + 2, box.Y, box.W - mark - 3, box.H};
         // The designed window's name: its row and then its stage, which is
         // one digit at every size the lab draws, so that КЭ123 is row 12.
-        text(Centre(area), ElementLabel(static_cast<int>(row) + 1, stage),
-             draw::HorizontalAnchor::Centre, draw::TextGround::Cleared);
+        // On white, so that a crossing's dotted lines never run through it,
+        // in a font small enough for the box's free part (a character is
+        // taken as 0.62 em wide), and left out where that would be unread-
+        // ably small.
+        const draw::Box area{box.X + mark + 2, box.Y, box.W - mark - 3, box.H};
+        const std::string name = ElementLabel(static_cast<int>(row) + 1, stage);
+        const auto characters = static_cast<double>(name.size() - 2);  // "КЭ" is 4 bytes, 2 letters
+        const double fits = std::min(font.Pixels, area.W / (0.62 * characters));
+        if (fits >= kSmallestLabelPixels) {
+          picture.Add(draw::Text{Centre(area), name, draw::HorizontalAnchor::Centre,
+                                 draw::VerticalAnchor::Middle, draw::Font{std::floor(fits), false},
+                                 kBlack, draw::TextGround::Cleared});
+        }
       }
     }
   }
 
   // The stages' numbers above their columns.
   for (int stage = 1; stage <= stages; ++stage) {
-    text(Centre(layout.StageHeader(stage)), std::string(kStageWord) + std::to_string(stage),
+    // The word where a column's step leaves room for it (about five and a
+    // half ems; a header is three boxes wide, a step 2.6), the number alone
+    // where it does not.
+    const bool roomy = layout.StageHeader(stage).W * 2.6 / 3 >= 5.5 * font.Pixels;
+    text(Centre(layout.StageHeader(stage)),
+         (roomy ? std::string(kStageWord) : std::string()) + std::to_string(stage),
          draw::HorizontalAnchor::Centre);
   }
 

@@ -6,6 +6,7 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 #include <algorithm>
+#include <cmath>
 
 #include "lab/lab_texts.h"
 #include "ui/qt_text.h"
@@ -14,15 +15,33 @@ namespace banyan::lab {
 
 using ui::ToQString;
 
+namespace {
+
+// A tick step of 1, 2 or 5 times a power of ten, whole and at least 1, that
+// gives at most about `count` ticks over `range`: every tick's label is then
+// the tick's value, whole.
+double WholeTickStep(double range, int count) {
+  const double raw = std::max(1.0, range / count);
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  for (const double m : {1.0, 2.0, 5.0, 10.0}) {
+    if (m * power >= raw) return m * power;
+  }
+  return 10 * power;
+}
+
+}  // namespace
+
 ThroughputChart::ThroughputChart(const LabSession& session, QWidget* parent)
-    : QChartView(parent),
+    // The view is made with its chart: a view made without one makes a chart
+    // of its own, which setChart would only release, never free.
+    : QChartView(new QChart, parent),
       session_(session),
       measured_(new QLineSeries),
       patel_(new QLineSeries),
       crossbar_(new QLineSeries),
       cycles_(new QValueAxis),
       throughput_(new QValueAxis) {
-  auto* chart = new QChart;
+  QChart* chart = this->chart();
   chart->setMargins(QMargins(2, 2, 2, 2));
   chart->setBackgroundRoundness(0);
   measured_->setName(ToQString(texts::kChartMeasured));
@@ -34,9 +53,16 @@ ThroughputChart::ThroughputChart(const LabSession& session, QWidget* parent)
   for (QLineSeries* series : {measured_, patel_, crossbar_}) chart->addSeries(series);
   cycles_->setTitleText(ToQString(texts::kChartCycleAxis));
   cycles_->setLabelFormat(QStringLiteral("%d"));
+  // Ticks from 0 at whole steps, and throughput at tenths of two: a label
+  // is always its tick's value, never a rounded one.
+  cycles_->setTickType(QValueAxis::TicksDynamic);
+  cycles_->setTickAnchor(0.0);
   chart->setTitle(ToQString(texts::kChartTitle));
   throughput_->setRange(0.0, 1.0);
   throughput_->setLabelFormat(QStringLiteral("%.1f"));
+  throughput_->setTickType(QValueAxis::TicksDynamic);
+  throughput_->setTickAnchor(0.0);
+  throughput_->setTickInterval(0.2);
   chart->addAxis(cycles_, Qt::AlignBottom);
   chart->addAxis(throughput_, Qt::AlignLeft);
   for (QLineSeries* series : {measured_, patel_, crossbar_}) {
@@ -44,7 +70,6 @@ ThroughputChart::ThroughputChart(const LabSession& session, QWidget* parent)
     series->attachAxis(throughput_);
   }
   chart->legend()->setAlignment(Qt::AlignBottom);
-  setChart(chart);
   setRenderHint(QPainter::Antialiasing);
   setFocusPolicy(Qt::NoFocus);
   setAccessibleName(ToQString(texts::kChartName));
@@ -61,6 +86,11 @@ void ThroughputChart::Refresh() {
   measured_->replace(points);
   const double last = std::max<double>(10.0, static_cast<double>(session_.Cycle()));
   cycles_->setRange(0.0, last);
+  cycles_->setTickInterval(WholeTickStep(last, 4));
+  // Tenths of two where the plot is tall enough for six labels, halves
+  // where it is not (a label that does not fit is elided to "...").
+  throughput_->setTickInterval(
+      chart()->plotArea().height() >= 6 * 2.2 * fontMetrics().height() ? 0.2 : 0.5);
   const LabSettings& settings = session_.Settings();
   const double patel = load::PatelThroughput(settings.Stages, settings.Load);
   const double crossbar = load::CrossbarThroughput(settings.Stages, settings.Load);

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QtCharts/QChartView>
+#include <QtCharts/QValueAxis>
 
 #include "lab/lab_texts.h"
 #include "lab/lab_window.h"
@@ -61,6 +63,53 @@ TEST_F(LabWindowTest, AScenarioSetsTheControlsAndRuns) {
   EXPECT_EQ(Message(), ui::ToQString(texts::kPasses)) << "bit reversal passes";
   EXPECT_TRUE(Figures().contains(QStringLiteral("Перестановка выведена за 5 цикл.")))
       << Figures().toStdString();
+}
+
+// The chart's ticks stand at values its labels write whole: throughput in
+// steps of 0.2 or 0.5 from 0, cycles in whole steps of 1, 2 or 5 times a power of
+// ten, at every length of run.
+TEST_F(LabWindowTest, TheChartsTicksAreWrittenWhole) {
+  auto* chart = Find<QChartView>("Chart")->chart();
+  const auto axes = chart->axes();
+  ASSERT_EQ(axes.size(), 2);
+  for (const int cycles : {1, 3, 7, 40, 130}) {
+    while (window.Session().Cycle() < static_cast<std::uint64_t>(cycles)) Press(Qt::Key_F6);
+    for (QAbstractAxis* axis : axes) {
+      auto* values = qobject_cast<QValueAxis*>(axis);
+      ASSERT_NE(values, nullptr);
+      ASSERT_EQ(values->tickType(), QValueAxis::TicksDynamic);
+      const double step = values->tickInterval();
+      if (values->labelFormat() == QStringLiteral("%d")) {
+        EXPECT_EQ(step, std::round(step)) << "whole cycles at " << cycles;
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+        EXPECT_TRUE(mantissa == 1 || mantissa == 2 || mantissa == 5) << step;
+        EXPECT_LE(values->max() / step, 10.0) << "not crowded";
+      } else {
+        EXPECT_TRUE(step == 0.2 || step == 0.5) << step;
+      }
+      EXPECT_EQ(values->tickAnchor(), 0.0);
+    }
+  }
+}
+
+// The window fits a screen of 1024 x 600 with its frame: its columns scroll
+// where the screen is too low, and a control that takes the focus is
+// scrolled into sight.
+TEST_F(LabWindowTest, FitsA1024By600ScreenWithNothingOutOfReach) {
+  const QSize least = window.minimumSizeHint();
+  EXPECT_LE(least.width(), 1024) << least.width();
+  EXPECT_LE(least.height(), 540) << least.height();
+  window.resize(1024, 540);
+  QApplication::processEvents();
+  for (const char* name :
+       {"Stages", "Seed", "Typed", "PlaceTyped", "Log", "Step", "Reset", "Speed"}) {
+    auto* control = Find<QWidget>(name);
+    control->setFocus();
+    QApplication::processEvents();
+    const QRect shown(control->mapTo(&window, QPoint(0, 0)), control->size());
+    EXPECT_TRUE(window.rect().intersects(shown)) << name;
+    EXPECT_FALSE(control->visibleRegion().isEmpty()) << name << " is in sight";
+  }
 }
 
 // Enter presses the button that has the focus, as Space does.
