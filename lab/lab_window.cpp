@@ -86,7 +86,7 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent), session_(LabSettings{})
   chart_ = new ThroughputChart(session_, this);
   chart_->setObjectName(QStringLiteral("Chart"));
   // Tall enough for its ticks to be read: on a low screen the column scrolls.
-  chart_->setMinimumHeight(240);
+  chart_->setMinimumHeight(200);
   right->addWidget(chart_, 1);
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(ScrollingColumn(left, this));

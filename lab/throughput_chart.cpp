@@ -90,7 +90,7 @@ void ThroughputChart::Refresh() {
   // Tenths of two where the plot is tall enough for six labels, halves
   // where it is not (a label that does not fit is elided to "...").
   throughput_->setTickInterval(
-      chart()->plotArea().height() >= 6 * 2.2 * fontMetrics().height() ? 0.2 : 0.5);
+      chart()->plotArea().height() >= 6 * 1.3 * fontMetrics().height() ? 0.2 : 0.5);
   const LabSettings& settings = session_.Settings();
   const double patel = load::PatelThroughput(settings.Stages, settings.Load);
   const double crossbar = load::CrossbarThroughput(settings.Stages, settings.Load);
