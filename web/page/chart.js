@@ -34,17 +34,17 @@ var BanyanChart = (function () {
   }
 
   // One panel: axes with their ticks and titles, then each series.
-  function panel(ctx, box, spec) {
+  function panel(ctx, box, plan) {
     var font = Math.max(11, Math.min(15, box.h / 18));
     ctx.font = "bold " + font + "px " + SANS;
     ctx.fillStyle = "#000";
     ctx.textAlign = "center";
     ctx.textBaseline = "top";
-    ctx.fillText(spec.title, box.x + box.w / 2, box.y + 2, box.w - 4);
+    ctx.fillText(plan.title, box.x + box.w / 2, box.y + 2, box.w - 4);
     ctx.font = font + "px " + SANS;
     // The legend's lines, worked out first: the plot takes what they leave.
     var legend = [], line = [], used = 0, room = box.w - font * 4.6;
-    spec.series.forEach(function (s) {
+    plan.series.forEach(function (s) {
       var w = ctx.measureText(s.name).width + 30;
       if (line.length && used + w > room) { legend.push(line); line = []; used = 0; }
       line.push({ series: s, width: w });
@@ -56,14 +56,14 @@ var BanyanChart = (function () {
     plot.h = box.y + box.h - plot.y - font * (3.0 + 1.35 * legend.length);
     if (plot.w < 20 || plot.h < 20) return;
     var yTicks, yTop, yBottom;
-    if (spec.logY) {
+    if (plan.logY) {
       // Delays over more than a decade: 1, 2 and 5 times the powers of ten.
       var lowest = Infinity;
-      spec.series.forEach(function (s) {
+      plan.series.forEach(function (s) {
         s.points.forEach(function (p) { if (p[1] > 0 && p[1] < lowest) lowest = p[1]; });
       });
       yBottom = Math.pow(10, Math.floor(Math.log10(isFinite(lowest) ? lowest : 1)));
-      yTop = Math.pow(10, Math.ceil(Math.log10(Math.max(spec.yMax, yBottom * 10))));
+      yTop = Math.pow(10, Math.ceil(Math.log10(Math.max(plan.yMax, yBottom * 10))));
       yTicks = [];
       for (var d = yBottom; d <= yTop * 1.0001; d *= 10) {
         [1, 2, 5].forEach(function (k) {
@@ -72,14 +72,14 @@ var BanyanChart = (function () {
         });
       }
     } else {
-      yTicks = niceTicks(spec.yMin || 0, spec.yMax, Math.max(2, Math.floor(plot.h / (font * 2.5))));
-      yTop = Math.max(spec.yMax, yTicks[yTicks.length - 1].value);
-      yBottom = spec.yMin || 0;
+      yTicks = niceTicks(plan.yMin || 0, plan.yMax, Math.max(2, Math.floor(plot.h / (font * 2.5))));
+      yTop = Math.max(plan.yMax, yTicks[yTicks.length - 1].value);
+      yBottom = plan.yMin || 0;
     }
-    var xTicks = niceTicks(spec.xMin, spec.xMax, Math.max(2, Math.floor(plot.w / (font * 4.5))));
-    if (spec.wholeX) xTicks = xTicks.filter(function (tk) { return Math.abs(tk.value - Math.round(tk.value)) < 1e-9; });
-    var X = function (v) { return plot.x + (v - spec.xMin) / (spec.xMax - spec.xMin || 1) * plot.w; };
-    var Y = spec.logY
+    var xTicks = niceTicks(plan.xMin, plan.xMax, Math.max(2, Math.floor(plot.w / (font * 4.5))));
+    if (plan.wholeX) xTicks = xTicks.filter(function (tk) { return Math.abs(tk.value - Math.round(tk.value)) < 1e-9; });
+    var X = function (v) { return plot.x + (v - plan.xMin) / (plan.xMax - plan.xMin || 1) * plot.w; };
+    var Y = plan.logY
       ? function (v) {
           return plot.y + plot.h - (Math.log10(Math.max(v, yBottom)) - Math.log10(yBottom)) /
                                    (Math.log10(yTop) - Math.log10(yBottom)) * plot.h;
@@ -104,19 +104,19 @@ var BanyanChart = (function () {
     });
     ctx.strokeStyle = "#000";
     ctx.strokeRect(plot.x + 0.5, plot.y + 0.5, plot.w, plot.h);
-    ctx.fillText(spec.xTitle, plot.x + plot.w / 2, plot.y + plot.h + font * 1.4);
-    if (spec.yTitle) {
+    ctx.fillText(plan.xTitle, plot.x + plot.w / 2, plot.y + plot.h + font * 1.4);
+    if (plan.yTitle) {
       ctx.save();
       ctx.translate(box.x + 2, plot.y + plot.h / 2);
       ctx.rotate(-Math.PI / 2);
-      ctx.fillText(spec.yTitle, 0, 0);
+      ctx.fillText(plan.yTitle, 0, 0);
       ctx.restore();
     }
     ctx.save();
     ctx.beginPath();
     ctx.rect(plot.x, plot.y, plot.w, plot.h);
     ctx.clip();
-    spec.series.forEach(function (s) {
+    plan.series.forEach(function (s) {
       ctx.strokeStyle = s.colour;
       ctx.fillStyle = s.colour;
       ctx.lineWidth = s.width || 2;
