@@ -38,7 +38,7 @@ export function load(args, csvPath) {
 
 // The fields of IN,OUT,INFO, with '-' for no input, as the page's boxes hold
 // them: the input index, and the packet the two texts encode.
-export function fields(spec) {
-  const [input, output, ...info] = spec.split(",");
+export function fields(packet) {
+  const [input, output, ...info] = packet.split(",");
   return { input: input === "-" ? -1 : Number(input), output, info: info.join(",") };
 }
