@@ -151,7 +151,7 @@ Counters RunBatchOn(const StudySettings& settings, double load, std::uint32_t ba
 Counters RunBatch(const StudySettings& settings, double load, std::uint32_t batch,
                   std::atomic<std::uint64_t>* progress, std::atomic<std::uint64_t>* extra,
                   std::uint32_t round) {
-  if (settings.Simulator == Engine::Fast && SlicedEngineApplies(settings)) {
+  if (EngineFor(settings) == Engine::Fast) {
     return RunBatchOn<SlicedRun>(settings, load, batch, round, progress, extra);
   }
   return RunBatchOn<LoadRun>(settings, load, batch, round, progress, extra);

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "load/cpu_builds.h"
@@ -174,7 +175,8 @@ inline __attribute__((always_inline)) std::array<std::uint8_t, 64> WaitBytes(con
 
 }  // namespace
 
-SlicedNetwork::SlicedNetwork(int stages, Buffering buffering, Contention contention, CpuLevel cpu)
+SlicedNetwork::SlicedNetwork(int stages, Buffering buffering, Contention contention,
+                             Wiring wiring, CpuLevel cpu)
     : stages_(stages),
       ports_(std::uint32_t{1} << stages),
       words_(std::max<std::size_t>(1, (ports_ / 2) / 64)),
@@ -187,21 +189,58 @@ SlicedNetwork::SlicedNetwork(int stages, Buffering buffering, Contention content
   Shape(levels_, stampBits_);
   priority_.assign(static_cast<std::size_t>(stages), std::vector<Word>(words_, 0));
   occupied_.assign(static_cast<std::size_t>(stages) + 1, 0);
-  // Where each row bit is stored, stage by stage: stage 1 in the natural
-  // order; each next stage's order turns the wiring into one butterfly.
-  const int rowBits = stages - 1;
-  std::vector<int> at(static_cast<std::size_t>(rowBits));
-  for (int j = 0; j < rowBits; ++j) at[static_cast<std::size_t>(j)] = j;
-  for (int s = 1; s <= stages; ++s) {
-    rowBitAt_.push_back(at);
-    if (s == stages) break;
-    wiringBit_.push_back(at[static_cast<std::size_t>(s) - 1]);
-    std::vector<int> next = at;
-    next[0] = at[static_cast<std::size_t>(s) - 1];
-    for (int j = 1; j <= s - 1; ++j) {
-      next[static_cast<std::size_t>(j)] = at[static_cast<std::size_t>(j) - 1];
+  Relabel(wiring);
+}
+
+// Follows what each port bit holds through the wiring: an input bit, or a
+// destination bit already routed by. The wiring of two-by-two elements only
+// moves bits about, so where a single set bit goes tells where every port's
+// bit goes.
+void SlicedNetwork::Relabel(Wiring wiring) {
+  const DigitWiring wires(wiring, 2, stages_);
+  const auto n = static_cast<std::size_t>(stages_);
+  const auto image = [&](auto&& map, std::size_t bit) {
+    const std::uint32_t moved = map(std::uint32_t{1} << bit);
+    if (!std::has_single_bit(moved)) throw std::logic_error("a wiring that is not a bit permutation");
+    return static_cast<std::size_t>(std::countr_zero(moved));
+  };
+  // What port bit b holds at the current stage: input bit j as j, the
+  // destination bit routed at stage t as n + t.
+  std::vector<std::size_t> holds(n);
+  inputBitAt_.assign(n, 0);
+  for (std::size_t j = 0; j < n; ++j) {
+    const std::size_t at = image([&](std::uint32_t p) { return wires.First(p); }, j);
+    holds[at] = j;
+    inputBitAt_[j] = static_cast<int>(at);
+  }
+  // The stage at which each input bit names the side, found by running the
+  // wiring through once; then every stage's rows stored by it.
+  std::vector<std::vector<std::size_t>> held;
+  std::vector<std::size_t> sideAt(n, 0);
+  for (std::size_t s = 1; s <= n; ++s) {
+    if (holds[0] >= n) throw std::logic_error("a wiring that routes one bit twice");
+    sideAt[holds[0]] = s;
+    held.push_back(holds);
+    if (s == n) break;
+    holds[0] = n + s;
+    std::vector<std::size_t> next(n);
+    for (std::size_t b = 0; b < n; ++b) {
+      next[image([&](std::uint32_t p) { return wires.Next(static_cast<int>(s), p); }, b)] =
+          holds[b];
     }
-    at = next;
+    holds = next;
+  }
+  for (std::size_t j = 0; j < n; ++j) {
+    if (sideAt[j] == 0) throw std::logic_error("a wiring that leaves an input bit unrouted");
+  }
+  rowBitAt_.clear();
+  for (std::size_t s = 1; s <= n; ++s) {
+    std::vector<int> at(n - 1);
+    for (std::size_t b = 1; b < n; ++b) {
+      const std::size_t symbol = held[s - 1][b];
+      at[b - 1] = static_cast<int>(symbol >= n ? symbol - n - 1 : sideAt[symbol] - 2);
+    }
+    rowBitAt_.push_back(at);
   }
 }
 
@@ -222,6 +261,17 @@ std::uint32_t SlicedNetwork::StoredRow(int stage, std::uint32_t row) const {
   const auto& at = rowBitAt_[static_cast<std::size_t>(stage) - 1];
   for (std::size_t j = 0; j < at.size(); ++j) stored |= ((row >> j) & 1U) << at[j];
   return stored;
+}
+
+std::uint32_t SlicedNetwork::InputAt(std::uint32_t storedRow, std::uint32_t side) const {
+  std::uint32_t port = side;
+  const auto& at = rowBitAt_[0];
+  for (std::size_t j = 0; j < at.size(); ++j) port |= ((storedRow >> at[j]) & 1U) << (j + 1);
+  std::uint32_t input = 0;
+  for (std::size_t j = 0; j < inputBitAt_.size(); ++j) {
+    input |= ((port >> inputBitAt_[j]) & 1U) << j;
+  }
+  return input;
 }
 
 SlicedNetwork::Draws SlicedNetwork::MakeDraws() const {

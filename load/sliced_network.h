@@ -6,6 +6,7 @@
 
 #include "load/cpu_builds.h"
 #include "load/load_network.h"
+#include "load/wiring.h"
 
 namespace banyan::load {
 
@@ -15,11 +16,17 @@ namespace banyan::load {
 // bit-planes beside them. Every element of a word is decided and moved with a
 // few bitwise operations on whole words.
 //
-// The rows of each level are stored in an order chosen so that the wiring
-// between stages is a butterfly on one bit of the storage index: a swap of
-// bits inside words for the first stages, of whole words for the later ones
-// (see WiringBit). Level 0 keeps the natural order, so network input i is row
-// i/2, side i mod 2.
+// Every wiring of two-by-two elements here (the banyan, omega, baseline and
+// butterfly networks) moves the bits of a port number about, and each is the
+// same network with its elements relabelled: the rows of each stage are
+// stored in an order chosen so that the wiring between stages is a butterfly
+// on one bit of the storage index, a swap of bits inside words for the first
+// stages, of whole words for the later ones. A row's bits are bits of the
+// network inputs that reach the element and destination bits its packets
+// have already been routed by; stored, the destination bit routed at stage t
+// sits at storage bit t - 1 and the input bit that names the side at stage m
+// at storage bit m - 2, so each stage trades one input bit for one routed
+// bit in place.
 class SlicedNetwork {
  public:
   // Stamps are kept modulo 2^StampBits(). They start narrow, since most
@@ -36,17 +43,21 @@ class SlicedNetwork {
   // `cpu` picks the build of the hot loops (see cpu_builds.h); both give the
   // same results.
   SlicedNetwork(int stages, Buffering buffering, Contention contention,
-                CpuLevel cpu = BestCpuLevel());
+                Wiring wiring = Wiring::Banyan, CpuLevel cpu = BestCpuLevel());
 
   int Stages() const { return stages_; }
   std::uint32_t Ports() const { return ports_; }
   // Words per plane of a level.
   std::size_t Words() const { return words_; }
   int StampBits() const { return stampBits_; }
-  // The storage position of element row `row` at stage `stage` (1..n).
+  // The storage position of element `row` at stage `stage` (1..n), rows
+  // numbered as DigitWiring numbers them (element e holds ports 2e, 2e+1).
   std::uint32_t StoredRow(int stage, std::uint32_t row) const;
+  // The network input whose arrivals the draws place at side `side` of the
+  // stored row `storedRow` of level 0.
+  std::uint32_t InputAt(std::uint32_t storedRow, std::uint32_t side) const;
   // The storage bit that the wiring from stage `stage` to the next swaps.
-  int WiringBit(int stage) const { return wiringBit_[static_cast<std::size_t>(stage) - 1]; }
+  static int WiringBit(int stage) { return stage - 1; }
 
   // One cycle's draws: which inputs a packet arrives at, with its
   // destination's bits, per side and word of level 0; and, with random
@@ -100,6 +111,7 @@ class SlicedNetwork {
   const std::uint64_t* Group(const Level& level, std::size_t w) const {
     return level.bits.data() + w * 2 * level.planes;
   }
+  void Relabel(Wiring wiring);
   void Shape(std::vector<Level>& levels, int stampBits) const;
   void ShapeLevel(Level& level, std::size_t s, int stampBits) const;
   // The packet cycle and the arrivals, one wrapper per CPU level around the
@@ -131,8 +143,8 @@ class SlicedNetwork {
   std::uint32_t lastCycle_ = 0;                       // the cycle run last, for ages without stamps
   std::vector<Level> levels_;                         // 0..n, as BanyanNetwork's
   std::vector<std::vector<std::uint64_t>> priority_;  // [stage-1][word]
-  std::vector<int> wiringBit_;                        // [stage-1]
   std::vector<std::vector<int>> rowBitAt_;            // [stage-1][row bit] -> storage bit
+  std::vector<int> inputBitAt_;                       // [input bit] -> port bit at stage 1
   // Packets at each level after the last cycle.
   std::vector<std::uint64_t> occupied_;
   // Read-outs of a cycle by their wait beyond the fewest cycles, below 256.

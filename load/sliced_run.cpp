@@ -6,32 +6,69 @@
 
 namespace banyan::load {
 
-bool SlicedEngineApplies(const StudySettings& settings) {
-  return settings.Pattern.Kind == TrafficKind::Uniform && RunsOnBanyanNetwork(settings) &&
-         settings.Stages >= 1 && settings.Stages <= kMaxStages;
+std::string SlicedEngineRefusal(const StudySettings& settings) {
+  if (settings.Fabric != FabricKind::Banyan || settings.Radix != 2) {
+    return "the fast engine runs networks of 2x2 elements only";
+  }
+  if (BufferDepth(settings) > 1) return "the fast engine runs single or no buffers only";
+  if (settings.Stages < 1 || settings.Stages > kMaxStages) {
+    return "the fast engine runs 1 to " + std::to_string(kMaxStages) + " stages";
+  }
+  return {};
+}
+
+Engine EngineFor(const StudySettings& settings) {
+  return settings.Simulator == Engine::Fast && SlicedEngineApplies(settings) ? Engine::Fast
+                                                                               : Engine::Reference;
 }
 
 SlicedRun::SlicedRun(const StudySettings& settings, double load, std::uint32_t batch, CpuLevel cpu)
     : settings_(settings),
-      network_(settings.Stages, settings.Buffer, settings.Priority, cpu),
+      network_(settings.Stages, settings.Buffer, settings.Priority, settings.Wires, cpu),
       draws_(network_.MakeDraws()),
       numerator_(static_cast<std::uint64_t>(std::llround(load * 4294967296.0))),
+      hotNumerator_(
+          static_cast<std::uint64_t>(std::llround(settings.Pattern.HotFraction * 4294967296.0))),
       loadKey_(static_cast<std::uint32_t>(numerator_ >> 1)),
       stream_(settings.Seed, loadKey_, batch, cpu) {
   count_.Occupancy.assign(static_cast<std::size_t>(settings.Stages), 0);
+  switch (settings.Pattern.Kind) {
+    case TrafficKind::Identity:
+    case TrafficKind::Reversal:
+    case TrafficKind::Shuffle: {
+      // Each input's destination, once, as the planes of its stored contact.
+      const auto bits = static_cast<std::size_t>(settings.Stages);
+      for (std::uint32_t row = 0; row < network_.Ports() / 2; ++row) {
+        for (std::uint32_t side = 0; side < 2; ++side) {
+          const std::uint32_t to = FixedDestination(settings, network_.InputAt(row, side));
+          std::uint64_t* const planes = draws_.destination.data() + ((row / 64) * 2 + side) * bits;
+          for (std::size_t bit = 0; bit < bits; ++bit) {
+            planes[bit] |= std::uint64_t{(to >> bit) & 1U} << (row % 64);
+          }
+        }
+      }
+      break;
+    }
+    case TrafficKind::Permutation:
+      permutation_.resize(network_.Ports());
+      break;
+    case TrafficKind::Hotspot:
+      hot_.resize(draws_.arrive.size());
+      break;
+    case TrafficKind::Uniform:
+      break;
+  }
 }
 
-// Words of inputs, each bit set with probability numerator / 2^32: from the
-// lowest set bit of the numerator up, a random word and-ed in for a 0 and
-// or-ed in for a 1.
-void SlicedRun::DrawArrivals() {
-  std::vector<std::uint64_t>& masks = draws_.arrive;
-  if (numerator_ >= (std::uint64_t{1} << 32) || numerator_ == 0) {
-    std::fill(masks.begin(), masks.end(), numerator_ == 0 ? 0 : ~std::uint64_t{0});
+// From the lowest set bit of the numerator up, a random word and-ed in for
+// a 0 and or-ed in for a 1.
+void SlicedRun::DrawMasks(std::uint64_t numerator, std::vector<std::uint64_t>& masks) {
+  if (numerator >= (std::uint64_t{1} << 32) || numerator == 0) {
+    std::fill(masks.begin(), masks.end(), numerator == 0 ? 0 : ~std::uint64_t{0});
     return;
   }
-  const auto numerator = static_cast<std::uint32_t>(numerator_);
-  const int lowest = std::countr_zero(numerator);
+  const auto bits = static_cast<std::uint32_t>(numerator);
+  const int lowest = std::countr_zero(bits);
   const auto depth = static_cast<std::size_t>(32 - lowest);
   random_.resize(masks.size() * depth);
   stream_.Fill(random_.data(), random_.size());
@@ -39,16 +76,73 @@ void SlicedRun::DrawArrivals() {
     const std::uint64_t* const r = random_.data() + i * depth;
     std::uint64_t mask = 0;
     for (std::size_t k = 0; k < depth; ++k) {
-      mask = ((numerator >> (static_cast<std::size_t>(lowest) + k)) & 1U) != 0 ? (mask | r[k])
-                                                                               : (mask & r[k]);
+      mask = ((bits >> (static_cast<std::size_t>(lowest) + k)) & 1U) != 0 ? (mask | r[k])
+                                                                          : (mask & r[k]);
     }
     masks[i] = mask;
   }
 }
 
+// Fisher-Yates over the stored contacts, with the reference engine's
+// multiply-and-shift draw of each index, then each contact's destination
+// spread over the planes.
+void SlicedRun::DrawPermutation() {
+  const auto ports = static_cast<std::uint32_t>(permutation_.size());
+  for (std::uint32_t i = 0; i < ports; ++i) permutation_[i] = i;
+  random_.resize((ports / 2 + 3) / 4 * 4);
+  stream_.Fill(random_.data(), random_.size());
+  for (std::uint32_t i = ports - 1; i > 0; --i) {
+    const std::uint64_t word = random_[i / 2];
+    const auto r = static_cast<std::uint32_t>((i % 2) != 0 ? word >> 32 : word);
+    const auto j = static_cast<std::uint32_t>((std::uint64_t{r} * (i + 1)) >> 32);
+    std::swap(permutation_[i], permutation_[j]);
+  }
+  const auto bits = static_cast<std::size_t>(settings_.Stages);
+  const std::size_t words = network_.Words();
+  const std::uint32_t perWord = std::min<std::uint32_t>(64, ports / 2);
+  for (std::size_t w = 0; w < words; ++w) {
+    for (std::uint32_t side = 0; side < 2; ++side) {
+      std::uint64_t* const planes = draws_.destination.data() + (2 * w + side) * bits;
+      for (std::size_t bit = 0; bit < bits; ++bit) {
+        std::uint64_t plane = 0;
+        for (std::uint32_t i = 0; i < perWord; ++i) {
+          const std::uint32_t to = permutation_[2 * (w * 64 + i) + side];
+          plane |= std::uint64_t{(to >> bit) & 1U} << i;
+        }
+        planes[bit] = plane;
+      }
+    }
+  }
+}
+
 void SlicedRun::Draw() {
-  DrawArrivals();
-  stream_.Fill(draws_.destination.data(), draws_.destination.size());
+  DrawMasks(numerator_, draws_.arrive);
+  switch (settings_.Pattern.Kind) {
+    case TrafficKind::Uniform:
+      stream_.Fill(draws_.destination.data(), draws_.destination.size());
+      break;
+    case TrafficKind::Hotspot: {
+      stream_.Fill(draws_.destination.data(), draws_.destination.size());
+      DrawMasks(hotNumerator_, hot_);
+      const auto bits = static_cast<std::size_t>(settings_.Stages);
+      const std::size_t words = network_.Words();
+      for (std::size_t w = 0; w < words; ++w) {
+        for (std::size_t side = 0; side < 2; ++side) {
+          const std::uint64_t cold = ~hot_[side * words + w];
+          std::uint64_t* const planes = draws_.destination.data() + (2 * w + side) * bits;
+          for (std::size_t bit = 0; bit < bits; ++bit) planes[bit] &= cold;
+        }
+      }
+      break;
+    }
+    case TrafficKind::Permutation:
+      DrawPermutation();
+      break;
+    case TrafficKind::Identity:
+    case TrafficKind::Reversal:
+    case TrafficKind::Shuffle:
+      break;  // laid down once
+  }
   if (settings_.Priority == Contention::Random) {
     stream_.Fill(draws_.coins.data(), draws_.coins.size());
   }

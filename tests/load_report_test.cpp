@@ -99,10 +99,11 @@ TEST(ReportTest, EveryCsvColumnHoldsTheFigureItsHeaderNames) {
                                                        {"occupancy_stage2", "0.22000000"},
                                                        {"occupancy_stage3", "0.23000000"}};
   EXPECT_EQ(cells, expected);
-  // Asked for, the fast engine runs uniform traffic, and the CSV says which ran.
+  // Asked for, the fast engine runs every traffic of the 2x2 network, and the
+  // CSV says which ran.
   settings.Simulator = load::Engine::Fast;
-  EXPECT_EQ(Split(Lines(FormatCsv({{settings, {DistinctPoint(3)}}}))[1], ',')[16], "reference")
-      << "hotspot traffic stays on the reference engine";
+  EXPECT_EQ(Split(Lines(FormatCsv({{settings, {DistinctPoint(3)}}}))[1], ',')[16], "fast")
+      << "hotspot traffic";
   settings.Pattern = {};
   EXPECT_EQ(Split(Lines(FormatCsv({{settings, {DistinctPoint(3)}}}))[1], ',')[16], "fast");
   // A rewired network of larger elements with deep buffers says so, and

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 #include <thread>
@@ -108,6 +109,161 @@ TEST(TrafficTest, PermutationArrivalsOfACycleHaveDistinctDestinations) {
   EXPECT_EQ(seen.size(), 32U) << "every output is addressed over time";
 }
 
+// The same on the fast engine, whose permutation is drawn over its storage
+// order of the inputs.
+std::vector<std::uint32_t> Arrivals(const SlicedRun& run) {
+  const SlicedNetwork::Draws& draws = run.LastDraws();
+  const std::size_t words = run.Network().Words();
+  const auto bits = static_cast<std::size_t>(run.Network().Stages());
+  std::vector<std::uint32_t> destinations;
+  for (std::uint32_t row = 0; row < run.Network().Ports() / 2; ++row) {
+    for (std::size_t side = 0; side < 2; ++side) {
+      if (((draws.arrive[side * words + row / 64] >> (row % 64)) & 1U) == 0) continue;
+      std::uint32_t destination = 0;
+      for (std::size_t bit = 0; bit < bits; ++bit) {
+        const std::uint64_t plane = draws.destination[((row / 64) * 2 + side) * bits + bit];
+        destination |= static_cast<std::uint32_t>((plane >> (row % 64)) & 1U) << bit;
+      }
+      destinations.push_back(destination);
+    }
+  }
+  return destinations;
+}
+
+TEST(TrafficTest, FastPermutationArrivalsOfACycleHaveDistinctDestinations) {
+  for (const int stages : {1, 5, 8}) {
+    StudySettings settings;
+    settings.Stages = stages;
+    settings.Wires = Wiring::Omega;
+    settings.Pattern = {TrafficKind::Permutation, 0};
+    SlicedRun run(settings, 0.8, 0);
+    std::vector<std::uint64_t> byOutput(std::size_t{1} << stages, 0);
+    std::size_t total = 0;
+    for (int cycle = 0; cycle < 400; ++cycle) {
+      run.Step();
+      const std::vector<std::uint32_t> arrivals = Arrivals(run);
+      ASSERT_EQ(std::set<std::uint32_t>(arrivals.begin(), arrivals.end()).size(), arrivals.size())
+          << stages << " stages, cycle " << cycle;
+      for (const std::uint32_t d : arrivals) ++byOutput[d];
+      total += arrivals.size();
+    }
+    // Each output addressed 1/N of the time, within five standard errors.
+    const double share = 1.0 / static_cast<double>(byOutput.size());
+    const double spread = 5 * std::sqrt(share * (1 - share) * static_cast<double>(total));
+    for (std::size_t output = 0; output < byOutput.size(); ++output) {
+      EXPECT_NEAR(static_cast<double>(byOutput[output]), share * static_cast<double>(total),
+                  spread)
+          << stages << " stages, output " << output;
+    }
+  }
+}
+
+TEST(TrafficTest, FastHotspotSendsItsFractionToOutputZero) {
+  StudySettings settings;
+  settings.Stages = 4;
+  settings.Pattern = {TrafficKind::Hotspot, 0.25};
+  SlicedRun run(settings, 1.0, 0);
+  double toZero = 0;
+  double total = 0;
+  for (int cycle = 0; cycle < 4000; ++cycle) {
+    run.Step();
+    for (std::uint32_t destination : Arrivals(run)) {
+      total += 1;
+      toZero += destination == 0 ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(total, 16 * 4000) << "every input, every cycle, at full load";
+  EXPECT_NEAR(toZero / total, 0.25 + 0.75 / 16, 0.01);
+}
+
+// At full load and alternating priority nothing is left to chance under a
+// fixed permutation: both engines count the same, for every wiring.
+TEST(TrafficTest, FixedPermutationsCountTheSameOnBothEngines) {
+  for (const Wiring wiring : {Wiring::Banyan, Wiring::Omega, Wiring::Baseline, Wiring::Butterfly}) {
+    for (const TrafficKind kind :
+         {TrafficKind::Identity, TrafficKind::Reversal, TrafficKind::Shuffle}) {
+      for (const Buffering buffer : {Buffering::Single, Buffering::None}) {
+        for (int stages = 1; stages <= 9; ++stages) {
+          StudySettings settings;
+          settings.Stages = stages;
+          settings.Wires = wiring;
+          settings.Buffer = buffer;
+          settings.Pattern = {kind, 0};
+          settings.Cycles = 200;
+          settings.Warmup = 30;
+          const Counters reference = RunBatch(settings, 1.0, 0);
+          settings.Simulator = Engine::Fast;
+          const Counters fast = RunBatch(settings, 1.0, 0);
+          const std::string what = "wiring " + std::to_string(static_cast<int>(wiring)) +
+                                   ", traffic " + std::to_string(static_cast<int>(kind)) + ", " +
+                                   std::to_string(stages) + " stages, " +
+                                   (buffer == Buffering::None ? "unbuffered" : "buffered");
+          EXPECT_EQ(fast.Accepted, reference.Accepted) << what;
+          EXPECT_EQ(fast.Refused, reference.Refused) << what;
+          EXPECT_EQ(fast.Dropped, reference.Dropped) << what;
+          EXPECT_EQ(fast.ReadOut, reference.ReadOut) << what;
+          EXPECT_EQ(fast.Delays, reference.Delays) << what;
+          EXPECT_EQ(fast.Occupancy, reference.Occupancy) << what;
+        }
+      }
+    }
+  }
+  // The lesson the wirings teach: the identity passes the omega network
+  // whole and blocks in the banyan.
+  StudySettings settings;
+  settings.Stages = 3;
+  settings.Buffer = Buffering::None;
+  settings.Pattern = {TrafficKind::Identity, 0};
+  settings.Simulator = Engine::Fast;
+  settings.Wires = Wiring::Omega;
+  const Counters omega = RunBatch(settings, 1.0, 0);
+  EXPECT_EQ(omega.Dropped, 0U);
+  settings.Wires = Wiring::Banyan;
+  EXPECT_GT(RunBatch(settings, 1.0, 0).Dropped, 0U);
+}
+
+// Random traffic on the fast engine is drawn from its own stream: the
+// figures agree with the reference engine's within their noise, for each
+// traffic and wiring, buffered and not.
+TEST(TrafficTest, EveryTrafficGivesTheSameFiguresOnBothEngines) {
+  struct Case {
+    Wiring wiring;
+    Traffic traffic;
+    Buffering buffer;
+  };
+  const Case cases[] = {
+      {Wiring::Banyan, {TrafficKind::Hotspot, 0.2}, Buffering::Single},
+      {Wiring::Omega, {TrafficKind::Hotspot, 0.1}, Buffering::None},
+      {Wiring::Baseline, {TrafficKind::Permutation, 0}, Buffering::Single},
+      {Wiring::Butterfly, {TrafficKind::Permutation, 0}, Buffering::None},
+      {Wiring::Omega, {TrafficKind::Uniform, 0}, Buffering::Single},
+  };
+  const unsigned threads = std::max(1U, std::thread::hardware_concurrency());
+  for (const Case& c : cases) {
+    StudySettings settings;
+    settings.Stages = 5;
+    settings.Wires = c.wiring;
+    settings.Buffer = c.buffer;
+    settings.Priority = Contention::Random;
+    settings.Pattern = c.traffic;
+    settings.Cycles = 40'000;
+    settings.Seed = 5;
+    const LoadPointResult reference = RunStudy(settings, {0.7}, threads)[0];
+    settings.Simulator = Engine::Fast;
+    const LoadPointResult fast = RunStudy(settings, {0.7}, threads)[0];
+    const std::string what = "wiring " + std::to_string(static_cast<int>(c.wiring)) +
+                             ", traffic " + std::to_string(static_cast<int>(c.traffic.Kind));
+    const double t = 2.262;  // t at 9 degrees of freedom
+    EXPECT_LE(std::abs(fast.Throughput - reference.Throughput),
+              4 * std::hypot(fast.ThroughputCi95, reference.ThroughputCi95) / t)
+        << what << ": " << fast.Throughput << " against " << reference.Throughput;
+    EXPECT_LE(std::abs(fast.DelayMean - reference.DelayMean),
+              4 * std::hypot(fast.DelayCi95, reference.DelayCi95) / t)
+        << what << ": " << fast.DelayMean << " against " << reference.DelayMean;
+    EXPECT_GT(fast.ThroughputCi95, 0) << what;
+  }
+}
+
 TEST(TrafficTest, HotspotSendsItsFractionToOutputZero) {
   StudySettings settings;
   settings.Stages = 4;
@@ -138,6 +294,10 @@ TEST(PatelTest, UnbufferedThroughputMatchesTheTheoryForOneToTenStages) {
     StudySettings settings;
     settings.Simulator = run < 10 ? Engine::Reference : Engine::Fast;
     settings.Stages = stages;
+    // Every wiring of two-by-two elements is the banyan relabelled, Patel's
+    // network too.
+    settings.Wires = std::array{Wiring::Banyan, Wiring::Omega, Wiring::Baseline,
+                                Wiring::Butterfly}[static_cast<std::size_t>(run % 4)];
     settings.Buffer = Buffering::None;
     settings.Cycles = stages <= 6 ? 20'000 : 2'000;
     settings.Warmup = 20;
@@ -149,7 +309,7 @@ TEST(PatelTest, UnbufferedThroughputMatchesTheTheoryForOneToTenStages) {
       const double standardError = r.ThroughputCi95 / 2.262;  // t at 9 degrees of freedom
       EXPECT_GT(standardError, 0);
       EXPECT_LE(std::abs(r.Throughput - r.Patel), 4 * standardError)
-          << stages << " stages, load " << r.OfferedLoad << ", engine "
+          << stages << " stages, wiring " << run % 4 << ", load " << r.OfferedLoad << ", engine "
           << (run < 10 ? "reference" : "fast") << ": " << r.Throughput << " against " << r.Patel;
       EXPECT_NEAR(r.Refused, 0, 1e-12);
       // Every packet offered is read out or dropped, but for the few still

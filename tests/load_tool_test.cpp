@@ -98,16 +98,15 @@ TEST(LoadToolTest, UnbufferedEightByEightAtFullLoadCarriesPatelsThroughput) {
   EXPECT_EQ(rows[1][7], "4") << "unbuffered, every packet read out takes n + 1 cycles";
 }
 
-// Per engine: the reference one under hot-spot traffic, the fast one under
-// uniform traffic, its default.
+// Per engine, under hot-spot traffic.
 TEST(LoadToolTest, TheSameSeedGivesTheSameCsvOnOneThreadAndOnEight) {
   for (const bool fast : {false, true}) {
     ScratchFolder folder;
     const std::vector<std::string> run = {
         "--stages",   "5",      "--sweep",   "0.2:1:0.4",
-        "--cycles",   "4000",   "--traffic", fast ? "uniform" : "hotspot:0.2",
-        "--priority", "random", "--seed",    "9",
-        "--warmup",   "500"};
+        "--cycles",   "4000",   "--traffic", "hotspot:0.2",
+        "--priority", "random", "--engine",  fast ? "fast" : "reference",
+        "--warmup",   "500",    "--seed",    "9"};
     std::vector<std::string> csv;
     for (const char* threads : {"1", "8"}) {
       std::vector<std::string> args = run;
@@ -409,9 +408,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"PlotOfAnotherKind", {"--plot", "load.jpg"}, "must end in .svg or .png"},
         BadInputCase{"StrayArgument", {"extra"}, "extra"},
         BadInputCase{"LoadNaN", {"--load", "nan"}, "--load"},
-        BadInputCase{"FastEngineOffUniform",
-                     {"--engine", "fast", "--traffic", "hotspot:0.1"},
-                     "uniform traffic only"},
+        BadInputCase{"FastEngineOffCrossbar",
+                     {"--engine", "fast", "--fabric", "crossbar"},
+                     "2x2 elements only"},
         BadInputCase{"UnknownEngine", {"--engine", "quick"}, "--engine"},
         BadInputCase{"LoadInfinite", {"--load", "inf"}, "--load"},
         BadInputCase{"SweepNaN", {"--sweep", "0:nan:0.1"}, "--sweep"},

@@ -1,13 +1,14 @@
 // The bit-sliced network against the reference one, fed the same draws:
 // every counter equal, cycle after cycle, for every size from 2x2 to
-// 4096x4096, both buffer modes and both priorities, in each build of the hot
-// loops that this machine runs.
+// 4096x4096, every wiring of two-by-two elements, both buffer modes and both
+// priorities, in each build of the hot loops that this machine runs.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <random>
 
 #include "load/cpu_builds.h"
+#include "load/delta_network.h"
 #include "load/load_network.h"
 #include "load/load_study.h"
 #include "load/sliced_network.h"
@@ -33,6 +34,51 @@ struct Case {
   Contention priority;
   double load;
   CpuLevel cpu = CpuLevel::Baseline;
+  Wiring wiring = Wiring::Banyan;
+};
+
+const char* WiringName(Wiring wiring) {
+  switch (wiring) {
+    case Wiring::Banyan:
+      return "banyan";
+    case Wiring::Omega:
+      return "omega";
+    case Wiring::Baseline:
+      return "baseline";
+    case Wiring::Butterfly:
+      return "butterfly";
+  }
+  return "?";
+}
+
+// The reference network's side of a cycle: its read-outs counted, and each
+// element's coin read from the draws where the fast network stores it.
+class ReferenceSink final : public FabricSink {
+ public:
+  ReferenceSink(const SlicedNetwork& fast, const SlicedNetwork::Draws& draws)
+      : fast_(fast), draws_(draws) {}
+  void ReadOut(std::uint32_t /*output*/, Cell packet) override {
+    const std::uint32_t delay = cycle - Stamp(packet);
+    ++readOut;
+    delaySum += delay;
+    if (delays.size() <= delay) delays.resize(delay + 1, 0);
+    ++delays[delay];
+  }
+  std::uint32_t Draw(int stage, std::uint32_t row) override {
+    const std::uint32_t at = fast_.StoredRow(stage, row);
+    const std::uint64_t word =
+        draws_.coins[(static_cast<std::size_t>(stage) - 1) * fast_.Words() + at / 64];
+    return static_cast<std::uint32_t>((word >> (at % 64)) & 1U);
+  }
+
+  std::uint32_t cycle = 0;
+  std::uint64_t readOut = 0;
+  std::uint64_t delaySum = 0;
+  std::vector<std::uint64_t> delays;
+
+ private:
+  const SlicedNetwork& fast_;
+  const SlicedNetwork::Draws& draws_;
 };
 
 // The builds to try: the baseline always, whichever build the machine would
@@ -55,8 +101,8 @@ void DrawAtRandom(std::uint32_t /*cycle*/, SlicedNetwork::Draws& draws, std::mt1
 }
 
 void ExpectEqualRuns(const Case& c, int cycles, const DrawCycle& draw = DrawAtRandom) {
-  SlicedNetwork fast(c.stages, c.buffer, c.priority, c.cpu);
-  BanyanNetwork reference(c.stages, c.buffer, c.priority);
+  SlicedNetwork fast(c.stages, c.buffer, c.priority, c.wiring, c.cpu);
+  DeltaNetwork reference(2, c.stages, c.buffer == Buffering::None ? 0 : 1, c.wiring, c.priority);
   const std::size_t words = fast.Words();
   const std::uint32_t rows = fast.Ports() / 2;
   const auto numerator = static_cast<std::uint32_t>(std::min(c.load * 4294967296.0, 4294967295.0));
@@ -65,10 +111,10 @@ void ExpectEqualRuns(const Case& c, int cycles, const DrawCycle& draw = DrawAtRa
   SlicedNetwork::CycleCount fastCount;
   std::vector<std::uint64_t> fastDelays;
   std::vector<std::uint64_t> fastOccupancy(static_cast<std::size_t>(c.stages), 0);
-  std::uint64_t refReadOut = 0, refDelaySum = 0, refAccepted = 0, refRefused = 0;
-  std::vector<std::uint64_t> refDelays;
+  ReferenceSink sink(fast, draws);
+  std::uint64_t refAccepted = 0, refRefused = 0;
   std::vector<std::uint64_t> refOccupancy(static_cast<std::size_t>(c.stages), 0);
-  const std::string what = std::to_string(c.stages) + " stages, " +
+  const std::string what = std::to_string(c.stages) + " stages, " + WiringName(c.wiring) + ", " +
                            (c.buffer == Buffering::None ? "unbuffered" : "buffered") + ", " +
                            (c.priority == Contention::Random ? "random" : "alternate") + ", load " +
                            std::to_string(c.load) + ", " + CpuLevelName(c.cpu) + " build";
@@ -76,20 +122,8 @@ void ExpectEqualRuns(const Case& c, int cycles, const DrawCycle& draw = DrawAtRa
     draw(cycle, draws, random, numerator);
     fast.Cycle(cycle, draws, fastCount, fastDelays, fastOccupancy);
 
-    reference.RunCycle(
-        [&](std::uint32_t /*output*/, Cell packet) {
-          const std::uint32_t delay = cycle - Stamp(packet);
-          ++refReadOut;
-          refDelaySum += delay;
-          if (refDelays.size() <= delay) refDelays.resize(delay + 1, 0);
-          ++refDelays[delay];
-        },
-        [&](int stage, std::uint32_t row) {
-          const std::uint32_t at = fast.StoredRow(stage, row);
-          const std::uint64_t word =
-              draws.coins[(static_cast<std::size_t>(stage) - 1) * words + at / 64];
-          return static_cast<std::int32_t>((word >> (at % 64)) & 1U);
-        });
+    sink.cycle = cycle;
+    reference.RunCycle(sink);
     for (std::uint32_t row = 0; row < rows; ++row) {
       for (std::uint32_t side = 0; side < 2; ++side) {
         const std::size_t word = side * words + row / 64;
@@ -101,7 +135,7 @@ void ExpectEqualRuns(const Case& c, int cycles, const DrawCycle& draw = DrawAtRa
                                 static_cast<std::size_t>(bit)];
           destination |= static_cast<std::uint32_t>((plane >> (row % 64)) & 1U) << bit;
         }
-        if (reference.Offer(2 * row + side, MakeCell(destination, cycle))) {
+        if (reference.Offer(fast.InputAt(row, side), MakeCell(destination, cycle))) {
           ++refAccepted;
         } else {
           ++refRefused;
@@ -112,17 +146,32 @@ void ExpectEqualRuns(const Case& c, int cycles, const DrawCycle& draw = DrawAtRa
       refOccupancy[static_cast<std::size_t>(s)] +=
           reference.Occupied()[static_cast<std::size_t>(s)];
 
-    ASSERT_EQ(fastCount.ReadOut, refReadOut) << what << ", cycle " << cycle;
+    ASSERT_EQ(fastCount.ReadOut, sink.readOut) << what << ", cycle " << cycle;
     ASSERT_EQ(fastCount.Accepted, refAccepted) << what << ", cycle " << cycle;
     ASSERT_EQ(fastCount.Refused, refRefused) << what << ", cycle " << cycle;
     ASSERT_EQ(fastCount.Dropped, reference.Dropped()) << what << ", cycle " << cycle;
-    ASSERT_EQ(fastCount.DelaySum, refDelaySum) << what << ", cycle " << cycle;
+    ASSERT_EQ(fastCount.DelaySum, sink.delaySum) << what << ", cycle " << cycle;
     ASSERT_EQ(fastOccupancy, refOccupancy) << what << ", cycle " << cycle;
     ASSERT_EQ(fast.OldestAge(cycle + 1), reference.OldestAge(cycle + 1))
         << what << ", cycle " << cycle;
   }
-  EXPECT_EQ(fastDelays, refDelays) << what;
-  EXPECT_GT(refReadOut, 0U) << what;
+  EXPECT_EQ(fastDelays, sink.delays) << what;
+  EXPECT_GT(sink.readOut, 0U) << what;
+}
+
+// Level 0 holds every network input once, whatever the wiring.
+TEST(SlicedNetworkTest, EveryInputHasOneStoredContact) {
+  for (const Wiring wiring : {Wiring::Banyan, Wiring::Omega, Wiring::Baseline, Wiring::Butterfly}) {
+    for (int stages = 1; stages <= 10; ++stages) {
+      SlicedNetwork network(stages, Buffering::Single, Contention::Alternate, wiring);
+      std::vector<int> seen(network.Ports(), 0);
+      for (std::uint32_t row = 0; row < network.Ports() / 2; ++row) {
+        for (std::uint32_t side = 0; side < 2; ++side) ++seen[network.InputAt(row, side)];
+      }
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), network.Ports())
+          << WiringName(wiring) << ", " << stages << " stages";
+    }
+  }
 }
 
 TEST(SlicedNetworkTest, CountsAsTheReferenceOnTheSameDraws) {
@@ -132,6 +181,24 @@ TEST(SlicedNetworkTest, CountsAsTheReferenceOnTheSameDraws) {
         for (const double load : {0.3, 1.0}) {
           for (const CpuLevel cpu : Builds()) {
             ExpectEqualRuns({stages, buffer, priority, load, cpu}, stages <= 8 ? 300 : 60);
+            if (HasFatalFailure()) return;
+          }
+        }
+      }
+    }
+  }
+}
+
+// The omega, baseline and butterfly networks run the banyan's loops on their
+// own storage orders; the builds are held equal on the banyan above.
+TEST(SlicedNetworkTest, EveryWiringCountsAsItsReference) {
+  for (const Wiring wiring : {Wiring::Omega, Wiring::Baseline, Wiring::Butterfly}) {
+    for (int stages = 1; stages <= 12; ++stages) {
+      for (const Buffering buffer : {Buffering::Single, Buffering::None}) {
+        for (const Contention priority : {Contention::Alternate, Contention::Random}) {
+          for (const double load : {0.3, 1.0}) {
+            ExpectEqualRuns({stages, buffer, priority, load, BestCpuLevel(), wiring},
+                            stages <= 8 ? 200 : 40);
             if (HasFatalFailure()) return;
           }
         }

@@ -348,16 +348,10 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
   study.Simulator = engine == "fast" ? load::Engine::Fast : load::Engine::Reference;
   // Fast by default where it applies; asked for by name, it must apply.
   if (engineOption->count() > 0 && study.Simulator == load::Engine::Fast) {
-    if (study.Pattern.Kind != load::TrafficKind::Uniform) {
-      error = "--engine fast: the fast engine runs uniform traffic only; use --engine reference";
-      return result;
-    }
     load::StudySettings deepest = study;
     deepest.Depth = *std::max_element(depths->begin(), depths->end());
-    if (!load::RunsOnBanyanNetwork(deepest)) {
-      error =
-          "--engine fast: the fast engine runs the banyan of 2x2 elements with single or no "
-          "buffers only; use --engine reference";
+    if (const std::string refusal = load::SlicedEngineRefusal(deepest); !refusal.empty()) {
+      error = "--engine fast: " + refusal + "; use --engine reference";
       return result;
     }
   }

@@ -172,9 +172,7 @@ std::string WiringName(load::Wiring wiring) {
 
 // The simulator that ran the study: the fast one only where it applies.
 std::string EngineName(const load::StudySettings& settings) {
-  return settings.Simulator == load::Engine::Fast && load::SlicedEngineApplies(settings)
-             ? "fast"
-             : "reference";
+  return load::EngineFor(settings) == load::Engine::Fast ? "fast" : "reference";
 }
 
 std::string DescribeNetwork(const load::StudySettings& settings) {
