@@ -1,8 +1,12 @@
 // Runs an engine's cycles for callgrind to count: `engine_instructions
-// fast|reference STAGES WARMUP CYCLES` warms a network at load 1 up, then runs
-// CYCLES cycles inside RunMeasured, the one function the count is taken in.
+// fast|reference STAGES WARMUP CYCLES [WIRING [TRAFFIC]]` warms a network at
+// load 1 up, then runs CYCLES cycles inside RunMeasured, the one function the
+// count is taken in. WIRING is banyan (the default), omega, baseline or
+// butterfly; TRAFFIC uniform (the default), hotspot (a tenth to output 0),
+// permutation, identity, reversal or shuffle.
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "load/load_study.h"
@@ -27,11 +31,29 @@ int Measure(const banyan::load::StudySettings& settings, long warmup, long cycle
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fputs("usage: engine_instructions fast|reference STAGES WARMUP CYCLES\n", stderr);
+  using banyan::load::TrafficKind;
+  using banyan::load::Wiring;
+  const std::map<std::string, Wiring> wirings = {{"banyan", Wiring::Banyan},
+                                                 {"omega", Wiring::Omega},
+                                                 {"baseline", Wiring::Baseline},
+                                                 {"butterfly", Wiring::Butterfly}};
+  const std::map<std::string, banyan::load::Traffic> traffics = {
+      {"uniform", {}},
+      {"hotspot", {TrafficKind::Hotspot, 0.1}},
+      {"permutation", {TrafficKind::Permutation, 0}},
+      {"identity", {TrafficKind::Identity, 0}},
+      {"reversal", {TrafficKind::Reversal, 0}},
+      {"shuffle", {TrafficKind::Shuffle, 0}}};
+  if (argc < 5 || argc > 7 || (argc > 5 && wirings.count(argv[5]) == 0) ||
+      (argc > 6 && traffics.count(argv[6]) == 0)) {
+    std::fputs(
+        "usage: engine_instructions fast|reference STAGES WARMUP CYCLES [WIRING [TRAFFIC]]\n",
+        stderr);
     return 2;
   }
   banyan::load::StudySettings settings;
+  if (argc > 5) settings.Wires = wirings.at(argv[5]);
+  if (argc > 6) settings.Pattern = traffics.at(argv[6]);
   settings.Stages = std::atoi(argv[2]);
   const long warmup = std::atol(argv[3]);
   const long cycles = std::atol(argv[4]);

@@ -29,9 +29,7 @@ double ElementsOf(int stages) {
 // the counting. The reference engine (LoadRun) draws a Philox word per pair
 // of inputs; the fast, bit-sliced one (SlicedRun) whole words of arrivals.
 template <typename Run>
-void BM_Cycle(benchmark::State& state) {
-  StudySettings settings;
-  settings.Stages = static_cast<int>(state.range(0));
+void RunCycles(benchmark::State& state, const StudySettings& settings) {
   Run run(settings, 1.0, 0);
   // A full network, as in a measurement, and on the fast engine stamps as
   // wide as its oldest packets have needed in a measurement's first 16,000
@@ -47,6 +45,12 @@ void BM_Cycle(benchmark::State& state) {
       benchmark::Counter(ElementsOf(settings.Stages) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
 }
+template <typename Run>
+void BM_Cycle(benchmark::State& state) {
+  StudySettings settings;
+  settings.Stages = static_cast<int>(state.range(0));
+  RunCycles<Run>(state, settings);
+}
 void BM_LoadCycle(benchmark::State& state) {
   BM_Cycle<LoadRun>(state);
 }
@@ -55,6 +59,32 @@ void BM_SlicedCycle(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadCycle)->Arg(3)->Arg(10)->Arg(16);
 BENCHMARK(BM_SlicedCycle)->Arg(3)->Arg(10)->Arg(16)->Arg(20);
+
+// The fast engine off the uniform banyan: the other wirings of 2x2 elements,
+// and every other traffic on the banyan.
+struct Variant {
+  banyan::load::Wiring wiring;
+  banyan::load::Traffic traffic;
+};
+constexpr Variant kVariants[] = {
+    {banyan::load::Wiring::Omega, {}},
+    {banyan::load::Wiring::Baseline, {}},
+    {banyan::load::Wiring::Butterfly, {}},
+    {banyan::load::Wiring::Banyan, {banyan::load::TrafficKind::Hotspot, 0.1}},
+    {banyan::load::Wiring::Banyan, {banyan::load::TrafficKind::Permutation, 0}},
+    {banyan::load::Wiring::Banyan, {banyan::load::TrafficKind::Identity, 0}},
+    {banyan::load::Wiring::Banyan, {banyan::load::TrafficKind::Reversal, 0}},
+    {banyan::load::Wiring::Banyan, {banyan::load::TrafficKind::Shuffle, 0}},
+};
+void BM_SlicedVariant(benchmark::State& state) {
+  StudySettings settings;
+  settings.Stages = static_cast<int>(state.range(0));
+  const Variant& variant = kVariants[state.range(1)];
+  settings.Wires = variant.wiring;
+  settings.Pattern = variant.traffic;
+  RunCycles<banyan::load::SlicedRun>(state, settings);
+}
+BENCHMARK(BM_SlicedVariant)->ArgsProduct({{10, 16}, {0, 1, 2, 3, 4, 5, 6, 7}});
 
 // The fast engine's floor: every word of its state, as large as a run's
 // after the same warm-up, read and written once a cycle, four words at a

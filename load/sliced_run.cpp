@@ -1,10 +1,37 @@
 #include "load/sliced_run.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
 namespace banyan::load {
+namespace {
+
+template <std::size_t J>
+inline void SwapBlocks(std::array<std::uint64_t, 32>& m, std::uint64_t low) {
+  for (std::size_t k = 0; k < 32; k += 2 * J) {
+    for (std::size_t i = k; i < k + J; ++i) {
+      const std::uint64_t t = ((m[i] >> J) ^ m[i + J]) & low;
+      m[i + J] ^= t;
+      m[i] ^= t << J;
+    }
+  }
+}
+// Two 32 x 32 bit matrices side by side, each transposed in place: word k
+// holds row k of the first in its low half and of the second in its high
+// half; afterwards bit i of word b's half is what bit b of that half of word
+// i was. Five rounds, each swapping the off-diagonal blocks of every block
+// of twice its size.
+void TransposeHalves(std::array<std::uint64_t, 32>& m) {
+  SwapBlocks<16>(m, 0x0000FFFF0000FFFFU);
+  SwapBlocks<8>(m, 0x00FF00FF00FF00FFU);
+  SwapBlocks<4>(m, 0x0F0F0F0F0F0F0F0FU);
+  SwapBlocks<2>(m, 0x3333333333333333U);
+  SwapBlocks<1>(m, 0x5555555555555555U);
+}
+
+}  // namespace
 
 std::string SlicedEngineRefusal(const StudySettings& settings) {
   if (settings.Fabric != FabricKind::Banyan || settings.Radix != 2) {
@@ -91,26 +118,29 @@ void SlicedRun::DrawPermutation() {
   for (std::uint32_t i = 0; i < ports; ++i) permutation_[i] = i;
   random_.resize((ports / 2 + 3) / 4 * 4);
   stream_.Fill(random_.data(), random_.size());
-  for (std::uint32_t i = ports - 1; i > 0; --i) {
-    const std::uint64_t word = random_[i / 2];
-    const auto r = static_cast<std::uint32_t>((i % 2) != 0 ? word >> 32 : word);
+  std::uint32_t* const to = permutation_.data();
+  const auto step = [to](std::uint32_t i, std::uint32_t r) {
     const auto j = static_cast<std::uint32_t>((std::uint64_t{r} * (i + 1)) >> 32);
-    std::swap(permutation_[i], permutation_[j]);
+    std::swap(to[i], to[j]);
+  };
+  for (std::uint32_t i = ports - 1; i > 1; i -= 2) {
+    const std::uint64_t word = random_[i / 2];
+    step(i, static_cast<std::uint32_t>(word >> 32));
+    step(i - 1, static_cast<std::uint32_t>(word));
   }
+  step(1, static_cast<std::uint32_t>(random_[0] >> 32));
   const auto bits = static_cast<std::size_t>(settings_.Stages);
   const std::size_t words = network_.Words();
   const std::uint32_t perWord = std::min<std::uint32_t>(64, ports / 2);
   for (std::size_t w = 0; w < words; ++w) {
     for (std::uint32_t side = 0; side < 2; ++side) {
-      std::uint64_t* const planes = draws_.destination.data() + (2 * w + side) * bits;
-      for (std::size_t bit = 0; bit < bits; ++bit) {
-        std::uint64_t plane = 0;
-        for (std::uint32_t i = 0; i < perWord; ++i) {
-          const std::uint32_t to = permutation_[2 * (w * 64 + i) + side];
-          plane |= std::uint64_t{(to >> bit) & 1U} << i;
-        }
-        planes[bit] = plane;
+      // Contacts i and i + 32 of the word share a word, as the planes do.
+      std::array<std::uint64_t, 32> planes{};
+      for (std::uint32_t i = 0; i < perWord; ++i) {
+        planes[i % 32] |= std::uint64_t{permutation_[2 * (w * 64 + i) + side]} << (i / 32 * 32);
       }
+      TransposeHalves(planes);
+      std::copy_n(planes.begin(), bits, draws_.destination.data() + (2 * w + side) * bits);
     }
   }
 }

@@ -73,6 +73,12 @@ per_element_cycle() {
   echo "fast/10 $(per_element_cycle fast 10 16384 2000)"
   echo "fast/16 $(per_element_cycle fast 16 256 50)"
   echo "fast/20 $(per_element_cycle fast 20 200 5)"
+  for variant in "omega uniform" "baseline uniform" "butterfly uniform" "banyan hotspot" \
+    "banyan permutation" "banyan identity" "banyan reversal" "banyan shuffle"; do
+    set -- $variant
+    echo "fast/10/$1/$2 $(per_element_cycle fast 10 16384 1000 "$1" "$2")"
+    echo "fast/16/$1/$2 $(per_element_cycle fast 16 256 20 "$1" "$2")"
+  done
 } >"$out/per-element-cycle.txt"
 
 # The families the window ends up writing in, which the strict floor asks for
@@ -226,6 +232,28 @@ load_time() { awk -v key="$1" '$1 == key { print $2 }' "$out/load.txt"; }
   for n in 10 16 20; do
     ref=$(value per-element-cycle.txt "reference/$n")
     echo "| $n | ${ref:-–} | $(value per-element-cycle.txt "fast/$n") |"
+  done
+  echo
+  echo "The fast engine off the uniform banyan (\`BM_SlicedVariant/N/V\`, and"
+  echo "instructions as above): the omega, baseline and butterfly wirings run the"
+  echo "banyan's loops in their own storage order; a hot spot (a tenth of the"
+  echo "packets to output 0) adds a mask, a fixed permutation lays its destinations"
+  echo "down once, and the random permutation of each cycle shuffles every input"
+  echo "and turns the result into bit-planes. Goal: within 1.5× of the uniform"
+  echo "banyan at 10 and 16 stages."
+  echo
+  echo "| network and traffic | 10 stages (M element-cycles/s) | instructions | / uniform banyan | 16 stages (M element-cycles/s) | instructions | / uniform banyan |"
+  echo "|---|---|---|---|---|---|---|"
+  base10=$(value per-element-cycle.txt fast/10) base16=$(value per-element-cycle.txt fast/16)
+  echo "| banyan, uniform | $(rate BM_SlicedCycle/10) | $base10 | 1.00× | $(rate BM_SlicedCycle/16) | $base16 | 1.00× |"
+  v=0
+  for variant in "omega uniform" "baseline uniform" "butterfly uniform" "banyan hotspot" \
+    "banyan permutation" "banyan identity" "banyan reversal" "banyan shuffle"; do
+    set -- $variant
+    i10=$(value per-element-cycle.txt "fast/10/$1/$2") i16=$(value per-element-cycle.txt "fast/16/$1/$2")
+    echo "| $1, $2 | $(rate "BM_SlicedVariant/10/$v") | $i10 | $(ratio "$i10" "$base10")× |" \
+         "$(rate "BM_SlicedVariant/16/$v") | $i16 | $(ratio "$i16" "$base16")× |"
+    v=$((v + 1))
   done
   echo
   goal=$(awk -v c="$(nproc)" 'BEGIN { printf "%.1f", 0.7 * c }')
