@@ -47,7 +47,7 @@ ensure_packages() {
 # Debian 12's Qt Charts needs Qt OpenGL's files without naming them).
 BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev libxcb1-dev qt6-translations-l10n qt6-wayland
                 fonts-liberation fonts-dejavu-core libcli11-dev librandom123-dev qt6-charts-dev
-                qt6-svg-dev libqt6opengl6-dev)
+                qt6-svg-dev libqt6opengl6-dev libpng-dev)
 # What the tests need on top: GoogleTest and man; a real X server with a hand
 # to click, an eye to take screenshots, a reader of window properties and a
 # real window manager; and a headless Wayland compositor with a session bus

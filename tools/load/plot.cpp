@@ -6,7 +6,6 @@
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
-#include <QImageWriter>
 #include <QPainter>
 #include <QScreen>
 #include <QSvgGenerator>
@@ -25,6 +24,8 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+
+#include <png.h>
 
 #include "tools/load/chart_model.h"
 
@@ -217,6 +218,37 @@ void DrawIntervals(const DrawnPanel& panel) {
   }
 }
 
+void AppendPng(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<QByteArray*>(png_get_io_ptr(png))
+      ->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
+}
+
+// A chart is mostly flat colour: unfiltered at zlib's fastest level it packs
+// a little larger than at the defaults, four times faster, and the encoding
+// was most of the cost of a chart. libpng reports errors by longjmp, so
+// nothing with a destructor lives between setjmp and the end of the writing
+// but `out`, which is only appended to.
+bool EncodeFastPng(const QImage& rgb, QByteArray& out) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &out, AppendPng, nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(rgb.width()),
+               static_cast<png_uint_32>(rgb.height()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_write_info(png, info);
+  for (int y = 0; y < rgb.height(); ++y) png_write_row(png, rgb.constScanLine(y));
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
 bool Render(QGraphicsScene& scene, const QString& file, bool svg, QString& error) {
   const QRectF area = scene.sceneRect();
   if (svg) {
@@ -241,10 +273,19 @@ bool Render(QGraphicsScene& scene, const QString& file, bool svg, QString& error
   painter.setRenderHint(QPainter::TextAntialiasing);
   scene.render(&painter, QRectF(QPointF(0, 0), area.size() * 2), area);
   painter.end();
-  QImageWriter writer(file, "png");
-  if (writer.write(image)) return true;
-  error = writer.errorString();
-  return false;
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+  QByteArray bytes;
+  if (!EncodeFastPng(rgb, bytes)) {
+    error = QStringLiteral("could not encode the picture as PNG");
+    return false;
+  }
+  QFile out(file);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() ||
+      !out.flush()) {
+    error = out.errorString();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
