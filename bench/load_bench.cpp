@@ -31,6 +31,8 @@ double ElementsOf(int stages) {
 template <typename Run>
 void RunCycles(benchmark::State& state, const StudySettings& settings) {
   Run run(settings, 1.0, 0);
+  // A step of the fast engine runs a cycle of each copy it packs.
+  const auto copies = static_cast<double>(run.Copies());
   // A full network, as in a measurement, and on the fast engine stamps as
   // wide as its oldest packets have needed in a measurement's first 16,000
   // or more cycles.
@@ -41,15 +43,26 @@ void RunCycles(benchmark::State& state, const StudySettings& settings) {
     run.Step();
   }
   benchmark::DoNotOptimize(run.Count().ReadOut);
-  state.counters["element_cycles_per_s"] =
-      benchmark::Counter(ElementsOf(settings.Stages) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
+  state.counters["element_cycles_per_s"] = benchmark::Counter(
+      ElementsOf(settings.Stages) * copies * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
+  state.counters["copies"] = copies;
 }
+// Batches as long as a load point of ten million cycles has, so that the
+// fast engine packs a small network's copies as far as it goes.
 template <typename Run>
 void BM_Cycle(benchmark::State& state) {
   StudySettings settings;
   settings.Stages = static_cast<int>(state.range(0));
+  settings.Cycles = 10'000'000;
   RunCycles<Run>(state, settings);
+}
+// The default load point, 100,000 cycles: batches of 10,000, which leave
+// room for fewer copies.
+void BM_SlicedCycleDefault(benchmark::State& state) {
+  StudySettings settings;
+  settings.Stages = static_cast<int>(state.range(0));
+  RunCycles<banyan::load::SlicedRun>(state, settings);
 }
 void BM_LoadCycle(benchmark::State& state) {
   BM_Cycle<LoadRun>(state);
@@ -58,7 +71,8 @@ void BM_SlicedCycle(benchmark::State& state) {
   BM_Cycle<banyan::load::SlicedRun>(state);
 }
 BENCHMARK(BM_LoadCycle)->Arg(3)->Arg(10)->Arg(16);
-BENCHMARK(BM_SlicedCycle)->Arg(3)->Arg(10)->Arg(16)->Arg(20);
+BENCHMARK(BM_SlicedCycle)->Arg(3)->Arg(6)->Arg(10)->Arg(16)->Arg(20);
+BENCHMARK(BM_SlicedCycleDefault)->Arg(3)->Arg(6);
 
 // The fast engine off the uniform banyan: the other wirings of 2x2 elements,
 // and every other traffic on the banyan.
@@ -119,6 +133,7 @@ void TouchEveryWord(std::vector<std::uint64_t>& words, std::uint64_t key) {
 void BM_SlicedFloor(benchmark::State& state) {
   StudySettings settings;
   settings.Stages = static_cast<int>(state.range(0));
+  settings.Cycles = 10'000'000;  // packed as BM_SlicedCycle
   banyan::load::SlicedRun run(settings, 1.0, 0);
   const int warmup = std::max(200, 1 << (24 - settings.Stages));
   for (int c = 0; c < warmup; ++c) run.Step();
@@ -129,11 +144,11 @@ void BM_SlicedFloor(benchmark::State& state) {
     TouchEveryWord(words, ++key);
     benchmark::ClobberMemory();
   }
-  state.counters["element_cycles_per_s"] =
-      benchmark::Counter(ElementsOf(settings.Stages) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
+  state.counters["element_cycles_per_s"] = benchmark::Counter(
+      ElementsOf(settings.Stages) * run.Copies() * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SlicedFloor)->Arg(3)->Arg(10)->Arg(16)->Arg(20);
+BENCHMARK(BM_SlicedFloor)->Arg(3)->Arg(6)->Arg(10)->Arg(16)->Arg(20);
 
 // The unavoidable work of a cycle on the same contacts: every contact read
 // and written once, each packet carried straight through the wiring to the

@@ -43,6 +43,7 @@ double StudentT95(std::size_t degrees) {
 
 void Merge(Counters& into, const Counters& from) {
   into.Cycles += from.Cycles;
+  into.Copies = from.Copies;  // the same for every batch of a load point
   into.Offered += from.Offered;
   into.Refused += from.Refused;
   into.Accepted += from.Accepted;
@@ -107,17 +108,27 @@ Counters RunBatchOn(const StudySettings& settings, double load, std::uint32_t ba
   std::uint64_t inside[2] = {0, 0};  // over the early and the late half of the counting
   std::uint64_t countFrom = 0;
   std::uint64_t halfway = 0;
+  const std::uint64_t cycles = BatchCycles(settings.Cycles, batch);
+  // A step of a run of copies side by side counts a cycle of each: the batch
+  // measures its cycles over the copies, rounded up, and the progress counts
+  // a measured step as the copies' cycles (the last one as what is left).
+  const std::uint64_t copies = run.Copies();
+  const std::uint64_t steps = (cycles + copies - 1) / copies;
   const auto runTo = [&](std::uint64_t target) {
     for (; ranCycles < target; ++ranCycles) {
       run.Step();
-      if (ranCycles >= countFrom) inside[ranCycles < halfway ? 0 : 1] += run.Count().InFlightAtEnd;
-      if (progress != nullptr && ++unreported == kReportEvery) {
+      std::uint64_t weight = 1;
+      if (ranCycles >= countFrom) {
+        inside[ranCycles < halfway ? 0 : 1] += run.Count().InFlightAtEnd;
+        weight = ranCycles + 1 == countFrom + steps ? cycles - (steps - 1) * copies : copies;
+      }
+      unreported += weight;
+      if (progress != nullptr && unreported >= kReportEvery) {
         progress->fetch_add(unreported, std::memory_order_relaxed);
         unreported = 0;
       }
     }
   };
-  const std::uint64_t cycles = BatchCycles(settings.Cycles, batch);
   const bool extend = settings.ExtendWarmup && !HasNoSteadyState(settings, load);
   std::uint64_t warmup = settings.Warmup;
   Counters counted;
@@ -126,8 +137,8 @@ Counters RunBatchOn(const StudySettings& settings, double load, std::uint32_t ba
     run.StartMeasuring();
     inside[0] = inside[1] = 0;
     countFrom = warmup;
-    halfway = warmup + cycles / 2;
-    runTo(warmup + cycles);
+    halfway = warmup + steps / 2;
+    runTo(warmup + steps);
     counted = run.Count();
     counted.OldestInside = run.OldestAge();
     counted.InsideEarly = inside[0];
@@ -168,12 +179,13 @@ LoadPointResult Summarise(const StudySettings& settings, double load,
   for (const Counters& batch : batches) {
     Merge(total, batch);
     throughputs.push_back(static_cast<double>(batch.ReadOut) /
-                          (ports * static_cast<double>(batch.Cycles)));
+                          (ports * static_cast<double>(batch.Copies * batch.Cycles)));
     if (batch.ReadOut > 0) {
       delays.push_back(static_cast<double>(batch.DelaySum) / static_cast<double>(batch.ReadOut));
     }
   }
-  const auto cycles = static_cast<double>(total.Cycles);
+  // Port-cycles over every copy: the copies count as more ports.
+  const auto cycles = static_cast<double>(total.Copies * total.Cycles);
   result.Throughput = static_cast<double>(total.ReadOut) / (ports * cycles);
   result.ThroughputCi95 = MeanInterval(throughputs).HalfWidth;
   const auto offered = static_cast<double>(total.Offered);

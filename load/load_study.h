@@ -86,7 +86,11 @@ inline constexpr std::uint64_t kMaxCycles = 1'000'000'000;
 
 // Counters of a run, from its start or from StartMeasuring.
 struct Counters {
+  // Cycles counted by each of `Copies` independent networks run side by
+  // side (the fast engine packs copies of a small network into its words;
+  // every other run is one network): a port-cycle figure divides by both.
   std::uint64_t Cycles = 0;
+  std::uint64_t Copies = 1;
   std::uint64_t Offered = 0;   // arrivals drawn at the inputs
   std::uint64_t Refused = 0;   // of those, turned away by a still-full input contact
   std::uint64_t Accepted = 0;  // of those, placed in the network
@@ -188,6 +192,8 @@ class LoadRun {
   void StartMeasuring();
 
   const Counters& Count() const { return count_; }
+  // One network, not copies side by side.
+  static constexpr std::uint32_t Copies() { return 1; }
   // How long the oldest packet still inside has been there: the cycles since
   // its arrival, counting the one about to run; 0 when none is inside.
   std::uint32_t OldestAge() const;

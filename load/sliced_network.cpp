@@ -176,11 +176,12 @@ inline __attribute__((always_inline)) std::array<std::uint8_t, 64> WaitBytes(con
 }  // namespace
 
 SlicedNetwork::SlicedNetwork(int stages, Buffering buffering, Contention contention,
-                             Wiring wiring, CpuLevel cpu)
+                             Wiring wiring, CpuLevel cpu, std::uint32_t copies)
     : stages_(stages),
       ports_(std::uint32_t{1} << stages),
-      words_(std::max<std::size_t>(1, (ports_ / 2) / 64)),
-      lastWordMask_(ports_ / 2 >= 64 ? kAll : (Word{1} << (ports_ / 2)) - 1),
+      copies_(copies),
+      words_(std::max<std::size_t>(1, Rows() / 64)),
+      lastWordMask_(Rows() >= 64 ? kAll : (Word{1} << Rows()) - 1),
       buffering_(buffering),
       contention_(contention),
       cpu_(CpuRuns(cpu) ? cpu : CpuLevel::Baseline),
@@ -257,8 +258,8 @@ void SlicedNetwork::ShapeLevel(Level& level, std::size_t s, int stampBits) const
 }
 
 std::uint32_t SlicedNetwork::StoredRow(int stage, std::uint32_t row) const {
-  std::uint32_t stored = 0;
   const auto& at = rowBitAt_[static_cast<std::size_t>(stage) - 1];
+  std::uint32_t stored = row >> at.size() << at.size();  // the copy, in place
   for (std::size_t j = 0; j < at.size(); ++j) stored |= ((row >> j) & 1U) << at[j];
   return stored;
 }
@@ -266,12 +267,13 @@ std::uint32_t SlicedNetwork::StoredRow(int stage, std::uint32_t row) const {
 std::uint32_t SlicedNetwork::InputAt(std::uint32_t storedRow, std::uint32_t side) const {
   std::uint32_t port = side;
   const auto& at = rowBitAt_[0];
+  const std::uint32_t copy = storedRow >> at.size();
   for (std::size_t j = 0; j < at.size(); ++j) port |= ((storedRow >> at[j]) & 1U) << (j + 1);
   std::uint32_t input = 0;
   for (std::size_t j = 0; j < inputBitAt_.size(); ++j) {
     input |= ((port >> inputBitAt_[j]) & 1U) << j;
   }
-  return input;
+  return copy * ports_ + input;
 }
 
 SlicedNetwork::Draws SlicedNetwork::MakeDraws() const {

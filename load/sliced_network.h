@@ -41,20 +41,28 @@ class SlicedNetwork {
   static constexpr int kMaxStampBits = 32;
 
   // `cpu` picks the build of the hot loops (see cpu_builds.h); both give the
-  // same results.
+  // same results. `copies` (a power of two) independent networks run side by
+  // side, so that small ones fill the words: copy c holds the stored rows
+  // from c times Rows() / copies on, and its counts add to the others'.
   SlicedNetwork(int stages, Buffering buffering, Contention contention,
-                Wiring wiring = Wiring::Banyan, CpuLevel cpu = BestCpuLevel());
+                Wiring wiring = Wiring::Banyan, CpuLevel cpu = BestCpuLevel(),
+                std::uint32_t copies = 1);
 
   int Stages() const { return stages_; }
+  // The ports of one copy.
   std::uint32_t Ports() const { return ports_; }
+  std::uint32_t Copies() const { return copies_; }
+  // Element rows of a stage, over every copy.
+  std::uint32_t Rows() const { return copies_ * (ports_ / 2); }
   // Words per plane of a level.
   std::size_t Words() const { return words_; }
   int StampBits() const { return stampBits_; }
   // The storage position of element `row` at stage `stage` (1..n), rows
-  // numbered as DigitWiring numbers them (element e holds ports 2e, 2e+1).
+  // numbered as DigitWiring numbers them (element e holds ports 2e, 2e+1),
+  // copy after copy.
   std::uint32_t StoredRow(int stage, std::uint32_t row) const;
   // The network input whose arrivals the draws place at side `side` of the
-  // stored row `storedRow` of level 0.
+  // stored row `storedRow` of level 0: copy c's inputs from c times Ports().
   std::uint32_t InputAt(std::uint32_t storedRow, std::uint32_t side) const;
   // The storage bit that the wiring from stage `stage` to the next swaps.
   static int WiringBit(int stage) { return stage - 1; }
@@ -133,6 +141,7 @@ class SlicedNetwork {
 
   int stages_;
   std::uint32_t ports_;
+  std::uint32_t copies_;
   std::size_t words_;
   std::uint64_t lastWordMask_;  // the rows a level's last word holds
   Buffering buffering_;

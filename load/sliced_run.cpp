@@ -44,6 +44,15 @@ std::string SlicedEngineRefusal(const StudySettings& settings) {
   return {};
 }
 
+std::uint32_t PackedCopies(int stages, std::uint64_t cycles) {
+  constexpr std::uint32_t kElements = 256;
+  const std::uint32_t rows = std::uint32_t{1} << (stages - 1);
+  const std::uint32_t filling = rows >= kElements ? 1 : kElements / rows;
+  const std::uint64_t counting = std::max<std::uint64_t>(1, cycles / kLeastCopyCycles);
+  return std::min(filling, std::bit_floor(static_cast<std::uint32_t>(
+                               std::min<std::uint64_t>(counting, std::uint64_t{1} << 31))));
+}
+
 Engine EngineFor(const StudySettings& settings) {
   return settings.Simulator == Engine::Fast && SlicedEngineApplies(settings) ? Engine::Fast
                                                                                : Engine::Reference;
@@ -51,7 +60,8 @@ Engine EngineFor(const StudySettings& settings) {
 
 SlicedRun::SlicedRun(const StudySettings& settings, double load, std::uint32_t batch, CpuLevel cpu)
     : settings_(settings),
-      network_(settings.Stages, settings.Buffer, settings.Priority, settings.Wires, cpu),
+      network_(settings.Stages, settings.Buffer, settings.Priority, settings.Wires, cpu,
+               PackedCopies(settings.Stages, BatchCycles(settings.Cycles, batch))),
       draws_(network_.MakeDraws()),
       numerator_(static_cast<std::uint64_t>(std::llround(load * 4294967296.0))),
       hotNumerator_(
@@ -59,15 +69,17 @@ SlicedRun::SlicedRun(const StudySettings& settings, double load, std::uint32_t b
       loadKey_(static_cast<std::uint32_t>(numerator_ >> 1)),
       stream_(settings.Seed, loadKey_, batch, cpu) {
   count_.Occupancy.assign(static_cast<std::size_t>(settings.Stages), 0);
+  count_.Copies = network_.Copies();
   switch (settings.Pattern.Kind) {
     case TrafficKind::Identity:
     case TrafficKind::Reversal:
     case TrafficKind::Shuffle: {
       // Each input's destination, once, as the planes of its stored contact.
       const auto bits = static_cast<std::size_t>(settings.Stages);
-      for (std::uint32_t row = 0; row < network_.Ports() / 2; ++row) {
+      for (std::uint32_t row = 0; row < network_.Rows(); ++row) {
         for (std::uint32_t side = 0; side < 2; ++side) {
-          const std::uint32_t to = FixedDestination(settings, network_.InputAt(row, side));
+          const std::uint32_t to =
+              FixedDestination(settings, network_.InputAt(row, side) % network_.Ports());
           std::uint64_t* const planes = draws_.destination.data() + ((row / 64) * 2 + side) * bits;
           for (std::size_t bit = 0; bit < bits; ++bit) {
             planes[bit] |= std::uint64_t{(to >> bit) & 1U} << (row % 64);
@@ -77,7 +89,7 @@ SlicedRun::SlicedRun(const StudySettings& settings, double load, std::uint32_t b
       break;
     }
     case TrafficKind::Permutation:
-      permutation_.resize(network_.Ports());
+      permutation_.resize(2 * std::size_t{network_.Rows()});
       break;
     case TrafficKind::Hotspot:
       hot_.resize(draws_.arrive.size());
@@ -114,24 +126,29 @@ void SlicedRun::DrawMasks(std::uint64_t numerator, std::vector<std::uint64_t>& m
 // multiply-and-shift draw of each index, then each contact's destination
 // spread over the planes.
 void SlicedRun::DrawPermutation() {
-  const auto ports = static_cast<std::uint32_t>(permutation_.size());
-  for (std::uint32_t i = 0; i < ports; ++i) permutation_[i] = i;
-  random_.resize((ports / 2 + 3) / 4 * 4);
+  const auto contacts = static_cast<std::uint32_t>(permutation_.size());
+  const std::uint32_t ports = network_.Ports();
+  random_.resize((contacts / 2 + 3) / 4 * 4);
   stream_.Fill(random_.data(), random_.size());
-  std::uint32_t* const to = permutation_.data();
-  const auto step = [to](std::uint32_t i, std::uint32_t r) {
-    const auto j = static_cast<std::uint32_t>((std::uint64_t{r} * (i + 1)) >> 32);
-    std::swap(to[i], to[j]);
-  };
-  for (std::uint32_t i = ports - 1; i > 1; i -= 2) {
-    const std::uint64_t word = random_[i / 2];
-    step(i, static_cast<std::uint32_t>(word >> 32));
-    step(i - 1, static_cast<std::uint32_t>(word));
+  // A permutation of its own for each copy, over its stored contacts.
+  for (std::uint32_t first = 0; first < contacts; first += ports) {
+    std::uint32_t* const to = permutation_.data() + first;
+    const std::uint64_t* const random = random_.data() + first / 2;
+    for (std::uint32_t i = 0; i < ports; ++i) to[i] = i;
+    const auto step = [to](std::uint32_t i, std::uint32_t r) {
+      const auto j = static_cast<std::uint32_t>((std::uint64_t{r} * (i + 1)) >> 32);
+      std::swap(to[i], to[j]);
+    };
+    for (std::uint32_t i = ports - 1; i > 1; i -= 2) {
+      const std::uint64_t word = random[i / 2];
+      step(i, static_cast<std::uint32_t>(word >> 32));
+      step(i - 1, static_cast<std::uint32_t>(word));
+    }
+    step(1, static_cast<std::uint32_t>(random[0] >> 32));
   }
-  step(1, static_cast<std::uint32_t>(random_[0] >> 32));
   const auto bits = static_cast<std::size_t>(settings_.Stages);
   const std::size_t words = network_.Words();
-  const std::uint32_t perWord = std::min<std::uint32_t>(64, ports / 2);
+  const std::uint32_t perWord = std::min<std::uint32_t>(64, contacts / 2);
   for (std::size_t w = 0; w < words; ++w) {
     for (std::uint32_t side = 0; side < 2; ++side) {
       // Contacts i and i + 32 of the word share a word, as the planes do.
@@ -203,6 +220,7 @@ void SlicedRun::StartMeasuring() {
   count_.InFlightAtEnd = inNetwork;
   count_.Warmup = cyclesRun_;
   count_.Occupancy.assign(static_cast<std::size_t>(settings_.Stages), 0);
+  count_.Copies = network_.Copies();
 }
 
 }  // namespace banyan::load

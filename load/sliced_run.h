@@ -17,6 +17,12 @@ std::string SlicedEngineRefusal(const StudySettings& settings);
 inline bool SlicedEngineApplies(const StudySettings& settings) {
   return SlicedEngineRefusal(settings).empty();
 }
+// The copies of a network of `stages` stages the fast engine runs side by
+// side in a batch of `cycles` cycles: enough for 256 elements a stage (four
+// words), one from 9 stages up, and no more than leave each copy 1,024
+// cycles to count, so that every copy sees the waits a single run would.
+inline constexpr std::uint64_t kLeastCopyCycles = 1024;
+std::uint32_t PackedCopies(int stages, std::uint64_t cycles);
 // The engine that runs a batch of these settings: the sliced one when it is
 // asked for and applies, the reference one otherwise.
 Engine EngineFor(const StudySettings& settings);
@@ -39,6 +45,9 @@ class SlicedRun {
   void Step();
   void StartMeasuring();
   const Counters& Count() const { return count_; }
+  // Copies of a small network run side by side, each on arrivals of its own,
+  // so that together they fill the words: a step is a cycle of each.
+  std::uint32_t Copies() const { return network_.Copies(); }
   // How long the oldest packet inside has waited, as LoadRun's.
   std::uint32_t OldestAge() const { return network_.OldestAge(cycle_); }
   const SlicedNetwork& Network() const { return network_; }

@@ -58,6 +58,23 @@ std::vector<CoverageCase> Cases() {
     cases.push_back({"UnbufferedBanyanFastEngine", s, 1.0, PatelThroughput(3, 1.0), kNone,
                      "Patel's recursion"});
   }
+  {
+    // Batches long enough for the fast engine to pack copies of the 8 x 8
+    // network side by side (sixteen, 1,250 cycles each), unbuffered against
+    // Patel, and buffered against one run of 40 million cycles on the
+    // reference engine after 500,000 of warm-up (intervals +-0.00006 and
+    // +-0.0003).
+    StudySettings s = Short(FabricKind::Banyan, 2, 3, 0, Contention::Random);
+    s.Simulator = Engine::Fast;
+    s.Cycles = 200'000;
+    cases.push_back({"UnbufferedBanyanPackedCopies", s, 1.0, PatelThroughput(3, 1.0), kNone,
+                     "Patel's recursion"});
+    s = Short(FabricKind::Banyan, 2, 3, 1, Contention::Alternate);
+    s.Simulator = Engine::Fast;
+    s.Cycles = 200'000;
+    cases.push_back({"BufferedBanyanPackedCopies", s, 0.8, 0.50119, 5.3144,
+                     "a run of 40 million cycles"});
+  }
   cases.push_back({"UnbufferedFourByFourElements",
                    Short(FabricKind::Banyan, 4, 2, 0, Contention::Alternate), 0.8,
                    PatelThroughput(2, 0.8, 4), kNone, "Patel's recursion for 4x4 elements"});

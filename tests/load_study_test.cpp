@@ -110,13 +110,14 @@ TEST(TrafficTest, PermutationArrivalsOfACycleHaveDistinctDestinations) {
 }
 
 // The same on the fast engine, whose permutation is drawn over its storage
-// order of the inputs.
+// order of the inputs; a destination in copy c of a small network is told as
+// c times the ports on.
 std::vector<std::uint32_t> Arrivals(const SlicedRun& run) {
   const SlicedNetwork::Draws& draws = run.LastDraws();
   const std::size_t words = run.Network().Words();
   const auto bits = static_cast<std::size_t>(run.Network().Stages());
   std::vector<std::uint32_t> destinations;
-  for (std::uint32_t row = 0; row < run.Network().Ports() / 2; ++row) {
+  for (std::uint32_t row = 0; row < run.Network().Rows(); ++row) {
     for (std::size_t side = 0; side < 2; ++side) {
       if (((draws.arrive[side * words + row / 64] >> (row % 64)) & 1U) == 0) continue;
       std::uint32_t destination = 0;
@@ -124,7 +125,8 @@ std::vector<std::uint32_t> Arrivals(const SlicedRun& run) {
         const std::uint64_t plane = draws.destination[((row / 64) * 2 + side) * bits + bit];
         destination |= static_cast<std::uint32_t>((plane >> (row % 64)) & 1U) << bit;
       }
-      destinations.push_back(destination);
+      const std::uint32_t copy = run.Network().InputAt(row, static_cast<std::uint32_t>(side)) / run.Network().Ports();
+      destinations.push_back(copy * run.Network().Ports() + destination);
     }
   }
   return destinations;
@@ -137,7 +139,7 @@ TEST(TrafficTest, FastPermutationArrivalsOfACycleHaveDistinctDestinations) {
     settings.Wires = Wiring::Omega;
     settings.Pattern = {TrafficKind::Permutation, 0};
     SlicedRun run(settings, 0.8, 0);
-    std::vector<std::uint64_t> byOutput(std::size_t{1} << stages, 0);
+    std::vector<std::uint64_t> byOutput(std::size_t{run.Copies()} << stages, 0);
     std::size_t total = 0;
     for (int cycle = 0; cycle < 400; ++cycle) {
       run.Step();
@@ -147,7 +149,8 @@ TEST(TrafficTest, FastPermutationArrivalsOfACycleHaveDistinctDestinations) {
       for (const std::uint32_t d : arrivals) ++byOutput[d];
       total += arrivals.size();
     }
-    // Each output addressed 1/N of the time, within five standard errors.
+    // Each output of each copy addressed as often, within five standard
+    // errors.
     const double share = 1.0 / static_cast<double>(byOutput.size());
     const double spread = 5 * std::sqrt(share * (1 - share) * static_cast<double>(total));
     for (std::size_t output = 0; output < byOutput.size(); ++output) {
@@ -169,10 +172,10 @@ TEST(TrafficTest, FastHotspotSendsItsFractionToOutputZero) {
     run.Step();
     for (std::uint32_t destination : Arrivals(run)) {
       total += 1;
-      toZero += destination == 0 ? 1 : 0;
+      toZero += destination % 16 == 0 ? 1 : 0;
     }
   }
-  EXPECT_EQ(total, 16 * 4000) << "every input, every cycle, at full load";
+  EXPECT_EQ(total, 16.0 * run.Copies() * 4000) << "every input, every cycle, at full load";
   EXPECT_NEAR(toZero / total, 0.25 + 0.75 / 16, 0.01);
 }
 
@@ -662,7 +665,7 @@ TEST(OfferedTest, EveryArrivalIsOfferedAndAcceptedOrRefused) {
   settings.Stages = 5;
   constexpr int kCycles = 300;
   const auto check = [&](const Counters& c, const char* engine) {
-    EXPECT_EQ(c.Offered, 32U * kCycles) << engine;
+    EXPECT_EQ(c.Offered, 32U * c.Copies * kCycles) << engine;
     EXPECT_EQ(c.Offered, c.Accepted + c.Refused) << engine;
     EXPECT_GT(c.Refused, 0U) << engine << ": single contacts refuse under full load";
   };
@@ -674,6 +677,7 @@ TEST(OfferedTest, EveryArrivalIsOfferedAndAcceptedOrRefused) {
   }
   check(reference.Count(), "reference");
   check(fast.Count(), "fast");
+  EXPECT_EQ(fast.Count().Copies, 8U) << "a batch of 10,000 cycles packs eight copies";
 }
 
 // An output queue offered a packet a cycle has no steady state: it is

@@ -35,6 +35,7 @@ struct Case {
   double load;
   CpuLevel cpu = CpuLevel::Baseline;
   Wiring wiring = Wiring::Banyan;
+  std::uint32_t copies = 1;
 };
 
 const char* WiringName(Wiring wiring) {
@@ -51,12 +52,14 @@ const char* WiringName(Wiring wiring) {
   return "?";
 }
 
-// The reference network's side of a cycle: its read-outs counted, and each
-// element's coin read from the draws where the fast network stores it.
+// The reference networks' side of a cycle, one network for each copy: their
+// read-outs counted, and each element's coin read from the draws where the
+// fast network stores it.
 class ReferenceSink final : public FabricSink {
  public:
   ReferenceSink(const SlicedNetwork& fast, const SlicedNetwork::Draws& draws)
       : fast_(fast), draws_(draws) {}
+  std::uint32_t copy = 0;  // the copy now running
   void ReadOut(std::uint32_t /*output*/, Cell packet) override {
     const std::uint32_t delay = cycle - Stamp(packet);
     ++readOut;
@@ -65,7 +68,7 @@ class ReferenceSink final : public FabricSink {
     ++delays[delay];
   }
   std::uint32_t Draw(int stage, std::uint32_t row) override {
-    const std::uint32_t at = fast_.StoredRow(stage, row);
+    const std::uint32_t at = fast_.StoredRow(stage, copy * (fast_.Ports() / 2) + row);
     const std::uint64_t word =
         draws_.coins[(static_cast<std::size_t>(stage) - 1) * fast_.Words() + at / 64];
     return static_cast<std::uint32_t>((word >> (at % 64)) & 1U);
@@ -101,10 +104,12 @@ void DrawAtRandom(std::uint32_t /*cycle*/, SlicedNetwork::Draws& draws, std::mt1
 }
 
 void ExpectEqualRuns(const Case& c, int cycles, const DrawCycle& draw = DrawAtRandom) {
-  SlicedNetwork fast(c.stages, c.buffer, c.priority, c.wiring, c.cpu);
-  DeltaNetwork reference(2, c.stages, c.buffer == Buffering::None ? 0 : 1, c.wiring, c.priority);
+  SlicedNetwork fast(c.stages, c.buffer, c.priority, c.wiring, c.cpu, c.copies);
+  std::vector<DeltaNetwork> references(
+      c.copies,
+      DeltaNetwork(2, c.stages, c.buffer == Buffering::None ? 0 : 1, c.wiring, c.priority));
   const std::size_t words = fast.Words();
-  const std::uint32_t rows = fast.Ports() / 2;
+  const std::uint32_t rows = fast.Rows();
   const auto numerator = static_cast<std::uint32_t>(std::min(c.load * 4294967296.0, 4294967295.0));
   std::mt19937_64 random(static_cast<std::uint64_t>(c.stages) * 1000 + (c.load > 0.9 ? 7 : 3));
   SlicedNetwork::Draws draws = fast.MakeDraws();
@@ -114,7 +119,8 @@ void ExpectEqualRuns(const Case& c, int cycles, const DrawCycle& draw = DrawAtRa
   ReferenceSink sink(fast, draws);
   std::uint64_t refAccepted = 0, refRefused = 0;
   std::vector<std::uint64_t> refOccupancy(static_cast<std::size_t>(c.stages), 0);
-  const std::string what = std::to_string(c.stages) + " stages, " + WiringName(c.wiring) + ", " +
+  const std::string what = std::to_string(c.stages) + " stages, " +
+                           std::to_string(c.copies) + " copies, " + WiringName(c.wiring) + ", " +
                            (c.buffer == Buffering::None ? "unbuffered" : "buffered") + ", " +
                            (c.priority == Contention::Random ? "random" : "alternate") + ", load " +
                            std::to_string(c.load) + ", " + CpuLevelName(c.cpu) + " build";
@@ -123,7 +129,10 @@ void ExpectEqualRuns(const Case& c, int cycles, const DrawCycle& draw = DrawAtRa
     fast.Cycle(cycle, draws, fastCount, fastDelays, fastOccupancy);
 
     sink.cycle = cycle;
-    reference.RunCycle(sink);
+    for (std::uint32_t copy = 0; copy < c.copies; ++copy) {
+      sink.copy = copy;
+      references[copy].RunCycle(sink);
+    }
     for (std::uint32_t row = 0; row < rows; ++row) {
       for (std::uint32_t side = 0; side < 2; ++side) {
         const std::size_t word = side * words + row / 64;
@@ -135,25 +144,32 @@ void ExpectEqualRuns(const Case& c, int cycles, const DrawCycle& draw = DrawAtRa
                                 static_cast<std::size_t>(bit)];
           destination |= static_cast<std::uint32_t>((plane >> (row % 64)) & 1U) << bit;
         }
-        if (reference.Offer(fast.InputAt(row, side), MakeCell(destination, cycle))) {
+        const std::uint32_t input = fast.InputAt(row, side);
+        if (references[input / fast.Ports()].Offer(input % fast.Ports(),
+                                                   MakeCell(destination, cycle))) {
           ++refAccepted;
         } else {
           ++refRefused;
         }
       }
     }
-    for (int s = 0; s < c.stages; ++s)
-      refOccupancy[static_cast<std::size_t>(s)] +=
-          reference.Occupied()[static_cast<std::size_t>(s)];
+    std::uint64_t refDropped = 0;
+    std::uint32_t refOldest = 0;
+    for (const DeltaNetwork& reference : references) {
+      for (int s = 0; s < c.stages; ++s)
+        refOccupancy[static_cast<std::size_t>(s)] +=
+            reference.Occupied()[static_cast<std::size_t>(s)];
+      refDropped += reference.Dropped();
+      refOldest = std::max(refOldest, reference.OldestAge(cycle + 1));
+    }
 
     ASSERT_EQ(fastCount.ReadOut, sink.readOut) << what << ", cycle " << cycle;
     ASSERT_EQ(fastCount.Accepted, refAccepted) << what << ", cycle " << cycle;
     ASSERT_EQ(fastCount.Refused, refRefused) << what << ", cycle " << cycle;
-    ASSERT_EQ(fastCount.Dropped, reference.Dropped()) << what << ", cycle " << cycle;
+    ASSERT_EQ(fastCount.Dropped, refDropped) << what << ", cycle " << cycle;
     ASSERT_EQ(fastCount.DelaySum, sink.delaySum) << what << ", cycle " << cycle;
     ASSERT_EQ(fastOccupancy, refOccupancy) << what << ", cycle " << cycle;
-    ASSERT_EQ(fast.OldestAge(cycle + 1), reference.OldestAge(cycle + 1))
-        << what << ", cycle " << cycle;
+    ASSERT_EQ(fast.OldestAge(cycle + 1), refOldest) << what << ", cycle " << cycle;
   }
   EXPECT_EQ(fastDelays, sink.delays) << what;
   EXPECT_GT(sink.readOut, 0U) << what;
@@ -163,13 +179,16 @@ void ExpectEqualRuns(const Case& c, int cycles, const DrawCycle& draw = DrawAtRa
 TEST(SlicedNetworkTest, EveryInputHasOneStoredContact) {
   for (const Wiring wiring : {Wiring::Banyan, Wiring::Omega, Wiring::Baseline, Wiring::Butterfly}) {
     for (int stages = 1; stages <= 10; ++stages) {
-      SlicedNetwork network(stages, Buffering::Single, Contention::Alternate, wiring);
-      std::vector<int> seen(network.Ports(), 0);
-      for (std::uint32_t row = 0; row < network.Ports() / 2; ++row) {
-        for (std::uint32_t side = 0; side < 2; ++side) ++seen[network.InputAt(row, side)];
+      for (const std::uint32_t copies : {1U, 4U}) {
+        SlicedNetwork network(stages, Buffering::Single, Contention::Alternate, wiring,
+                              BestCpuLevel(), copies);
+        std::vector<int> seen(network.Ports() * copies, 0);
+        for (std::uint32_t row = 0; row < network.Rows(); ++row) {
+          for (std::uint32_t side = 0; side < 2; ++side) ++seen[network.InputAt(row, side)];
+        }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), network.Ports() * copies)
+            << WiringName(wiring) << ", " << stages << " stages, " << copies << " copies";
       }
-      EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), network.Ports())
-          << WiringName(wiring) << ", " << stages << " stages";
     }
   }
 }
@@ -201,6 +220,27 @@ TEST(SlicedNetworkTest, EveryWiringCountsAsItsReference) {
                             stages <= 8 ? 200 : 40);
             if (HasFatalFailure()) return;
           }
+        }
+      }
+    }
+  }
+}
+
+// Small networks packed side by side, within a word and across words, each
+// copy counting as a network of its own.
+TEST(SlicedNetworkTest, CopiesSideBySideCountAsSeparateNetworks) {
+  struct Packing {
+    int stages;
+    std::uint32_t copies;
+  };
+  for (const Packing p : {Packing{1, 64}, Packing{3, 16}, Packing{3, 64}, Packing{5, 8},
+                          Packing{6, 8}, Packing{8, 2}}) {
+    for (const Buffering buffer : {Buffering::Single, Buffering::None}) {
+      for (const Contention priority : {Contention::Alternate, Contention::Random}) {
+        for (const Wiring wiring : {Wiring::Banyan, Wiring::Omega}) {
+          ExpectEqualRuns({p.stages, buffer, priority, 0.8, BestCpuLevel(), wiring, p.copies},
+                          150);
+          if (HasFatalFailure()) return;
         }
       }
     }

@@ -98,7 +98,7 @@ void EachField(Point& p, std::uint64_t& state, std::uint64_t& settled, Visit&& v
   visit(p.Occupancy);
   visit(p.Patel);
   visit(p.Crossbar);
-  for (auto* field : {&c.Cycles, &c.Offered, &c.Refused, &c.Accepted, &c.Dropped,
+  for (auto* field : {&c.Cycles, &c.Copies, &c.Offered, &c.Refused, &c.Accepted, &c.Dropped,
                       &c.ForbiddenConflicts, &c.ReadOut, &c.DelaySum}) {
     visit(*field);
   }

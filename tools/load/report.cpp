@@ -71,6 +71,7 @@ std::string WhyUnsettled(const StudyResults& study) {
   std::uint64_t waited = 0;
   std::uint64_t inside = 0;
   std::uint64_t oldest = 0;
+  std::uint64_t copies = 1;
   std::uint64_t counted = 0;
   bool tooFew = false;
   for (const load::LoadPointResult& r : study.Points) {
@@ -82,12 +83,18 @@ std::string WhyUnsettled(const StudyResults& study) {
     inside += r.StillInside;
     oldest = std::max(oldest, r.OldestInside);
     counted = std::max(counted, r.Total.Cycles);
+    copies = std::max(copies, r.Total.Copies);
     tooFew = tooFew || CountedTooFew(study, r);
   }
   std::string why = "after " + std::to_string(warmup) + " warm-up cycles a packet waited " +
                     std::to_string(waited) + " cycles, and " + std::to_string(inside) +
                     " packets were still inside at the end, the oldest for " +
                     std::to_string(oldest) + " cycles";
+  if (tooFew && copies > 1) {
+    // The fast engine's copies of a small network each count their share.
+    return why + ", more than half the " + std::to_string(counted) + " cycles each of " +
+           std::to_string(copies) + " copies side by side counted";
+  }
   if (tooFew) return why + ", more than half the " + std::to_string(counted) + " cycles counted";
   if (2 * std::max(waited, oldest) <= warmup) why += "; the queues were still filling";
   return why;
