@@ -175,8 +175,8 @@ inline __attribute__((always_inline)) std::array<std::uint8_t, 64> WaitBytes(con
 
 }  // namespace
 
-SlicedNetwork::SlicedNetwork(int stages, Buffering buffering, Contention contention,
-                             Wiring wiring, CpuLevel cpu, std::uint32_t copies)
+SlicedNetwork::SlicedNetwork(int stages, Buffering buffering, Contention contention, Wiring wiring,
+                             CpuLevel cpu, std::uint32_t copies)
     : stages_(stages),
       ports_(std::uint32_t{1} << stages),
       copies_(copies),
@@ -202,7 +202,8 @@ void SlicedNetwork::Relabel(Wiring wiring) {
   const auto n = static_cast<std::size_t>(stages_);
   const auto image = [&](auto&& map, std::size_t bit) {
     const std::uint32_t moved = map(std::uint32_t{1} << bit);
-    if (!std::has_single_bit(moved)) throw std::logic_error("a wiring that is not a bit permutation");
+    if (!std::has_single_bit(moved))
+      throw std::logic_error("a wiring that is not a bit permutation");
     return static_cast<std::size_t>(std::countr_zero(moved));
   };
   // What port bit b holds at the current stage: input bit j as j, the

@@ -55,7 +55,7 @@ std::uint32_t PackedCopies(int stages, std::uint64_t cycles) {
 
 Engine EngineFor(const StudySettings& settings) {
   return settings.Simulator == Engine::Fast && SlicedEngineApplies(settings) ? Engine::Fast
-                                                                               : Engine::Reference;
+                                                                             : Engine::Reference;
 }
 
 SlicedRun::SlicedRun(const StudySettings& settings, double load, std::uint32_t batch, CpuLevel cpu)

@@ -63,8 +63,8 @@ class SlicedRun {
   StudySettings settings_;
   SlicedNetwork network_;
   SlicedNetwork::Draws draws_;
-  std::uint64_t numerator_;     // the load as a fraction of 2^32; 2^32 is every cycle
-  std::uint64_t hotNumerator_;  // the hot spot's share, likewise
+  std::uint64_t numerator_;                 // the load as a fraction of 2^32; 2^32 is every cycle
+  std::uint64_t hotNumerator_;              // the hot spot's share, likewise
   std::vector<std::uint64_t> hot_;          // [side][word], as the arrivals
   std::vector<std::uint32_t> permutation_;  // destinations by stored contact, 2 * row + side
   std::uint32_t loadKey_;

@@ -72,8 +72,8 @@ std::vector<CoverageCase> Cases() {
     s = Short(FabricKind::Banyan, 2, 3, 1, Contention::Alternate);
     s.Simulator = Engine::Fast;
     s.Cycles = 200'000;
-    cases.push_back({"BufferedBanyanPackedCopies", s, 0.8, 0.50119, 5.3144,
-                     "a run of 40 million cycles"});
+    cases.push_back(
+        {"BufferedBanyanPackedCopies", s, 0.8, 0.50119, 5.3144, "a run of 40 million cycles"});
   }
   cases.push_back({"UnbufferedFourByFourElements",
                    Short(FabricKind::Banyan, 4, 2, 0, Contention::Alternate), 0.8,

@@ -125,7 +125,8 @@ std::vector<std::uint32_t> Arrivals(const SlicedRun& run) {
         const std::uint64_t plane = draws.destination[((row / 64) * 2 + side) * bits + bit];
         destination |= static_cast<std::uint32_t>((plane >> (row % 64)) & 1U) << bit;
       }
-      const std::uint32_t copy = run.Network().InputAt(row, static_cast<std::uint32_t>(side)) / run.Network().Ports();
+      const std::uint32_t copy =
+          run.Network().InputAt(row, static_cast<std::uint32_t>(side)) / run.Network().Ports();
       destinations.push_back(copy * run.Network().Ports() + destination);
     }
   }
@@ -154,8 +155,7 @@ TEST(TrafficTest, FastPermutationArrivalsOfACycleHaveDistinctDestinations) {
     const double share = 1.0 / static_cast<double>(byOutput.size());
     const double spread = 5 * std::sqrt(share * (1 - share) * static_cast<double>(total));
     for (std::size_t output = 0; output < byOutput.size(); ++output) {
-      EXPECT_NEAR(static_cast<double>(byOutput[output]), share * static_cast<double>(total),
-                  spread)
+      EXPECT_NEAR(static_cast<double>(byOutput[output]), share * static_cast<double>(total), spread)
           << stages << " stages, output " << output;
     }
   }
@@ -254,8 +254,8 @@ TEST(TrafficTest, EveryTrafficGivesTheSameFiguresOnBothEngines) {
     const LoadPointResult reference = RunStudy(settings, {0.7}, threads)[0];
     settings.Simulator = Engine::Fast;
     const LoadPointResult fast = RunStudy(settings, {0.7}, threads)[0];
-    const std::string what = "wiring " + std::to_string(static_cast<int>(c.wiring)) +
-                             ", traffic " + std::to_string(static_cast<int>(c.traffic.Kind));
+    const std::string what = "wiring " + std::to_string(static_cast<int>(c.wiring)) + ", traffic " +
+                             std::to_string(static_cast<int>(c.traffic.Kind));
     const double t = 2.262;  // t at 9 degrees of freedom
     EXPECT_LE(std::abs(fast.Throughput - reference.Throughput),
               4 * std::hypot(fast.ThroughputCi95, reference.ThroughputCi95) / t)

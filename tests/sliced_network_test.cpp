@@ -119,8 +119,8 @@ void ExpectEqualRuns(const Case& c, int cycles, const DrawCycle& draw = DrawAtRa
   ReferenceSink sink(fast, draws);
   std::uint64_t refAccepted = 0, refRefused = 0;
   std::vector<std::uint64_t> refOccupancy(static_cast<std::size_t>(c.stages), 0);
-  const std::string what = std::to_string(c.stages) + " stages, " +
-                           std::to_string(c.copies) + " copies, " + WiringName(c.wiring) + ", " +
+  const std::string what = std::to_string(c.stages) + " stages, " + std::to_string(c.copies) +
+                           " copies, " + WiringName(c.wiring) + ", " +
                            (c.buffer == Buffering::None ? "unbuffered" : "buffered") + ", " +
                            (c.priority == Contention::Random ? "random" : "alternate") + ", load " +
                            std::to_string(c.load) + ", " + CpuLevelName(c.cpu) + " build";
@@ -238,8 +238,7 @@ TEST(SlicedNetworkTest, CopiesSideBySideCountAsSeparateNetworks) {
     for (const Buffering buffer : {Buffering::Single, Buffering::None}) {
       for (const Contention priority : {Contention::Alternate, Contention::Random}) {
         for (const Wiring wiring : {Wiring::Banyan, Wiring::Omega}) {
-          ExpectEqualRuns({p.stages, buffer, priority, 0.8, BestCpuLevel(), wiring, p.copies},
-                          150);
+          ExpectEqualRuns({p.stages, buffer, priority, 0.8, BestCpuLevel(), wiring, p.copies}, 150);
           if (HasFatalFailure()) return;
         }
       }
