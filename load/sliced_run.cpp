@@ -128,7 +128,7 @@ void SlicedRun::DrawMasks(std::uint64_t numerator, std::vector<std::uint64_t>& m
 void SlicedRun::DrawPermutation() {
   const auto contacts = static_cast<std::uint32_t>(permutation_.size());
   const std::uint32_t ports = network_.Ports();
-  random_.resize((contacts / 2 + 3) / 4 * 4);
+  random_.resize(std::size_t{(contacts / 2 + 3) / 4} * 4);
   stream_.Fill(random_.data(), random_.size());
   // A permutation of its own for each copy, over its stored contacts.
   for (std::uint32_t first = 0; first < contacts; first += ports) {

@@ -182,7 +182,7 @@ TEST(SlicedNetworkTest, EveryInputHasOneStoredContact) {
       for (const std::uint32_t copies : {1U, 4U}) {
         SlicedNetwork network(stages, Buffering::Single, Contention::Alternate, wiring,
                               BestCpuLevel(), copies);
-        std::vector<int> seen(network.Ports() * copies, 0);
+        std::vector<int> seen(std::size_t{network.Ports()} * copies, 0);
         for (std::uint32_t row = 0; row < network.Rows(); ++row) {
           for (std::uint32_t side = 0; side < 2; ++side) ++seen[network.InputAt(row, side)];
         }
