@@ -122,7 +122,8 @@ std::vector<std::uint32_t> Arrivals(const SlicedRun& run) {
       if (((draws.arrive[side * words + row / 64] >> (row % 64)) & 1U) == 0) continue;
       std::uint32_t destination = 0;
       for (std::size_t bit = 0; bit < bits; ++bit) {
-        const std::uint64_t plane = draws.destination[((row / 64) * 2 + side) * bits + bit];
+        const std::uint64_t plane =
+            draws.destination[(std::size_t{row / 64} * 2 + side) * bits + bit];
         destination |= static_cast<std::uint32_t>((plane >> (row % 64)) & 1U) << bit;
       }
       const std::uint32_t copy =
@@ -230,16 +231,16 @@ TEST(TrafficTest, FixedPermutationsCountTheSameOnBothEngines) {
 // traffic and wiring, buffered and not.
 TEST(TrafficTest, EveryTrafficGivesTheSameFiguresOnBothEngines) {
   struct Case {
-    Wiring wiring;
     Traffic traffic;
+    Wiring wiring;
     Buffering buffer;
   };
   const Case cases[] = {
-      {Wiring::Banyan, {TrafficKind::Hotspot, 0.2}, Buffering::Single},
-      {Wiring::Omega, {TrafficKind::Hotspot, 0.1}, Buffering::None},
-      {Wiring::Baseline, {TrafficKind::Permutation, 0}, Buffering::Single},
-      {Wiring::Butterfly, {TrafficKind::Permutation, 0}, Buffering::None},
-      {Wiring::Omega, {TrafficKind::Uniform, 0}, Buffering::Single},
+      {{TrafficKind::Hotspot, 0.2}, Wiring::Banyan, Buffering::Single},
+      {{TrafficKind::Hotspot, 0.1}, Wiring::Omega, Buffering::None},
+      {{TrafficKind::Permutation, 0}, Wiring::Baseline, Buffering::Single},
+      {{TrafficKind::Permutation, 0}, Wiring::Butterfly, Buffering::None},
+      {{TrafficKind::Uniform, 0}, Wiring::Omega, Buffering::Single},
   };
   const unsigned threads = std::max(1U, std::thread::hardware_concurrency());
   for (const Case& c : cases) {
