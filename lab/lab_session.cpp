@@ -14,7 +14,7 @@ constexpr std::size_t kMaxHistory = 512;
 load::StudySettings StudyOf(const LabSettings& settings) {
   load::StudySettings study;
   study.Stages = std::clamp(settings.Stages, kMinStages, kMaxStages);
-  study.Buffer = settings.Buffer;
+  study.Depth = settings.Buffer == load::Buffering::None ? 0 : 1;
   study.Priority = settings.Priority;
   study.Pattern = settings.Pattern;
   study.Seed = settings.Seed;

@@ -225,17 +225,13 @@ LoadPointResult Summarise(const StudySettings& settings, double load,
   return result;
 }
 
-int BufferDepth(const StudySettings& settings) {
-  return settings.Buffer == Buffering::None ? 0 : settings.Depth;
-}
-
 int PortBits(const StudySettings& settings) {
   return settings.Stages * std::countr_zero(static_cast<unsigned>(settings.Radix));
 }
 
 bool RunsOnBanyanNetwork(const StudySettings& settings) {
   return settings.Fabric == FabricKind::Banyan && settings.Radix == 2 &&
-         settings.Wires == Wiring::Banyan && BufferDepth(settings) <= 1;
+         settings.Wires == Wiring::Banyan && settings.Depth <= 1;
 }
 
 int TransitStages(const StudySettings& settings) {
@@ -244,7 +240,7 @@ int TransitStages(const StudySettings& settings) {
 
 std::unique_ptr<SwitchFabric> MakeFabric(const StudySettings& settings) {
   const std::uint32_t ports = std::uint32_t{1} << PortBits(settings);
-  const int depth = BufferDepth(settings);
+  const int depth = settings.Depth;
   switch (settings.Fabric) {
     case FabricKind::Banyan:
       return std::make_unique<DeltaNetwork>(settings.Radix, settings.Stages, depth, settings.Wires,
@@ -270,7 +266,7 @@ LoadRun::LoadRun(const StudySettings& settings, double load, std::uint32_t batch
       hotThreshold_(Threshold(settings.Pattern.HotFraction)),
       batch_(batch) {
   if (RunsOnBanyanNetwork(settings)) {
-    network_.emplace(settings.Stages, settings.Buffer, settings.Priority);
+    network_.emplace(settings.Stages, BufferMode(settings), settings.Priority);
   } else {
     fabric_ = MakeFabric(settings);
   }
@@ -510,7 +506,7 @@ bool StillFilling(const std::vector<Counters>& batches, Evidence evidence) {
 }
 
 bool HoldsQueues(const StudySettings& settings) {
-  return BufferDepth(settings) > 0 || settings.Fabric == FabricKind::CrossbarOutput;
+  return settings.Depth > 0 || settings.Fabric == FabricKind::CrossbarOutput;
 }
 
 bool HasNoSteadyState(const StudySettings& settings, double load) {
@@ -534,7 +530,7 @@ bool HasNoSteadyState(const StudySettings& settings, double load) {
 std::uint64_t RunBytes(const StudySettings& settings) {
   const std::uint64_t ports = std::uint64_t{1} << PortBits(settings);
   const auto levels = static_cast<std::uint64_t>(settings.Stages) + 1;
-  const auto held = static_cast<std::uint64_t>(std::max(BufferDepth(settings), 1));
+  const auto held = static_cast<std::uint64_t>(std::max(settings.Depth, 1));
   // The delay histogram grows with the longest wait (a few pages).
   constexpr std::uint64_t kHistogram = std::uint64_t{1} << 20;
   if (RunsOnBanyanNetwork(settings)) {

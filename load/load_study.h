@@ -42,8 +42,9 @@ struct StudySettings {
   int Radix = 2;  // k x k elements: N = Radix^Stages ports
   FabricKind Fabric = FabricKind::Banyan;
   Wiring Wires = Wiring::Banyan;
-  Buffering Buffer = Buffering::Single;
-  int Depth = 1;  // the packets a buffered input holds; unbuffered, none
+  // The packets an element input (a fabric's input) holds: 1 a single
+  // buffer, more a FIFO; 0 a single contact whose conflict losers are lost.
+  int Depth = 1;
   Contention Priority = Contention::Alternate;
   Engine Simulator = Engine::Reference;
   Traffic Pattern;
@@ -58,8 +59,10 @@ struct StudySettings {
   bool ExtendWarmup = false;
 };
 
-// The packets an element input (a fabric's input) holds, 0 when unbuffered.
-int BufferDepth(const StudySettings& settings);
+// How the two-by-two networks hold their packets: unbuffered at depth 0.
+inline Buffering BufferMode(const StudySettings& settings) {
+  return settings.Depth == 0 ? Buffering::None : Buffering::Single;
+}
 // log2 of the ports, N = 2^PortBits.
 int PortBits(const StudySettings& settings);
 // The settings BanyanNetwork runs: the banyan of two-by-two elements with a

@@ -37,7 +37,7 @@ std::string SlicedEngineRefusal(const StudySettings& settings) {
   if (settings.Fabric != FabricKind::Banyan || settings.Radix != 2) {
     return "the fast engine runs networks of 2x2 elements only";
   }
-  if (BufferDepth(settings) > 1) return "the fast engine runs single or no buffers only";
+  if (settings.Depth > 1) return "the fast engine runs single or no buffers only";
   if (settings.Stages < 1 || settings.Stages > kMaxStages) {
     return "the fast engine runs 1 to " + std::to_string(kMaxStages) + " stages";
   }
@@ -60,7 +60,7 @@ Engine EngineFor(const StudySettings& settings) {
 
 SlicedRun::SlicedRun(const StudySettings& settings, double load, std::uint32_t batch, CpuLevel cpu)
     : settings_(settings),
-      network_(settings.Stages, settings.Buffer, settings.Priority, settings.Wires, cpu,
+      network_(settings.Stages, BufferMode(settings), settings.Priority, settings.Wires, cpu,
                PackedCopies(settings.Stages, BatchCycles(settings.Cycles, batch))),
       draws_(network_.MakeDraws()),
       numerator_(static_cast<std::uint64_t>(std::llround(load * 4294967296.0))),

@@ -12,8 +12,7 @@ StudySettings Network(FabricKind fabric, int stages, int radix, int depth, std::
   settings.Fabric = fabric;
   settings.Stages = stages;
   settings.Radix = radix;
-  settings.Buffer = depth == 0 ? Buffering::None : Buffering::Single;
-  settings.Depth = std::max(depth, 1);
+  settings.Depth = depth;
   settings.Cycles = cycles;
   settings.Warmup = warmup;
   settings.ExtendWarmup = true;

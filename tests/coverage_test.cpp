@@ -37,8 +37,7 @@ StudySettings Short(FabricKind fabric, int radix, int stages, int depth, Content
   s.Fabric = fabric;
   s.Radix = radix;
   s.Stages = stages;
-  s.Buffer = depth == 0 ? Buffering::None : Buffering::Single;
-  s.Depth = depth == 0 ? 1 : depth;
+  s.Depth = depth;
   s.Priority = priority;
   s.Cycles = 20'000;
   s.Warmup = kDefaultWarmup;

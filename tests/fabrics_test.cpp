@@ -234,8 +234,7 @@ TEST(FabricsTest, EveryAcceptedPacketIsAccountedFor) {
     StudySettings settings = Short(3, radix);
     settings.Fabric = fabric;
     settings.Wires = wiring;
-    settings.Buffer = depth == 0 ? Buffering::None : Buffering::Single;
-    settings.Depth = std::max(depth, 1);
+    settings.Depth = depth;
     settings.Priority = Contention::Random;
     return settings;
   };

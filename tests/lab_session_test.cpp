@@ -43,7 +43,7 @@ TEST(LabSessionTest, CountsAsTheLoadStudyDoes) {
     lab.Seed = 99;
     load::StudySettings study;
     study.Stages = c.stages;
-    study.Buffer = c.buffer;
+    study.Depth = c.buffer == Buffering::None ? 0 : 1;
     study.Priority = c.priority;
     study.Pattern = lab.Pattern;
     study.Seed = lab.Seed;

@@ -61,7 +61,7 @@ std::vector<std::string> Lines(const std::string& text) {
 TEST(ReportTest, EveryCsvColumnHoldsTheFigureItsHeaderNames) {
   load::StudySettings settings;
   settings.Stages = 3;
-  settings.Buffer = load::Buffering::None;
+  settings.Depth = 0;
   settings.Priority = load::Contention::Random;
   settings.Pattern = {load::TrafficKind::Hotspot, 0.25};
   const std::vector<std::string> lines = Lines(FormatCsv({{settings, {DistinctPoint(3)}}}));
@@ -110,7 +110,6 @@ TEST(ReportTest, EveryCsvColumnHoldsTheFigureItsHeaderNames) {
   // runs on the reference engine.
   settings.Radix = 4;
   settings.Wires = load::Wiring::Omega;
-  settings.Buffer = load::Buffering::Single;
   settings.Depth = 8;
   const std::vector<std::string> deep =
       Split(Lines(FormatCsv({{settings, {DistinctPoint(3)}}}))[1], ',');
@@ -241,7 +240,7 @@ TEST(ChartModelTest, EachSeriesCarriesItsOwnConfigurationsFigures) {
   load::StudySettings buffered;
   buffered.Stages = 3;
   load::StudySettings unbuffered = buffered;
-  unbuffered.Buffer = load::Buffering::None;
+  unbuffered.Depth = 0;
   load::LoadPointResult a = DistinctPoint(3);
   a.Throughput = 0.51;
   a.DelayMean = 5.5;
@@ -355,13 +354,10 @@ TEST(OptionsTest, ListsOfSizesAndBuffersGiveOneStudyEach) {
   ASSERT_TRUE(parsed.Options) << parsed.Error;
   const std::vector<load::StudySettings>& studies = parsed.Options->Studies;
   ASSERT_EQ(studies.size(), 4U);
-  const std::vector<std::pair<int, load::Buffering>> expected = {{3, load::Buffering::Single},
-                                                                 {3, load::Buffering::None},
-                                                                 {6, load::Buffering::Single},
-                                                                 {6, load::Buffering::None}};
+  const std::vector<std::pair<int, int>> expected = {{3, 1}, {3, 0}, {6, 1}, {6, 0}};
   for (std::size_t i = 0; i < studies.size(); ++i) {
     EXPECT_EQ(studies[i].Stages, expected[i].first) << i;
-    EXPECT_EQ(studies[i].Buffer, expected[i].second) << i;
+    EXPECT_EQ(studies[i].Depth, expected[i].second) << i;
     EXPECT_EQ(studies[i].Seed, 42U);
     EXPECT_TRUE(studies[i].ExtendWarmup) << "the warm-up is chosen by default";
   }
@@ -411,7 +407,7 @@ TEST(OptionsTest, BufferDepthsAreTakenAndNamedWhole) {
     const ParseResult parsed = Parse({"--buffer", depth, "--load", "0.5"});
     ASSERT_TRUE(parsed.Options) << depth << ": " << parsed.Error;
     const load::StudySettings& settings = parsed.Options->Studies.front();
-    EXPECT_EQ(load::BufferDepth(settings), std::stoi(depth));
+    EXPECT_EQ(settings.Depth, std::stoi(depth));
     EXPECT_NE(DescribeNetwork(settings).find(std::string(", buffer ") + depth + ","),
               std::string::npos)
         << DescribeNetwork(settings);
@@ -427,7 +423,7 @@ TEST(OptionsTest, BufferDepthsAreTakenAndNamedWhole) {
     const ParseResult parsed = Parse({"--fabric", fabric, "--load", "0.5"});
     ASSERT_TRUE(parsed.Options) << parsed.Error;
     ASSERT_EQ(parsed.Options->Studies.size(), 1U);
-    EXPECT_EQ(load::BufferDepth(parsed.Options->Studies.front()), 0) << fabric;
+    EXPECT_EQ(parsed.Options->Studies.front().Depth, 0) << fabric;
   }
 }
 
@@ -444,7 +440,7 @@ TEST(PointRecordTest, GivesBackThePointExactlyAndRefusesDamage) {
   settings.Stages = 3;
   settings.Cycles = 2000;
   settings.Warmup = 100;
-  settings.Buffer = load::Buffering::None;
+  settings.Depth = 0;
   load::LoadPointResult point = load::RunStudy(settings, {0.7}, 1).front();
   point.DelayCi95 = std::nan("");  // as a point without an interval has
   point.Throughput = 0.1 + 0.2;    // a double that needs all its digits

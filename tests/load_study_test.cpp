@@ -36,7 +36,7 @@ TEST_P(ConservationTest, EveryPacketIsAccountedForEveryCycle) {
   const ConservationCase& c = GetParam();
   StudySettings settings;
   settings.Stages = c.stages;
-  settings.Buffer = c.buffer;
+  settings.Depth = c.buffer == Buffering::None ? 0 : 1;
   settings.Priority = c.priority;
   settings.Pattern = c.traffic;
   LoadRun run(settings, c.load, 0);
@@ -96,7 +96,7 @@ std::vector<std::uint32_t> Arrivals(const LoadRun& run) {
 TEST(TrafficTest, PermutationArrivalsOfACycleHaveDistinctDestinations) {
   StudySettings settings;
   settings.Stages = 5;
-  settings.Buffer = Buffering::None;
+  settings.Depth = 0;
   settings.Pattern = {TrafficKind::Permutation, 0};
   LoadRun run(settings, 0.8, 0);
   std::set<std::uint32_t> seen;
@@ -191,7 +191,7 @@ TEST(TrafficTest, FixedPermutationsCountTheSameOnBothEngines) {
           StudySettings settings;
           settings.Stages = stages;
           settings.Wires = wiring;
-          settings.Buffer = buffer;
+          settings.Depth = buffer == Buffering::None ? 0 : 1;
           settings.Pattern = {kind, 0};
           settings.Cycles = 200;
           settings.Warmup = 30;
@@ -216,7 +216,7 @@ TEST(TrafficTest, FixedPermutationsCountTheSameOnBothEngines) {
   // whole and blocks in the banyan.
   StudySettings settings;
   settings.Stages = 3;
-  settings.Buffer = Buffering::None;
+  settings.Depth = 0;
   settings.Pattern = {TrafficKind::Identity, 0};
   settings.Simulator = Engine::Fast;
   settings.Wires = Wiring::Omega;
@@ -247,7 +247,7 @@ TEST(TrafficTest, EveryTrafficGivesTheSameFiguresOnBothEngines) {
     StudySettings settings;
     settings.Stages = 5;
     settings.Wires = c.wiring;
-    settings.Buffer = c.buffer;
+    settings.Depth = c.buffer == Buffering::None ? 0 : 1;
     settings.Priority = Contention::Random;
     settings.Pattern = c.traffic;
     settings.Cycles = 40'000;
@@ -271,7 +271,7 @@ TEST(TrafficTest, EveryTrafficGivesTheSameFiguresOnBothEngines) {
 TEST(TrafficTest, HotspotSendsItsFractionToOutputZero) {
   StudySettings settings;
   settings.Stages = 4;
-  settings.Buffer = Buffering::None;
+  settings.Depth = 0;
   settings.Pattern = {TrafficKind::Hotspot, 0.25};
   LoadRun run(settings, 1.0, 0);
   double toZero = 0;
@@ -302,7 +302,7 @@ TEST(PatelTest, UnbufferedThroughputMatchesTheTheoryForOneToTenStages) {
     // network too.
     settings.Wires = std::array{Wiring::Banyan, Wiring::Omega, Wiring::Baseline,
                                 Wiring::Butterfly}[static_cast<std::size_t>(run % 4)];
-    settings.Buffer = Buffering::None;
+    settings.Depth = 0;
     settings.Cycles = stages <= 6 ? 20'000 : 2'000;
     settings.Warmup = 20;
     settings.Seed = 11;
@@ -421,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IntervalTest, CoversPatelsThroughputInNineteenRunsOfTwenty) {
   StudySettings settings;
   settings.Stages = 3;
-  settings.Buffer = Buffering::None;
+  settings.Depth = 0;
   settings.Cycles = 1'000;
   settings.Warmup = 20;
   const double patel = PatelThroughput(3, 0.8);
@@ -458,7 +458,7 @@ TEST_P(AccountingTest, FiguresAreTheCountersOverTheOffered) {
   const AccountingCase& c = GetParam();
   StudySettings settings;
   settings.Stages = c.stages;
-  settings.Buffer = c.buffer;
+  settings.Depth = c.buffer == Buffering::None ? 0 : 1;
   settings.Pattern = c.traffic;
   settings.Cycles = 3'000;
   settings.Warmup = 200;

@@ -165,7 +165,7 @@ std::string Size(const load::StudySettings& settings) {
 
 std::string BufferText(const Texts& t, const load::StudySettings& settings) {
   if (settings.Fabric == load::FabricKind::CrossbarOutput) return t.OutputQueues;
-  const int depth = load::BufferDepth(settings);
+  const int depth = settings.Depth;
   if (depth == 0) return t.Unbuffered;
   if (depth == 1) return t.Buffered;
   return t.Depth + std::to_string(depth);
@@ -349,7 +349,7 @@ ChartPanel LossPanel(const Texts& t, const std::vector<StudyResults>& studies, b
     }
     // A buffered network drops nothing, an unbuffered one refuses nothing:
     // a line along zero would only hide the axis.
-    if (studies[i].Settings.Buffer == load::Buffering::Single) {
+    if (studies[i].Settings.Depth > 0) {
       panel.Series.push_back(refused);
     } else {
       panel.Series.push_back(dropped);
@@ -361,9 +361,8 @@ ChartPanel LossPanel(const Texts& t, const std::vector<StudyResults>& studies, b
 ChartPanel OccupancyPanel(const Texts& t, const std::vector<StudyResults>& studies,
                           bool sizesDiffer) {
   const load::LoadPointResult& heaviest = studies.front().Points.back();
-  const bool deep = std::any_of(studies.begin(), studies.end(), [](const StudyResults& study) {
-    return load::BufferDepth(study.Settings) > 1;
-  });
+  const bool deep = std::any_of(studies.begin(), studies.end(),
+                                [](const StudyResults& study) { return study.Settings.Depth > 1; });
   ChartPanel panel = MakePanel(t.OccupancyTitle + Decimal(heaviest.OfferedLoad, 3), t.StageAxis,
                                deep ? t.PacketsPerInput : t.OccupancyAxis);
   panel.XMin = 1;
@@ -394,7 +393,7 @@ ChartPage BuildCharts(const std::vector<StudyResults>& studies, Language languag
   bool buffersDiffer = false;
   for (const StudyResults& study : studies) {
     sizesDiffer = sizesDiffer || study.Settings.Stages != first.Stages;
-    buffersDiffer = buffersDiffer || load::BufferDepth(study.Settings) != load::BufferDepth(first);
+    buffersDiffer = buffersDiffer || study.Settings.Depth != first.Depth;
   }
   page.Title = FabricText(t, first);
   if (!sizesDiffer) page.Title += " " + Size(first);

@@ -409,8 +409,7 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
     for (const int depth : studyDepths) {
       load::StudySettings configured = study;
       configured.Stages = n;
-      configured.Buffer = depth == 0 ? load::Buffering::None : load::Buffering::Single;
-      configured.Depth = std::max(depth, 1);
+      configured.Depth = depth;
       options.Studies.push_back(configured);
     }
   }

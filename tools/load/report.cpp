@@ -35,7 +35,7 @@ std::string Ports(const load::StudySettings& settings) {
 
 // single, none, or the depth of deeper buffers.
 std::string BufferName(const load::StudySettings& settings) {
-  const int depth = load::BufferDepth(settings);
+  const int depth = settings.Depth;
   return depth == 0 ? "none" : depth == 1 ? "single" : std::to_string(depth);
 }
 
@@ -205,7 +205,7 @@ std::string DescribeNetwork(const load::StudySettings& settings) {
       text += "Batcher-banyan network";
       break;
   }
-  const int depth = load::BufferDepth(settings);
+  const int depth = settings.Depth;
   if (settings.Fabric == load::FabricKind::CrossbarOutput) {
     text += ", output queues of up to " + std::to_string(load::Crossbar::kOutputQueue);
   } else {
@@ -304,7 +304,7 @@ std::string FormatCsv(const std::vector<StudyResults>& studies) {
              std::to_string(r.Warmup) + "," + (r.DelaySettled ? "1" : "0") + "," +
              EngineName(settings) + "," + FabricName(settings.Fabric) + "," +
              std::to_string(settings.Radix) + "," +
-             (buffered ? std::to_string(load::BufferDepth(settings)) : "") + "," +
+             (buffered ? std::to_string(settings.Depth) : "") + "," +
              (wired ? WiringName(settings.Wires) : "") + "," + StateName(r.State) + "," +
              std::to_string(r.StillInside) + "," + std::to_string(r.OldestInside);
       for (int s = 1; s <= deepest; ++s) {

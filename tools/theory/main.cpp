@@ -75,9 +75,7 @@ ChartPage SaturationChart(std::uint64_t cycles, unsigned threads) {
       settings.Fabric = fabric.Kind;
       settings.Radix = fabric.Radix;
       settings.Stages = bits / digitBits;
-      settings.Buffer =
-          fabric.Depth == 0 ? banyan::load::Buffering::None : banyan::load::Buffering::Single;
-      settings.Depth = std::max(fabric.Depth, 1);
+      settings.Depth = fabric.Depth;
       settings.Cycles = cycles;
       settings.Simulator = banyan::load::Engine::Fast;
       const auto r = banyan::load::RunStudy(settings, {1.0}, threads).front();
