@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "load/load_network.h"
+#include "load/cell.h"
 
 namespace banyan::load {
 
@@ -16,6 +16,11 @@ class FabricSink {
   // A random word for the contentions of one place (an element, an output)
   // of one stage in this cycle.
   virtual std::uint32_t Draw(int stage, std::uint32_t place) = 0;
+  // Whether the sink hears every element of a network of two-by-two
+  // elements as it is carried out (a picture does; the study does not), and
+  // what each did.
+  virtual bool HearsElements() const { return false; }
+  virtual void Element(int /*stage*/, std::uint32_t /*row*/, const ElementMoves& /*moves*/) {}
 };
 
 // A switching fabric under traffic, as the load study runs it: packets are

@@ -17,6 +17,29 @@ BanyanNetwork::BanyanNetwork(int stages, Buffering buffering, Contention content
   priority_.assign(static_cast<std::size_t>(stages), std::vector<std::uint8_t>(ports_ / 2, 0));
 }
 
+namespace {
+// The elements of a cycle passed on to a sink that hears them.
+struct ElementsToSink {
+  static constexpr bool kListens = true;
+  FabricSink& sink;
+  void operator()(int stage, std::uint32_t row, const ElementMoves& moves) const {
+    sink.Element(stage, row, moves);
+  }
+};
+}  // namespace
+
+void BanyanNetwork::RunCycle(FabricSink& sink) {
+  const auto readOut = [&sink](std::uint32_t output, Cell packet) { sink.ReadOut(output, packet); };
+  const auto coin = [&sink](int stage, std::uint32_t row) {
+    return static_cast<std::int32_t>(sink.Draw(stage, row) & 1U);
+  };
+  if (sink.HearsElements()) {
+    RunCycle(readOut, coin, ElementsToSink{sink});
+  } else {
+    RunCycle(readOut, coin);
+  }
+}
+
 std::uint64_t BanyanNetwork::InNetwork() const {
   return std::accumulate(occupied_.begin(), occupied_.end(), std::uint64_t{0});
 }

@@ -5,49 +5,11 @@
 #include <type_traits>
 #include <vector>
 
+#include "load/cell.h"
+#include "load/fabric.h"
 #include "model/element_rule.h"
 
 namespace banyan::load {
-
-// What the loser of a conflict does: wait in the element's input buffer for
-// the next cycle, as in the window, or leave the network.
-enum class Buffering { Single, None };
-// Who wins a conflict: the element's alternating priority, as in the window,
-// or a fair coin.
-enum class Contention { Alternate, Random };
-
-// A packet in flight, packed into one word so that a contact is one load and
-// one store: bit 0 marks a packet, bits 1..20 hold its destination and bits
-// 32..63 a stamp (the load study stamps the cycle it arrived in). 0 is an
-// empty contact.
-using Cell = std::uint64_t;
-inline constexpr int kMaxStages = 20;
-
-constexpr Cell MakeCell(std::uint32_t destination, std::uint32_t stamp) {
-  return (Cell{stamp} << 32) | (Cell{destination} << 1) | 1U;
-}
-constexpr std::uint32_t Destination(Cell cell) {
-  return static_cast<std::uint32_t>(cell >> 1) & ((1U << kMaxStages) - 1);
-}
-constexpr std::uint32_t Stamp(Cell cell) {
-  return static_cast<std::uint32_t>(cell >> 32);
-}
-
-// What one element did in a cycle: its setting, and for each of its inputs
-// whether it held a packet, passed it on, or lost it (unbuffered). A packet
-// held and neither passed on nor lost waits at its input.
-struct ElementMoves {
-  bool Crossed = false;
-  bool Held[2] = {false, false};
-  bool Moved[2] = {false, false};
-  bool Dropped[2] = {false, false};
-};
-
-// What the load study hears of each element: nothing.
-struct NoElementObserver {
-  static constexpr bool kListens = false;
-  void operator()(int /*stage*/, std::uint32_t /*row*/, const ElementMoves& /*moves*/) const {}
-};
 
 // A banyan network of n stages of 2^(n-1) two-by-two elements, with 2^n inputs
 // and outputs, wired as the window's 8x8 network generalised: output port p of
@@ -59,12 +21,16 @@ struct NoElementObserver {
 // Ports of a stage are numbered 0..2^n-1: element row r (from 0) holds ports
 // 2r (In0/Out0) and 2r+1 (In1/Out1), so network input i enters row i/2 at
 // port i mod 2, and network output j leaves the last stage at port j.
-class BanyanNetwork {
+//
+// As a fabric of the load study it is driven like every other, through its
+// sink; the window's session and the tests drive it directly, with the read-
+// out, the coin and the element observer inlined.
+class BanyanNetwork final : public SwitchFabric {
  public:
   BanyanNetwork(int stages, Buffering buffering, Contention contention);
 
   int Stages() const { return stages_; }
-  std::uint32_t Ports() const { return ports_; }
+  std::uint32_t Ports() const override { return ports_; }
 
   // The input port of stage+1 that output port `port` of stage `stage`
   // (1..n-1) is wired to.
@@ -76,7 +42,7 @@ class BanyanNetwork {
 
   // Places a packet at a network input; false, placing nothing, when the
   // input's contact still holds one.
-  bool Offer(std::uint32_t input, Cell packet) {
+  bool Offer(std::uint32_t input, Cell packet) override {
     Cell& contact = levels_[0][input];
     if (contact != 0) return false;
     contact = packet;
@@ -91,10 +57,10 @@ class BanyanNetwork {
   }
   // Packets now at the inputs of each stage (index 0 is stage 1), and at the
   // network outputs (index n).
-  const std::vector<std::uint64_t>& Occupied() const { return occupied_; }
-  std::uint64_t InNetwork() const;
+  const std::vector<std::uint64_t>& Occupied() const override { return occupied_; }
+  std::uint64_t InNetwork() const override;
   // How long the oldest packet inside has been there at cycle `now`, or 0.
-  std::uint32_t OldestAge(std::uint32_t now) const;
+  std::uint32_t OldestAge(std::uint32_t now) const override;
 
   // One packet cycle: stages from the last to the first, each element set by
   // the element rule for the packets now at its inputs and its priority. The
@@ -112,8 +78,11 @@ class BanyanNetwork {
   // a packet, as it was carried out (ElementMoves).
   template <typename ReadOut, typename Coin, typename Observe = NoElementObserver>
   void RunCycle(ReadOut&& readOut, Coin&& coin, Observe&& observe = {});
+  // The same cycle told to `sink`: its read-outs, the low bit of its draw as
+  // an element's coin, and every element when it hears them.
+  void RunCycle(FabricSink& sink) override;
   // Losers of conflicts dropped so far, unbuffered.
-  std::uint64_t Dropped() const { return dropped_; }
+  std::uint64_t Dropped() const override { return dropped_; }
 
  private:
   template <bool Last, typename ReadOut, typename Coin, typename Observe>

@@ -241,6 +241,10 @@ int TransitStages(const StudySettings& settings) {
 std::unique_ptr<SwitchFabric> MakeFabric(const StudySettings& settings) {
   const std::uint32_t ports = std::uint32_t{1} << PortBits(settings);
   const int depth = settings.Depth;
+  if (RunsOnBanyanNetwork(settings)) {
+    return std::make_unique<BanyanNetwork>(settings.Stages, BufferMode(settings),
+                                           settings.Priority);
+  }
   switch (settings.Fabric) {
     case FabricKind::Banyan:
       return std::make_unique<DeltaNetwork>(settings.Radix, settings.Stages, depth, settings.Wires,
@@ -265,11 +269,7 @@ LoadRun::LoadRun(const StudySettings& settings, double load, std::uint32_t batch
       arrivalThreshold_(Threshold(load)),
       hotThreshold_(Threshold(settings.Pattern.HotFraction)),
       batch_(batch) {
-  if (RunsOnBanyanNetwork(settings)) {
-    network_.emplace(settings.Stages, BufferMode(settings), settings.Priority);
-  } else {
-    fabric_ = MakeFabric(settings);
-  }
+  fabric_ = MakeFabric(settings);
   count_.Occupancy.assign(static_cast<std::size_t>(TransitStages(settings)), 0);
   if (settings.Pattern.Kind == TrafficKind::Permutation) permutation_.resize(ports_);
 }
@@ -299,25 +299,25 @@ std::uint32_t FixedDestination(const StudySettings& settings, std::uint32_t inpu
 }
 
 std::uint32_t LoadRun::OldestAge() const {
-  return fabric_ ? fabric_->OldestAge(cycle_) : network_->OldestAge(cycle_);
+  return fabric_->OldestAge(cycle_);
 }
 
 std::uint64_t LoadRun::InNetwork() const {
-  return fabric_ ? fabric_->InNetwork() : network_->InNetwork();
+  return fabric_->InNetwork();
 }
 
 std::uint64_t LoadRun::Dropped() const {
-  return fabric_ ? fabric_->Dropped() : network_->Dropped();
+  return fabric_->Dropped();
 }
 
 const std::vector<std::uint64_t>& LoadRun::Occupied() const {
-  return fabric_ ? fabric_->Occupied() : network_->Occupied();
+  return fabric_->Occupied();
 }
 
 bool LoadRun::Arrive(std::uint32_t input, std::uint32_t destination, std::uint32_t stamp) {
   ++count_.Offered;
   const Cell packet = MakeCell(destination, stamp);
-  if (fabric_ ? fabric_->Offer(input, packet) : network_->Offer(input, packet)) {
+  if (fabric_->Offer(input, packet)) {
     ++count_.Accepted;
     return true;
   }
@@ -330,28 +330,15 @@ bool LoadRun::Place(std::uint32_t input, std::uint32_t destination) {
   return Arrive(input, destination, PlacedStamp());
 }
 
-namespace {
-// The element observer of a picture of the network: it listens, unlike the
-// study's own, and passes every element on.
-struct ForwardToObserver {
-  static constexpr bool kListens = true;
-  CycleObserver& observer;
-  void operator()(int stage, std::uint32_t row, const ElementMoves& moves) const {
-    observer.Element(stage, row, moves);
-  }
-};
-}  // namespace
-
 void LoadRun::Step() {
-  Cycle(nullptr, NoElementObserver{});
+  Cycle(nullptr);
 }
 
 void LoadRun::Step(CycleObserver& observer) {
-  Cycle(&observer, ForwardToObserver{observer});
+  Cycle(&observer);
 }
 
-template <typename Observe>
-void LoadRun::Cycle(CycleObserver* observer, Observe&& observe) {
+void LoadRun::Cycle(CycleObserver* observer) {
   const Philox philox;
   const Philox::key_type key = {{static_cast<std::uint32_t>(settings_.Seed),
                                  static_cast<std::uint32_t>(settings_.Seed >> 32)}};
@@ -372,21 +359,20 @@ void LoadRun::Cycle(CycleObserver* observer, Observe&& observe) {
   const auto contention = [&](int stage, std::uint32_t place) {
     return draw((static_cast<std::uint32_t>(stage) << kMaxPortBits) | place, kCoins)[0];
   };
-  if (fabric_) {
-    struct Sink final : FabricSink {
-      decltype(readOut)& out;
-      decltype(contention)& random;
-      Sink(decltype(readOut)& o, decltype(contention)& r) : out(o), random(r) {}
-      void ReadOut(std::uint32_t output, Cell packet) override { out(output, packet); }
-      std::uint32_t Draw(int stage, std::uint32_t place) override { return random(stage, place); }
-    } sink(readOut, contention);
-    fabric_->RunCycle(sink);
-  } else {
-    const auto coin = [&](int stage, std::uint32_t row) {
-      return static_cast<std::int32_t>(contention(stage, row) & 1U);
-    };
-    network_->RunCycle(readOut, coin, observe);
-  }
+  struct Sink final : FabricSink {
+    decltype(readOut)& out;
+    decltype(contention)& random;
+    CycleObserver* observer;
+    Sink(decltype(readOut)& o, decltype(contention)& r, CycleObserver* e)
+        : out(o), random(r), observer(e) {}
+    void ReadOut(std::uint32_t output, Cell packet) override { out(output, packet); }
+    std::uint32_t Draw(int stage, std::uint32_t place) override { return random(stage, place); }
+    bool HearsElements() const override { return observer != nullptr; }
+    void Element(int stage, std::uint32_t row, const ElementMoves& moves) override {
+      observer->Element(stage, row, moves);
+    }
+  } sink(readOut, contention, observer);
+  fabric_->RunCycle(sink);
 
   // A draw per pair of inputs: for each, one word decides the arrival and one
   // addresses it.
@@ -427,7 +413,7 @@ void LoadRun::Cycle(CycleObserver* observer, Observe&& observe) {
   }
 
   count_.Dropped = Dropped() - droppedBefore_;
-  if (fabric_) count_.ForbiddenConflicts = fabric_->ForbiddenConflicts() - conflictsBefore_;
+  count_.ForbiddenConflicts = fabric_->ForbiddenConflicts() - conflictsBefore_;
   count_.InFlightAtEnd = InNetwork();
   ++cyclesRun_;
   ++cycle_;
@@ -439,7 +425,7 @@ void LoadRun::Cycle(CycleObserver* observer, Observe&& observe) {
 void LoadRun::StartMeasuring() {
   count_ = Counters{};
   droppedBefore_ = Dropped();
-  conflictsBefore_ = fabric_ ? fabric_->ForbiddenConflicts() : 0;
+  conflictsBefore_ = fabric_->ForbiddenConflicts();
   count_.InFlightAtStart = InNetwork();
   count_.InFlightAtEnd = count_.InFlightAtStart;
   count_.Warmup = cyclesRun_;

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "load/fabric.h"
@@ -76,7 +75,7 @@ int TransitStages(const StudySettings& settings);
 // `input`: the identity; its base-k digits reversed; or rotated left by one
 // digit, the perfect shuffle.
 std::uint32_t FixedDestination(const StudySettings& settings, std::uint32_t input);
-// The fabric of other settings than RunsOnBanyanNetwork's.
+// The fabric of the settings: BanyanNetwork for RunsOnBanyanNetwork's.
 std::unique_ptr<SwitchFabric> MakeFabric(const StudySettings& settings);
 
 // The warm-up the load study starts from, and the longest it extends to.
@@ -201,12 +200,11 @@ class LoadRun {
   // its arrival, counting the one about to run; 0 when none is inside.
   std::uint32_t OldestAge() const;
   // The two-by-two banyan, for settings it runs (RunsOnBanyanNetwork).
-  const BanyanNetwork& Network() const { return *network_; }
+  const BanyanNetwork& Network() const { return static_cast<const BanyanNetwork&>(*fabric_); }
   std::uint32_t Ports() const { return ports_; }
 
  private:
-  template <typename Observe>
-  void Cycle(CycleObserver* observer, Observe&& observe);
+  void Cycle(CycleObserver* observer);
   bool Arrive(std::uint32_t input, std::uint32_t destination, std::uint32_t stamp);
   std::uint32_t UniformDestination(std::uint32_t random) const;
   std::uint64_t InNetwork() const;
@@ -215,7 +213,6 @@ class LoadRun {
 
   StudySettings settings_;
   std::uint32_t ports_;
-  std::optional<BanyanNetwork> network_;
   std::unique_ptr<SwitchFabric> fabric_;
   std::uint64_t arrivalThreshold_;  // an arrival when a 32-bit draw is below it
   std::uint64_t hotThreshold_;
