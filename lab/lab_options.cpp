@@ -57,7 +57,7 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
     return ParsedLabOptions{std::nullopt, std::move(error)};
   };
   static const char* const kNamed[] = {"--stages",  "--buffer", "--priority", "--load",
-                                       "--traffic", "--seed",   "--cycles"};
+                                       "--traffic", "--seed",   "--cycles",   "--save-picture"};
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     std::optional<std::string> value;
@@ -152,6 +152,16 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
       }
       options.Scenario.Cycle = *cycles;
       options.Scenario.PlacedAt = std::min(options.Scenario.PlacedAt, *cycles);
+    } else if (name == "--save-picture") {
+      const std::string& path = value;  // a lambda cannot capture a structured binding
+      const auto endsWith = [&path](const std::string& tail) {
+        return path.size() > tail.size() &&
+               path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+      };
+      if (!endsWith(".png") && !endsWith(".svg")) {
+        return fail("--save-picture: the file must end in .png or .svg" + Got(value));
+      }
+      options.SavePicture = value;
     }
   }
   return {std::move(options), {}};

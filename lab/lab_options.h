@@ -15,6 +15,9 @@ namespace banyan::lab {
 // the window's toolkit and its own checks.
 struct LabOptions {
   LabScenario Scenario;
+  // Where to write the picture after the scenario's cycles, with no window:
+  // a .png or .svg file.
+  std::optional<std::string> SavePicture;
   std::vector<std::string> Rest;  // not the lab's, in their order
 };
 

@@ -23,7 +23,9 @@
 #include "lab/cycle_log.h"
 #include "lab/lab_figures.h"
 #include "lab/lab_texts.h"
+#include "lab/network_picture.h"
 #include "lab/network_view.h"
+#include "lab/picture_file.h"
 #include "lab/throughput_chart.h"
 #include "ui/push_button.h"
 #include "ui/qt_text.h"
@@ -312,6 +314,14 @@ void LabWindow::SettingsChanged() {
   Say(ToQString(texts::kSettingsChanged));
   ShowFigures();
   view_->update();
+}
+
+bool LabWindow::SavePicture(const QString& path, QString& error) const {
+  const QSize size = view_->isVisible() ? view_->size() : QSize(1600, 900);
+  const NetworkLayout layout(
+      session_.Settings().Stages,
+      {6, 6, static_cast<double>(size.width()) - 12, static_cast<double>(size.height()) - 12});
+  return WritePictureFile(NetworkPicture(session_, layout), size, view_->font(), path, error);
 }
 
 void LabWindow::Open(const LabScenario& scenario) {

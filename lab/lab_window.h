@@ -32,6 +32,10 @@ class LabWindow : public QWidget {
   // Sets the controls to the scenario's settings and runs it: its
   // permutation placed, then its cycles, unlogged; the log starts after.
   void Open(const LabScenario& scenario);
+  // Writes the network's picture to a .png or .svg file: as the view shows
+  // it, or at 1600 x 900 when the window is not on screen. False, with
+  // `error` saying why, when the file cannot be made.
+  bool SavePicture(const QString& path, QString& error) const;
 
   const LabSession& Session() const { return session_; }
   bool Running() const { return timer_.isActive(); }

@@ -17,12 +17,13 @@ constexpr banyan::ui::ProgramTexts kTexts = {
     "banyan-lab", BANYAN_VERSION,
     "Usage: banyan-lab [FILE] [--stages N] [--buffer single|none] [--priority alternate|random]\n"
     "                  [--load P] [--traffic uniform|permutation|hotspot:F] [--seed S]\n"
-    "                  [--cycles C] [--help] [--version]\n"
+    "                  [--cycles C] [--save-picture FILE.png|FILE.svg] [--help] [--version]\n"
     "Opens a window with a banyan network of 2x2 to 64x64 ports under traffic: its\n"
     "packets cycle by cycle, and its throughput, losses and delay beside the theory.\n"
     "FILE is a scenario (the text after '#' in the page's links, as view=lab&stages=3...);\n"
     "the settings, named as banyan-load names them, override it; --cycles runs that many\n"
-    "cycles before the window opens.\n"
+    "cycles before the window opens; --save-picture writes the network's picture after\n"
+    "them and exits, with no window and no display.\n"
     "F6 steps, F5 runs and pauses, Ctrl+R resets, Ctrl+Q closes. See banyan-lab(1).\n",
     "Start it from a desktop session; banyan-load measures the same networks without a "
     "window."};
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
   kept.push_back(nullptr);
   argc = static_cast<int>(kept.size()) - 1;
   argv = kept.data();
+  // A picture to a file needs no display: the window is made offscreen.
+  if (parsed.Options->SavePicture) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (const auto status = banyan::ui::AnswerBeforeWindow(argc, argv, kTexts)) return *status;
   banyan::ui::CatchEndingSignals();
   const std::unique_ptr<QTemporaryDir> runtimeFolder = banyan::ui::ProvideRuntimeFolder();
@@ -61,6 +64,14 @@ int main(int argc, char** argv) {
   banyan::ui::SetWindowIcon();
   banyan::lab::LabWindow window;
   window.Open(parsed.Options->Scenario);
+  if (const auto& path = parsed.Options->SavePicture) {
+    QString error;
+    if (!window.SavePicture(QString::fromStdString(*path), error)) {
+      std::fprintf(stderr, "banyan-lab: %s: %s\n", path->c_str(), error.toLocal8Bit().constData());
+      return 1;
+    }
+    return 0;
+  }
   window.show();
   return banyan::ui::ExitStatus(QApplication::exec());
 }

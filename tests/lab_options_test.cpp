@@ -40,6 +40,10 @@ TEST(LabOptionsTest, SettingsOverrideTheFileAndTheToolkitKeepsItsOwn) {
   EXPECT_EQ(s.Settings.Pattern.HotFraction, 0.25);
   EXPECT_EQ(s.Cycle, 40U);
   EXPECT_EQ(parsed.Options->Rest, (std::vector<std::string>{"-platform", "xcb", "--style=fusion"}));
+  EXPECT_FALSE(parsed.Options->SavePicture) << "no picture unless asked for";
+  const ParsedLabOptions picture = Parse({"--cycles", "5", "--save-picture", "slide.svg"});
+  ASSERT_TRUE(picture.Options.has_value()) << picture.Error;
+  EXPECT_EQ(picture.Options->SavePicture, "slide.svg");
 }
 
 TEST(LabOptionsTest, AWrongArgumentSaysWhatIsWrong) {
@@ -57,6 +61,10 @@ TEST(LabOptionsTest, AWrongArgumentSaysWhatIsWrong) {
       {{"--seed", "1e3"}, "--seed: expected a whole number from 0 to 1000000000, got '1e3'"},
       {{"--cycles", "5000000"},
        "--cycles: expected a whole number from 0 to 1000000, got '5000000'"},
+      {{"--save-picture", "net.jpg"},
+       "--save-picture: the file must end in .png or .svg, got 'net.jpg'"},
+      {{"--save-picture", ".png"}, "--save-picture: the file must end in .png or .svg, got '.png'"},
+      {{"--save-picture"}, "--save-picture: a value is needed"},
       {{"missing.txt"}, "missing.txt: cannot be read"},
       {{"a.txt", "b.txt"}, "one scenario file at most, got 'a.txt' and 'b.txt'"},
       {{"exercise.txt"}, "exercise.txt: not a scenario of the lab (view=lab)"},

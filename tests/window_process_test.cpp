@@ -7,8 +7,11 @@
 #include <unistd.h>
 #include <csignal>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -106,6 +109,48 @@ TEST(WindowProcessTest, TheLabsSettingsAreCheckedAsBanyanLoadChecksThem) {
   const ProcessResult right =
       RunWithoutDisplay(lab, {"--stages", "4", "--buffer", "none", "--load", "1", "--seed", "7"});
   EXPECT_EQ(right.exitCode, 1) << right.err;
+}
+
+// With --save-picture the lab needs no display: it runs the cycles, writes
+// the network's picture and exits 0. The PNG has twice the pixels of the
+// picture's 1600 x 900, the SVG names the elements as the log does, and
+// the cycles run show in the picture.
+TEST(WindowProcessTest, TheLabSavesItsPictureWithoutADisplay) {
+  const Program lab = kPrograms[1];
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / ("banyan_picture_" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const auto save = [&](const std::string& name, const char* cycles) {
+    const std::string path = (folder / name).string();
+    const ProcessResult r = RunWithoutDisplay(
+        lab, {"--stages", "4", "--load", "0.7", "--cycles", cycles, "--save-picture", path});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string png = save("net.png", "30");
+  ASSERT_GT(png.size(), 24U);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  const auto bigEndian = [&png](std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+      value = (value << 8) | static_cast<unsigned char>(png[at + i]);
+    return value;
+  };
+  EXPECT_EQ(bigEndian(16), 3200U) << "width";
+  EXPECT_EQ(bigEndian(20), 1800U) << "height";
+  const std::string svg = save("net.svg", "30");
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.find("\u041a\u042d84"), std::string::npos) << "the last element, КЭ84";
+  EXPECT_NE(save("idle.png", "0"), png) << "thirty cycles of traffic change the picture";
+  const std::string nowhere = (folder / "no" / "such.png").string();
+  const ProcessResult unwritable = RunWithoutDisplay(lab, {"--save-picture", nowhere});
+  EXPECT_EQ(unwritable.exitCode, 1);
+  EXPECT_EQ(unwritable.err.rfind("banyan-lab: " + nowhere + ": ", 0), 0U) << unwritable.err;
+  EXPECT_FALSE(std::filesystem::exists(nowhere));
+  std::filesystem::remove_all(folder);
 }
 
 // Started from a bare shell, the window makes a runtime folder of its own

@@ -1,0 +1,58 @@
+#include "lab/picture_file.h"
+
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSvgGenerator>
+#include <cerrno>
+#include <cstring>
+
+#include "ui/picture_painter.h"
+
+namespace banyan::lab {
+
+bool WritePictureFile(const draw::Picture& picture, QSize size, const QFont& font,
+                      const QString& path, QString& error) {
+  // Opened here, so that a failure says why in the system's words.
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+  }
+  if (path.endsWith(QStringLiteral(".svg"))) {
+    QSvgGenerator generator;
+    generator.setOutputDevice(&file);
+    generator.setSize(size);
+    generator.setViewBox(QRect(QPoint(0, 0), size));
+    generator.setTitle(QStringLiteral("banyan-lab"));
+    QPainter painter;
+    if (!painter.begin(&generator)) {
+      error = QStringLiteral("cannot be written");
+      return false;
+    }
+    painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+    ui::PaintPicture(painter, picture, font);
+    if (!painter.end()) {
+      error = QStringLiteral("cannot be written");
+      return false;
+    }
+    return true;
+  }
+  constexpr int kScale = 2;
+  QImage image(size * kScale, QImage::Format_RGB32);
+  image.setDevicePixelRatio(kScale);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    ui::PaintPicture(painter, picture, font);
+  }
+  QImageWriter writer(&file, "png");
+  if (writer.write(image) && file.flush()) return true;
+  error = QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : EIO));
+  return false;
+}
+
+}  // namespace banyan::lab
