@@ -460,8 +460,11 @@ void LabWindow::Place(const Permutation& permutation) {
   view_->update();
 }
 
+// The line's name says what it is; a screen reader hears what it says as
+// its description, which Qt announces whenever it changes.
 void LabWindow::Say(const QString& text) {
   message_->setText(text);
+  message_->setAccessibleDescription(text);
 }
 
 // The log starts afresh with every new network, and says when it cannot keep

@@ -57,6 +57,16 @@ peak_of() {  # ENGINE WARMUP
     --cycles 210 --warmup "$2" --threads 1 --quiet --engine "$1" 2>&1 >/dev/null | tail -n 1
 }
 load_peak=$(peak_of reference 0)
+# The default sweep on every core, with no chart and with each kind of chart
+# (median of 5 runs, seconds).
+sweep_seconds() {  # ARGS...
+  for _ in 1 2 3 4 5; do
+    /usr/bin/time -f '%e' build/bench/tools/load/banyan-load --quiet "$@" 2>&1 >/dev/null | tail -n 1
+  done | sort -n | sed -n 3p
+}
+plot_none=$(sweep_seconds)
+plot_png=$(sweep_seconds --plot "$out/sweep.png")
+plot_svg=$(sweep_seconds --plot "$out/sweep.svg")
 fast_peak=$(peak_of fast auto)
 
 # Instructions per element-cycle (callgrind), counted in the measured cycles
@@ -156,7 +166,10 @@ load_time() { awk -v key="$1" '$1 == key { print $2 }' "$out/load.txt"; }
 {
   echo "# Benchmarks"
   echo
-  echo "Measured on $(nproc) cores, $(date -u +%Y-%m-%d), $(uname -m), Qt $(qmake6 -query QT_VERSION 2>/dev/null || echo 6)."
+  cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
+  echo "Measured on $(nproc) cores of ${cpu:-an unnamed CPU}, $(date -u +%Y-%m-%d), $(uname -m), Qt $(qmake6 -query QT_VERSION 2>/dev/null || echo 6)."
+  echo "The machine is shared: timed figures vary from run to run by some tens of percent,"
+  echo "the instruction counts (callgrind) do not."
   echo "Rerun everything and rewrite this page with \`bash scripts/bench.sh\`."
   echo
   echo "## Model and drawing (median of 5 repetitions)"
@@ -206,16 +219,21 @@ load_time() { awk -v key="$1" '$1 == key { print $2 }' "$out/load.txt"; }
   echo "per second for N = 10."
   echo
   echo "\`BM_SlicedCycle/N\` is the same on the fast, bit-sliced engine (\`--engine fast\`,"
-  echo "the default under uniform traffic): every figure of the output, its own"
-  echo "whole-word arrivals, the hot loops in the build the CPU picks at start-up,"
-  echo "after a warm-up long enough for its stamps to settle at the width its oldest"
-  echo "packets need. \`BM_SlicedFloor/N\` reads and writes every word of that"
-  echo "engine's state once a cycle, four words at a time. Goals for the fast engine:"
-  echo "2,000 M element-cycles per second at 10 and 16 stages, 1,000 M at 20."
+  echo "the default for every wiring of 2 × 2 elements with single or no buffers):"
+  echo "every figure of the output, its own whole-word arrivals, the hot loops in the"
+  echo "build the CPU picks at start-up, after a warm-up long enough for its stamps"
+  echo "to settle at the width its oldest packets need, with batches as long as a"
+  echo "load point of ten million cycles has, so that a small network is packed as"
+  echo "far as it goes (64 copies side by side at 3 stages, 8 at 6, one from 9 up);"
+  echo "\`BM_SlicedCycleDefault/N\` is the default point of 100,000 cycles, whose"
+  echo "batches of 10,000 leave room for 8 copies. \`BM_SlicedFloor/N\` reads and"
+  echo "writes every word of that engine's state once a cycle, four words at a time."
+  echo "Goals for the fast engine: 600 M element-cycles per second at 3 stages and"
+  echo "1,200 M at 6; 4,000 M at 10 and 16 stages, within 2× of the floor."
   echo
   echo "| stages | reference (M element-cycles/s) | floor (M element-cycles/s) | floor / reference | fast (M element-cycles/s) | fast / reference | fast floor (M element-cycles/s) | fast floor / fast |"
   echo "|---|---|---|---|---|---|---|---|"
-  for n in 3 10 16 20; do
+  for n in 3 6 10 16 20; do
     sim=$(rate "BM_LoadCycle/$n") fast=$(rate "BM_SlicedCycle/$n") flo=$(rate "BM_LoadFloor/$n")
     ffl=$(rate "BM_SlicedFloor/$n")
     if [ -n "$sim" ]; then
@@ -224,6 +242,9 @@ load_time() { awk -v key="$1" '$1 == key { print $2 }' "$out/load.txt"; }
       echo "| $n | – | – | – | $fast | – | $ffl | $(ratio "$ffl" "$fast")× |"
     fi
   done
+  echo
+  echo "At the default load point (\`BM_SlicedCycleDefault\`): $(rate BM_SlicedCycleDefault/3) M"
+  echo "element-cycles per second at 3 stages, $(rate BM_SlicedCycleDefault/6) M at 6."
   echo
   echo "Instructions per element-cycle (callgrind, the measured cycles alone):"
   echo
@@ -270,6 +291,12 @@ load_time() { awk -v key="$1" '$1 == key { print $2 }' "$out/load.txt"; }
   sweep_row "reference, 64 × 64, 20,000 cycles each" 0 6
   sweep_row "fast, 64 × 64, 20,000 cycles each" 1 6
   sweep_row "fast, 4096 × 4096, 4,000 cycles each" 1 12
+  echo
+  echo "Charts: the default sweep (8 × 8, 20 loads of 100,000 cycles, every core)"
+  echo "took $plot_none s with no chart, $plot_png s with \`--plot x.png\` and $plot_svg s with"
+  echo "\`--plot x.svg\` (median of 5 runs; goal: within 1.2×). What a chart adds is"
+  echo "mostly Qt's start-up on the offscreen platform and, for PNG, drawing 4400 ×"
+  echo "2512 pixels; the PNG is written unfiltered at zlib's fastest level."
   echo
   echo "Memory: a contact is one 8-byte word and an element's priority one byte, so"
   echo "an element of N stages holds 16 (N + 1) / N + 1 bytes (17.8 for N = 20). One"

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -113,6 +114,21 @@ TEST_F(LabWindowTest, FitsA1024By600ScreenWithNothingOutOfReach) {
 }
 
 // Enter presses the button that has the focus, as Space does.
+// A screen reader hears the window as a frame, as the designed window is,
+// not as a filler, and hears the message line's verdict, not only its name.
+TEST_F(LabWindowTest, AScreenReaderHearsAFrameAndTheVerdict) {
+  QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&window);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->role(), QAccessible::Window);
+  Find<QPushButton>("PlaceChosen")->click();
+  const QString verdict = Message();
+  ASSERT_FALSE(verdict.isEmpty());
+  QAccessibleInterface* line = QAccessible::queryAccessibleInterface(Find<QLabel>("Message"));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->text(QAccessible::Name), ui::ToQString(texts::kMessageName));
+  EXPECT_EQ(line->text(QAccessible::Description), verdict);
+}
+
 TEST_F(LabWindowTest, EnterPressesTheFocusedButton) {
   auto* step = Find<QPushButton>("Step");
   step->setFocus();

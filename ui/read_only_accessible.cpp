@@ -164,9 +164,13 @@ QAccessibleInterface* WindowInterfaces(const QString& /*key*/, QObject* object) 
   if (auto* memo = qobject_cast<QPlainTextEdit*>(object); memo != nullptr && memo->isReadOnly()) {
     return new ReadOnlyTextAccessible(memo);
   }
-  // The main window is a plain widget, which Qt would announce as a filler.
-  if (auto* form = qobject_cast<TForm1*>(object)) {
-    return new QAccessibleWidget(form, QAccessible::Window);
+  // The programs' windows are plain widgets, which Qt would announce as
+  // fillers: a window made straight from QWidget is a frame.
+  if (auto* widget = qobject_cast<QWidget*>(object);
+      widget != nullptr && widget->windowType() == Qt::Window &&
+      (qobject_cast<TForm1*>(widget) != nullptr ||
+       widget->metaObject()->superClass() == &QWidget::staticMetaObject)) {
+    return new QAccessibleWidget(widget, QAccessible::Window);
   }
   return nullptr;
 }
