@@ -201,10 +201,16 @@ QWidget* LabWindow::MakeFilling() {
   column->addWidget(typedLabel);
   column->addWidget(typed_);
   column->addWidget(placeTyped);
-  message_ = new QLabel(box);
+  message_ = new MessageLine(box);
   message_->setObjectName(QStringLiteral("Message"));
-  message_->setWordWrap(true);
   message_->setMinimumWidth(200);
+  // Room from the start for the longest verdict: a blocking permutation of
+  // the largest network, its first conflict named, not every packet placed,
+  // the traffic turned off.
+  message_->ReserveFor(
+      ToQString(PlacementMessage(Conflict{kMaxStages, (1U << (kMaxStages - 1)) - 1,
+                                          (1U << kMaxStages) - 2, (1U << kMaxStages) - 1, 1},
+                                 (1U << kMaxStages) - 1, 1U << kMaxStages, true)));
   message_->setAccessibleName(ToQString(texts::kMessageName));
   column->addWidget(message_);
   connect(placeChosen, &QPushButton::clicked, this, &LabWindow::PlaceChosenPermutation);

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "lab/lab_session.h"
+#include "lab/message_line.h"
 #include "lab/scenario.h"
 
 class QComboBox;
@@ -84,7 +85,7 @@ class LabWindow : public QWidget {
   QPushButton* reset_ = nullptr;
   QSlider* speed_ = nullptr;
   QLabel* speedText_ = nullptr;
-  QLabel* message_ = nullptr;
+  MessageLine* message_ = nullptr;
   QLabel* figures_ = nullptr;
   NetworkView* view_ = nullptr;
   ThroughputChart* chart_ = nullptr;

@@ -113,6 +113,31 @@ TEST_F(LabWindowTest, FitsA1024By600ScreenWithNothingOutOfReach) {
   }
 }
 
+// The message line has room from the start for the longest verdict, so
+// nothing below it moves when a message comes, grows or goes: at the
+// window's own size and on a 1024 x 600 screen.
+TEST_F(LabWindowTest, AMessageMovesNothingBelowIt) {
+  for (const QSize size : {window.size(), QSize(1024, 540)}) {
+    window.resize(size);
+    QApplication::processEvents();
+    auto* log = Find<QWidget>("Log");
+    const auto logTop = [&] {
+      QApplication::processEvents();
+      return log->mapTo(&window, QPoint(0, 0)).y();
+    };
+    const int before = logTop();
+    Find<QPushButton>("Reset")->click();  // a short message
+    EXPECT_EQ(logTop(), before) << size.width() << " x " << size.height();
+    Find<QSpinBox>("Stages")->setValue(6);
+    Find<QDoubleSpinBox>("Load")->setValue(0.5);
+    Find<QComboBox>("Permutations")->setCurrentIndex(0);  // the identity blocks the banyan
+    Find<QPushButton>("PlaceChosen")->click();
+    ASSERT_GT(Message().size(), 100) << Message().toStdString();
+    EXPECT_EQ(logTop(), before) << size.width() << " x " << size.height() << ": "
+                                << Message().toStdString();
+  }
+}
+
 // Enter presses the button that has the focus, as Space does.
 // A screen reader hears the window as a frame, as the designed window is,
 // not as a filler, and hears the message line's verdict, not only its name.
