@@ -53,12 +53,7 @@ std::vector<std::string> CycleLogLines(const LabSession& session) {
 }
 
 std::string PlacementLogLine(const Permutation& permutation) {
-  std::string list;
-  for (const std::uint32_t destination : permutation) {
-    if (!list.empty()) list += ' ';
-    list += destination == kNoPacket ? "-" : std::to_string(destination);
-  }
-  return Fill(texts::kLogPlaced, {list});
+  return Fill(texts::kLogPlaced, {PermutationText(permutation)});
 }
 
 }  // namespace banyan::lab

@@ -357,6 +357,7 @@ void LabWindow::Open(const LabScenario& scenario) {
       load_->setValue(0.0);
     }
     const std::uint32_t placed = session_.PlacePermutation(*scenario.Placed);
+    typed_->setText(ToQString(PermutationText(*scenario.Placed)));
     const auto wanted =
         static_cast<std::uint32_t>(std::count_if(scenario.Placed->begin(), scenario.Placed->end(),
                                                  [](std::uint32_t d) { return d != kNoPacket; }));
@@ -456,6 +457,8 @@ void LabWindow::Place(const Permutation& permutation) {
     load_->setValue(0.0);
   }
   const std::uint32_t placed = session_.PlacePermutation(permutation);
+  // The placed list stands in the field, to read, change and place again.
+  typed_->setText(ToQString(PermutationText(permutation)));
   LogState();
   log_->appendPlainText(ToQString(PlacementLogLine(permutation)));
   const std::optional<Conflict> conflict = FirstConflict(session_.Settings().Stages, permutation);

@@ -105,6 +105,15 @@ ParsedPermutation ParsePermutation(std::string_view text, std::uint32_t ports) {
   return {std::move(numbers), {}};
 }
 
+std::string PermutationText(const Permutation& permutation) {
+  std::string list;
+  for (const std::uint32_t destination : permutation) {
+    if (!list.empty()) list += ' ';
+    list += destination == kNoPacket ? "-" : std::to_string(destination);
+  }
+  return list;
+}
+
 std::optional<Conflict> FirstConflict(int stages, const Permutation& permutation) {
   const load::BanyanNetwork wiring(stages, load::Buffering::Single, load::Contention::Alternate);
   const std::uint32_t ports = Ports(stages);

@@ -31,6 +31,9 @@ struct ParsedPermutation {
   std::string Problem;  // empty when Value holds the permutation
 };
 ParsedPermutation ParsePermutation(std::string_view text, std::uint32_t ports);
+// A permutation as the list ParsePermutation reads: its destinations apart
+// by spaces, "-" for an input left empty.
+std::string PermutationText(const Permutation& permutation);
 
 // Where a permutation placed at once first meets a conflict in the banyan
 // of `stages` stages: at the first stage where two of its packets want one

@@ -139,6 +139,22 @@ TEST_F(LabWindowTest, AMessageMovesNothingBelowIt) {
 }
 
 // Enter presses the button that has the focus, as Space does.
+// A placed permutation stands as a list in the field, which places it again
+// with the same verdict; a scenario's permutation too.
+TEST_F(LabWindowTest, ThePlacedPermutationIsShownAsAList) {
+  Find<QDoubleSpinBox>("Load")->setValue(0.0);
+  Find<QComboBox>("Permutations")->setCurrentIndex(1);  // bit reversal
+  Find<QPushButton>("PlaceChosen")->click();
+  EXPECT_EQ(Find<QLineEdit>("Typed")->text(), QStringLiteral("0 4 2 6 1 5 3 7"));
+  const QString verdict = Message();
+  Find<QPushButton>("PlaceTyped")->click();
+  EXPECT_EQ(Message().toStdString(), verdict.toStdString());
+  LabScenario scenario;
+  scenario.Placed = Permutation{3, kNoPacket, 0, 1, 2, 4, 5, 6};
+  window.Open(scenario);
+  EXPECT_EQ(Find<QLineEdit>("Typed")->text(), QStringLiteral("3 - 0 1 2 4 5 6"));
+}
+
 // A screen reader hears the window as a frame, as the designed window is,
 // not as a filler, and hears the message line's verdict, not only its name.
 TEST_F(LabWindowTest, AScreenReaderHearsAFrameAndTheVerdict) {

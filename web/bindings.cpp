@@ -295,6 +295,7 @@ class Lab {
     return JsonObject()
         .Text("message", lab::PlacementMessage(conflict, placed, wanted, cleared))
         .Text("log", lab::PlacementLogLine(permutation) + "\n")
+        .Text("list", lab::PermutationText(permutation))
         .Flag("placed", true)
         .Flag("loadCleared", cleared)
         .Close();

@@ -274,6 +274,8 @@ var BanyanLab = (function () {
     function placed(result) {
       var r = JSON.parse(result);
       if (r.placed) {
+        // The placed list stands in the field, to read, change and place again.
+        typed.value = r.list;
         if (r.loadCleared) load.value = "0.00";
         logState();
         appendLog(r.log);
@@ -332,6 +334,7 @@ var BanyanLab = (function () {
       if (s.permutation !== undefined) {
         model.step(s.placedAt);
         var r = JSON.parse(model.placeTyped(s.permutation));
+        if (r.placed) typed.value = r.list;
         say(r.message);
         model.step(s.cycle - s.placedAt);
       } else {

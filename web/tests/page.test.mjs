@@ -177,6 +177,8 @@ for (const [surface, url] of Object.entries(surfaces)) {
     reference.delete();
     assert.ok(verdict.startsWith(texts.lab.kBlocks), `the identity blocks: ${verdict}`);
     assert.match(await session.page.textContent("#lab-figures"), /8×8, .* 2\n/);
+    assert.equal(await session.page.inputValue("#lab-typed"), "0 1 2 3 4 5 6 7",
+                 "the placed permutation stands as a list");
     await close(session);
 
     session = await open(url + "#view=lab&stages=9");
