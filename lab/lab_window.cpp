@@ -317,7 +317,7 @@ void LabWindow::SettingsChanged() {
   hotFraction_->setEnabled(pattern_->currentIndex() == 2);
   session_.Change(SettingsFromControls());
   LogState();
-  Say(ToQString(texts::kSettingsChanged));
+  SayUntilItRuns(ToQString(texts::kSettingsChanged));
   ShowFigures();
   view_->update();
 }
@@ -375,6 +375,7 @@ void LabWindow::Open(const LabScenario& scenario) {
 
 void LabWindow::Step() {
   if (Running()) RunOrPause();
+  ForgetStateMessage();
   // A step by hand is logged at any speed, for a network small enough.
   session_.RecordEvents(session_.Settings().Stages <= kMaxLoggedStages);
   session_.Step();
@@ -389,6 +390,7 @@ void LabWindow::RunOrPause() {
     timer_.stop();
     run_->setText(ToQString(texts::kRun));
   } else {
+    ForgetStateMessage();
     owed_ = 0;
     sinceTick_.start();
     // A tick per frame of the screen the window is on.
@@ -402,7 +404,7 @@ void LabWindow::RunOrPause() {
 void LabWindow::Reset() {
   session_.Reset();
   LogState();
-  Say(ToQString(texts::kResetDone));
+  SayUntilItRuns(ToQString(texts::kResetDone));
   ShowFigures();
   view_->update();
 }
@@ -474,6 +476,16 @@ void LabWindow::Place(const Permutation& permutation) {
 void LabWindow::Say(const QString& text) {
   message_->setText(text);
   message_->setAccessibleDescription(text);
+  messageUntilRun_ = false;
+}
+
+void LabWindow::SayUntilItRuns(const QString& text) {
+  Say(text);
+  messageUntilRun_ = true;
+}
+
+void LabWindow::ForgetStateMessage() {
+  if (messageUntilRun_) Say(QString());
 }
 
 // The log starts afresh with every new network, and says when it cannot keep

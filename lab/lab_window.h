@@ -64,6 +64,10 @@ class LabWindow : public QWidget {
   void LogState();
   void UpdateRecording(bool fresh);
   void Say(const QString& text);
+  // A message about the network as it stands (emptied, reset), which the
+  // next cycles by hand or the next run make old: it goes when they start.
+  void SayUntilItRuns(const QString& text);
+  void ForgetStateMessage();
 
   LabSession session_;
   QTimer timer_;
@@ -86,6 +90,7 @@ class LabWindow : public QWidget {
   QSlider* speed_ = nullptr;
   QLabel* speedText_ = nullptr;
   MessageLine* message_ = nullptr;
+  bool messageUntilRun_ = false;
   QLabel* figures_ = nullptr;
   NetworkView* view_ = nullptr;
   ThroughputChart* chart_ = nullptr;

@@ -155,6 +155,25 @@ TEST_F(LabWindowTest, ThePlacedPermutationIsShownAsAList) {
   EXPECT_EQ(Find<QLineEdit>("Typed")->text(), QStringLiteral("3 - 0 1 2 4 5 6"));
 }
 
+// A message about the network as it stands (reset, settings changed) goes
+// when it next runs, by hand or by F5; a permutation's verdict stays.
+TEST_F(LabWindowTest, AMessageAboutTheEmptyNetworkGoesWhenItRuns) {
+  Find<QPushButton>("Reset")->click();
+  EXPECT_EQ(Message(), ui::ToQString(texts::kResetDone));
+  Press(Qt::Key_F6);
+  EXPECT_EQ(Message(), QString());
+  Find<QSpinBox>("Seed")->setValue(5);
+  EXPECT_EQ(Message(), ui::ToQString(texts::kSettingsChanged));
+  Press(Qt::Key_F5);
+  EXPECT_EQ(Message(), QString()) << "a run makes it old as well";
+  Press(Qt::Key_F5);
+  Find<QPushButton>("PlaceChosen")->click();
+  const QString verdict = Message();
+  ASSERT_FALSE(verdict.isEmpty());
+  for (int i = 0; i < 3; ++i) Press(Qt::Key_F6);
+  EXPECT_EQ(Message(), verdict);
+}
+
 // A screen reader hears the window as a frame, as the designed window is,
 // not as a filler, and hears the message line's verdict, not only its name.
 TEST_F(LabWindowTest, AScreenReaderHearsAFrameAndTheVerdict) {

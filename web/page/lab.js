@@ -170,7 +170,11 @@ var BanyanLab = (function () {
              "&seed=" + Math.round(clampNumber(seed, 0, 1000000000, 1));
     };
 
-    function say(text) { message.textContent = text; }
+    // A message about the network as it stands (emptied, reset) goes when
+    // the next cycles by hand or the next run start; a verdict stays.
+    var untilRun = false;
+    function say(text, tillItRuns) { message.textContent = text; untilRun = !!tillItRuns; }
+    function forgetStateMessage() { if (untilRun) say(""); }
 
     function appendLog(text) {
       if (!text) return;
@@ -206,7 +210,7 @@ var BanyanLab = (function () {
       var problem = model.change(self.settingsText());
       if (problem) throw new Error(problem);
       logState();
-      say(t.kSettingsChanged);
+      say(t.kSettingsChanged, true);
       show();
     }
     [stages, buffer, priority, load, pattern, hot, seed].forEach(function (c) {
@@ -217,6 +221,7 @@ var BanyanLab = (function () {
       running = on;
       mnemonicLabel(runButton, on ? t.kPause : t.kRun, runButton);
       if (on) {
+        forgetStateMessage();
         owed = 0;
         lastTick = performance.now();
         frame = requestAnimationFrame(tick);
@@ -227,6 +232,7 @@ var BanyanLab = (function () {
     }
     this.step = function () {
       if (running) setRunning(false);
+      forgetStateMessage();
       appendLog(model.stepByHand());
       show();
     };
@@ -234,7 +240,7 @@ var BanyanLab = (function () {
     this.reset = function () {
       model.reset();
       logState();
-      say(t.kResetDone);
+      say(t.kResetDone, true);
       show();
     };
     // A frame's worth of cycles: as many as the speed owes since the last

@@ -179,6 +179,14 @@ for (const [surface, url] of Object.entries(surfaces)) {
     assert.match(await session.page.textContent("#lab-figures"), /8×8, .* 2\n/);
     assert.equal(await session.page.inputValue("#lab-typed"), "0 1 2 3 4 5 6 7",
                  "the placed permutation stands as a list");
+    // A verdict stays through the cycles; "the network is empty" goes with
+    // the first one.
+    await session.page.click("#lab-step");
+    assert.equal(await session.page.textContent("#lab-message"), verdict);
+    await session.page.click("#lab-reset");
+    assert.equal(await session.page.textContent("#lab-message"), texts.lab.kResetDone);
+    await session.page.click("#lab-step");
+    assert.equal(await session.page.textContent("#lab-message"), "");
     await close(session);
 
     session = await open(url + "#view=lab&stages=9");
