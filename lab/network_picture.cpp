@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "draw/scheme_picture.h"
 #include "model/messages.h"
 
 namespace banyan::lab {
@@ -236,16 +237,25 @@ draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& lay
          draw::HorizontalAnchor::Centre);
   }
 
-  // Port numbers; at the outputs, each with its colour and its read-outs.
+  // Port numbers under "входы" and "выходы", as the designed window writes
+  // them: the inputs in decimal, the outputs in binary (the address bits the
+  // stages route by, the first stage's the leftmost) with the decimal beside,
+  // each with its colour and its read-outs.
   const draw::Box inputs = layout.Numbers(true);
   const draw::Box outputs = layout.Numbers(false);
+  const double header = inputs.Y - layout.StageHeader(1).H / 2;
+  text({inputs.X, header}, std::string(draw::kInputsCaption), draw::HorizontalAnchor::Left);
+  text({outputs.X, header}, std::string(draw::kOutputsCaption), draw::HorizontalAnchor::Left);
   const auto& readOuts = session.ReadOutsPerOutput();
   for (std::uint32_t port = 0; port < ports; ++port) {
     const double y = layout.PortY(port);
     text({Right(inputs), y}, std::to_string(port), draw::HorizontalAnchor::Right);
     const double key = std::min(pitch * 0.7, 10.0);
     picture.Add(draw::FillBox{{outputs.X, y - key / 2, key, key}, DestinationColor(port, ports)});
-    text({outputs.X + key + 3, y}, std::to_string(port) + ": " + std::to_string(readOuts[port]),
+    std::string binary;
+    for (int bit = stages - 1; bit >= 0; --bit) binary += ((port >> bit) & 1U) != 0 ? '1' : '0';
+    text({outputs.X + key + 3, y},
+         binary + " (" + std::to_string(port) + "): " + std::to_string(readOuts[port]),
          draw::HorizontalAnchor::Left);
   }
   return picture;

@@ -3,6 +3,8 @@
 // files that the page's build is held to as well.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -204,6 +206,28 @@ TEST(NetworkPictureTest, WiresAndMarksCarryTheDestinationAndLossesTheRedCross) {
   }
   EXPECT_EQ(redLines, 2) << "one packet lost: one cross of two strokes";
   draw::ExpectGolden("network-2-stages-lost.json", draw::ToJson(after));
+}
+
+// The ports are headed "входы" and "выходы" as in the designed window, and
+// each output is written in binary, the first stage's bit leftmost, with its
+// decimal number and read-outs beside.
+TEST(NetworkPictureTest, OutputsAreWrittenInBinaryUnderTheirHeadings) {
+  LabSettings settings;
+  settings.Stages = 3;
+  const LabSession session(settings);
+  const draw::Picture picture = NetworkPicture(session, NetworkLayout(3, {0, 0, 600, 400}));
+  std::vector<std::string> texts;
+  for (const draw::Operation& operation : picture.Operations) {
+    if (const auto* text = std::get_if<draw::Text>(&operation)) texts.push_back(text->Value);
+  }
+  const auto has = [&texts](std::string_view wanted) {
+    return std::find(texts.begin(), texts.end(), wanted) != texts.end();
+  };
+  EXPECT_TRUE(has(draw::kInputsCaption));
+  EXPECT_TRUE(has(draw::kOutputsCaption));
+  EXPECT_TRUE(has("000 (0): 0"));
+  EXPECT_TRUE(has("110 (6): 0")) << "output 6 is reached by the bits 1, 1, 0";
+  EXPECT_FALSE(has("6: 0"));
 }
 
 // Every element is named as the designed window and the log name it, its row
