@@ -400,7 +400,8 @@ void LoadRun::Cycle(CycleObserver* observer) {
           destination = permutation_[input + k];
           break;
         case TrafficKind::Hotspot:
-          destination = hot[k] < hotThreshold_ ? 0 : UniformDestination(random[2 * k + 1]);
+          destination = hot[k] < hotThreshold_ ? settings_.Pattern.HotOutput
+                                               : UniformDestination(random[2 * k + 1]);
           break;
         case TrafficKind::Identity:
         case TrafficKind::Reversal:
@@ -502,8 +503,8 @@ bool HasNoSteadyState(const StudySettings& settings, double load) {
     case TrafficKind::Uniform:
       return load >= 1.0;
     case TrafficKind::Hotspot: {
-      // Output 0 takes the hot fraction of every input's packets and its
-      // share of the rest.
+      // The hot output takes the hot fraction of every input's packets and
+      // its share of the rest.
       const double hot = settings.Pattern.HotFraction;
       return load * (hot * ports + (1.0 - hot)) >= 1.0;
     }

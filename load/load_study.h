@@ -14,13 +14,14 @@ namespace banyan::load {
 // Where arriving packets are addressed: uniformly at random; as a random
 // partial permutation each cycle (no two arrivals of a cycle share a
 // destination, the traffic a crossbar carries in full); a fraction of them
-// to output 0 and the rest uniformly; or by one fixed permutation of the
+// to one hot output and the rest uniformly; or by one fixed permutation of the
 // ports' base-k digits: none moved (identity), their order reversed, or
 // rotated left by one (the perfect shuffle).
 enum class TrafficKind { Uniform, Permutation, Hotspot, Identity, Reversal, Shuffle };
 struct Traffic {
   TrafficKind Kind = TrafficKind::Uniform;
   double HotFraction = 0.0;
+  std::uint32_t HotOutput = 0;  // the hot spot's output
 };
 
 // Which simulator runs a batch: the reference network, or the bit-sliced

@@ -173,11 +173,14 @@ void SlicedRun::Draw() {
       DrawMasks(hotNumerator_, hot_);
       const auto bits = static_cast<std::size_t>(settings_.Stages);
       const std::size_t words = network_.Words();
+      const std::uint32_t output = settings_.Pattern.HotOutput;
       for (std::size_t w = 0; w < words; ++w) {
         for (std::size_t side = 0; side < 2; ++side) {
-          const std::uint64_t cold = ~hot_[side * words + w];
+          const std::uint64_t hot = hot_[side * words + w];
           std::uint64_t* const planes = draws_.destination.data() + (2 * w + side) * bits;
-          for (std::size_t bit = 0; bit < bits; ++bit) planes[bit] &= cold;
+          for (std::size_t bit = 0; bit < bits; ++bit) {
+            planes[bit] = ((output >> bit) & 1U) != 0 ? planes[bit] | hot : planes[bit] & ~hot;
+          }
         }
       }
       break;

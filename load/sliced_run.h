@@ -33,8 +33,8 @@ Engine EngineFor(const StudySettings& settings);
 // destinations, so the results do not depend on threads or on a load's
 // place in a sweep. The stream is its own: the same seed gives other packets
 // than the reference engine's, with the same statistics. The traffic is
-// built in words too: a hot spot as a second mask that clears the
-// destinations it covers (output 0), a fixed permutation as destination
+// built in words too: a hot spot as a second mask that sets the
+// destinations it covers to the hot output, a fixed permutation as destination
 // planes laid down once, and the random permutation of each cycle shuffled
 // in the storage order of the inputs, which is uniform whatever that order.
 class SlicedRun {

@@ -400,6 +400,40 @@ TEST(OptionsTest, EveryFabricAndWiringIsTheOneNamed) {
   }
 }
 
+// A hot spot at any output is taken, named in the heading and the CSV, and
+// one beyond the network's outputs is refused, for every size of a list.
+TEST(OptionsTest, AHotSpotIsAtTheOutputNamed) {
+  const ParseResult parsed = Parse({"--stages", "4", "--traffic", "hotspot:0.2@11"});
+  ASSERT_TRUE(parsed.Options) << parsed.Error;
+  const load::StudySettings& settings = parsed.Options->Studies.front();
+  EXPECT_EQ(settings.Pattern.Kind, load::TrafficKind::Hotspot);
+  EXPECT_EQ(settings.Pattern.HotFraction, 0.2);
+  EXPECT_EQ(settings.Pattern.HotOutput, 11U);
+  EXPECT_NE(DescribeNetwork(settings).find("(0.200 to output 11)"), std::string::npos)
+      << DescribeNetwork(settings);
+  EXPECT_EQ(Split(Lines(FormatCsv({{settings, {DistinctPoint(4)}}}))[1], ',')[13],
+            "hotspot:0.200@11");
+  const ParseResult plain = Parse({"--traffic", "hotspot:0.2"});
+  ASSERT_TRUE(plain.Options) << plain.Error;
+  EXPECT_EQ(plain.Options->Studies.front().Pattern.HotOutput, 0U);
+  const struct {
+    std::vector<const char*> args;
+    const char* error;
+  } wrong[] = {
+      {{"--stages", "3,4", "--traffic", "hotspot:0.2@11"},
+       "--traffic: hot output 11 is not an output of the 8x8 network"},
+      {{"--traffic", "hotspot:0.2@x"},
+       "--traffic: the hot output must be a whole number from 0 up, got 'x'"},
+      {{"--traffic", "hotspot:2@1"},
+       "--traffic: the hotspot fraction must be a number in 0..1, got '2'"},
+  };
+  for (const auto& c : wrong) {
+    const ParseResult refused = Parse(c.args);
+    EXPECT_FALSE(refused.Options) << c.error;
+    EXPECT_EQ(refused.Error, c.error);
+  }
+}
+
 // Depths up to 64 are taken and named whole in the heading; a list is
 // checked member by member; a fabric without buffers keeps none.
 TEST(OptionsTest, BufferDepthsAreTakenAndNamedWhole) {

@@ -162,22 +162,37 @@ TEST(TrafficTest, FastPermutationArrivalsOfACycleHaveDistinctDestinations) {
   }
 }
 
-TEST(TrafficTest, FastHotspotSendsItsFractionToOutputZero) {
-  StudySettings settings;
-  settings.Stages = 4;
-  settings.Pattern = {TrafficKind::Hotspot, 0.25};
-  SlicedRun run(settings, 1.0, 0);
-  double toZero = 0;
-  double total = 0;
-  for (int cycle = 0; cycle < 4000; ++cycle) {
-    run.Step();
-    for (std::uint32_t destination : Arrivals(run)) {
-      total += 1;
-      toZero += destination % 16 == 0 ? 1 : 0;
+// A hot spot sends its fraction to its output, 0 or any other, on both
+// engines.
+TEST(TrafficTest, HotspotSendsItsFractionToTheHotOutput) {
+  for (const std::uint32_t output : {0U, 11U}) {
+    StudySettings settings;
+    settings.Stages = 4;
+    settings.Depth = 0;
+    settings.Pattern = {TrafficKind::Hotspot, 0.25, output};
+    LoadRun reference(settings, 1.0, 0);
+    SlicedRun fast(settings, 1.0, 0);
+    double toHot[2] = {0, 0};
+    double total[2] = {0, 0};
+    for (int cycle = 0; cycle < 4000; ++cycle) {
+      reference.Step();
+      fast.Step();
+      for (std::uint32_t destination : Arrivals(reference)) {
+        total[0] += 1;
+        toHot[0] += destination == output ? 1 : 0;
+      }
+      for (std::uint32_t destination : Arrivals(fast)) {
+        total[1] += 1;
+        toHot[1] += destination % 16 == output ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(total[1], 16.0 * fast.Copies() * 4000) << "every input, every cycle, at full load";
+    for (int engine = 0; engine < 2; ++engine) {
+      // F of them, and a 1/16 share of the uniform rest: 0.296875.
+      EXPECT_NEAR(toHot[engine] / total[engine], 0.25 + 0.75 / 16, 0.01)
+          << "output " << output << (engine == 0 ? ", reference" : ", fast");
     }
   }
-  EXPECT_EQ(total, 16.0 * run.Copies() * 4000) << "every input, every cycle, at full load";
-  EXPECT_NEAR(toZero / total, 0.25 + 0.75 / 16, 0.01);
 }
 
 // At full load and alternating priority nothing is left to chance under a
@@ -266,25 +281,6 @@ TEST(TrafficTest, EveryTrafficGivesTheSameFiguresOnBothEngines) {
         << what << ": " << fast.DelayMean << " against " << reference.DelayMean;
     EXPECT_GT(fast.ThroughputCi95, 0) << what;
   }
-}
-
-TEST(TrafficTest, HotspotSendsItsFractionToOutputZero) {
-  StudySettings settings;
-  settings.Stages = 4;
-  settings.Depth = 0;
-  settings.Pattern = {TrafficKind::Hotspot, 0.25};
-  LoadRun run(settings, 1.0, 0);
-  double toZero = 0;
-  double total = 0;
-  for (int cycle = 0; cycle < 4000; ++cycle) {
-    run.Step();
-    for (std::uint32_t destination : Arrivals(run)) {
-      total += 1;
-      toZero += destination == 0 ? 1 : 0;
-    }
-  }
-  // F of them, and a 1/16 share of the uniform rest: 0.296875.
-  EXPECT_NEAR(toZero / total, 0.25 + 0.75 / 16, 0.01);
 }
 
 // Patel's analysis is exact for the unbuffered network under uniform traffic:

@@ -57,7 +57,7 @@ constexpr Texts kRussian = {
     "равномерный трафик",
     "трафик-перестановка",
     "горячая точка: доля ",
-    " пакетов на выход 0",
+    " пакетов на выход ",
     "приоритет чередуется",
     "случайный приоритет",
     " циклов на точку",
@@ -100,7 +100,7 @@ constexpr Texts kEnglish = {
     "uniform traffic",
     "permutation traffic",
     "hotspot: ",
-    " of the packets to output 0",
+    " of the packets to output ",
     "alternating priority",
     "random priority",
     " cycles per point",
@@ -199,7 +199,8 @@ std::string TrafficText(const Texts& t, const load::Traffic& traffic) {
     case load::TrafficKind::Hotspot:
       break;
   }
-  return t.Hotspot + Decimal(traffic.HotFraction, 3) + t.HotspotAfter;
+  return t.Hotspot + Decimal(traffic.HotFraction, 3) + t.HotspotAfter +
+         std::to_string(traffic.HotOutput);
 }
 
 // A configuration's name in the legend: its buffer mode, and its size where

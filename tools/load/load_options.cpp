@@ -145,16 +145,29 @@ std::optional<load::Traffic> ParseTraffic(const std::string& text, std::string& 
   if (text == "shuffle") return load::Traffic{load::TrafficKind::Shuffle, 0.0};
   const std::string prefix = "hotspot:";
   if (text.rfind(prefix, 0) == 0) {
-    const auto fraction = ParseNumber(std::string_view(text).substr(prefix.size()));
+    // hotspot:F, or hotspot:F@K for a hot output other than 0.
+    std::string_view rest = std::string_view(text).substr(prefix.size());
+    std::uint32_t output = 0;
+    if (const std::size_t at = rest.find('@'); at != std::string_view::npos) {
+      const auto whole = ParseWhole(rest.substr(at + 1));
+      if (!whole || *whole >= (std::uint64_t{1} << load::kMaxPortBits)) {
+        error = "--traffic: the hot output must be a whole number from 0 up, got '" +
+                std::string(rest.substr(at + 1)) + "'";
+        return std::nullopt;
+      }
+      output = static_cast<std::uint32_t>(*whole);
+      rest = rest.substr(0, at);
+    }
+    const auto fraction = ParseNumber(rest);
     if (!fraction || *fraction < 0 || *fraction > 1) {
       error = "--traffic: the hotspot fraction must be a number in 0..1, got '" +
-              text.substr(prefix.size()) + "'";
+              std::string(rest) + "'";
       return std::nullopt;
     }
-    return load::Traffic{load::TrafficKind::Hotspot, *fraction};
+    return load::Traffic{load::TrafficKind::Hotspot, *fraction, output};
   }
   error =
-      "--traffic: expected uniform, permutation, hotspot:F, identity, reversal or shuffle, "
+      "--traffic: expected uniform, permutation, hotspot:F[@K], identity, reversal or shuffle, "
       "got '" +
       text + "'";
   return std::nullopt;
@@ -410,6 +423,14 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
       load::StudySettings configured = study;
       configured.Stages = n;
       configured.Depth = depth;
+      const std::uint64_t ports = std::uint64_t{1} << load::PortBits(configured);
+      if (configured.Pattern.Kind == load::TrafficKind::Hotspot &&
+          configured.Pattern.HotOutput >= ports) {
+        error = "--traffic: hot output " + std::to_string(configured.Pattern.HotOutput) +
+                " is not an output of the " + std::to_string(ports) + "x" + std::to_string(ports) +
+                " network";
+        return result;
+      }
       options.Studies.push_back(configured);
     }
   }

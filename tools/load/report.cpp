@@ -144,7 +144,8 @@ std::string TrafficName(const load::Traffic& traffic) {
     case load::TrafficKind::Hotspot:
       break;
   }
-  return "hotspot:" + Number(traffic.HotFraction, 3);
+  return "hotspot:" + Number(traffic.HotFraction, 3) +
+         (traffic.HotOutput != 0 ? "@" + std::to_string(traffic.HotOutput) : "");
 }
 
 std::string FabricName(load::FabricKind fabric) {
@@ -222,7 +223,8 @@ std::string DescribeNetwork(const load::StudySettings& settings) {
       text += "permutation traffic";
       break;
     case load::TrafficKind::Hotspot:
-      text += "hotspot traffic (" + Number(settings.Pattern.HotFraction, 3) + " to output 0)";
+      text += "hotspot traffic (" + Number(settings.Pattern.HotFraction, 3) + " to output " +
+              std::to_string(settings.Pattern.HotOutput) + ")";
       break;
     case load::TrafficKind::Identity:
     case load::TrafficKind::Reversal:
