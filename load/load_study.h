@@ -20,8 +20,11 @@ namespace banyan::load {
 enum class TrafficKind { Uniform, Permutation, Hotspot, Identity, Reversal, Shuffle };
 struct Traffic {
   TrafficKind Kind = TrafficKind::Uniform;
-  double HotFraction = 0.0;
   std::uint32_t HotOutput = 0;  // the hot spot's output
+  double HotFraction = 0.0;
+  constexpr Traffic() = default;
+  constexpr Traffic(TrafficKind kind, double hotFraction = 0.0, std::uint32_t hotOutput = 0)
+      : Kind(kind), HotOutput(hotOutput), HotFraction(hotFraction) {}
 };
 
 // Which simulator runs a batch: the reference network, or the bit-sliced
@@ -47,16 +50,16 @@ struct StudySettings {
   int Depth = 1;
   Contention Priority = Contention::Alternate;
   Engine Simulator = Engine::Reference;
-  Traffic Pattern;
-  std::uint64_t Cycles = 100'000;  // measured, over all batches of a load point
-  std::uint64_t Warmup = 1'000;    // before each batch
-  std::uint64_t MaxWarmup = 256'000;
-  std::uint64_t Seed = 1;
   // A batch not warmed up (see WarmedUp) warms up twice as long and
   // measures again, and a load point whose queues still fill (StillFilling)
   // starts again after four times the warm-up, up to MaxWarmup cycles;
   // without it the point is only marked.
   bool ExtendWarmup = false;
+  Traffic Pattern;
+  std::uint64_t Cycles = 100'000;  // measured, over all batches of a load point
+  std::uint64_t Warmup = 1'000;    // before each batch
+  std::uint64_t MaxWarmup = 256'000;
+  std::uint64_t Seed = 1;
 };
 
 // How the two-by-two networks hold their packets: unbuffered at depth 0.
