@@ -130,13 +130,24 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
       } else if (value == "permutation") {
         s.Pattern.Kind = load::TrafficKind::Permutation;
       } else if (value.rfind("hotspot:", 0) == 0) {
-        const auto fraction = ReadDecimal(value.substr(8));
+        // hotspot:F, or hotspot:F@K for a hot output other than 0.
+        std::string fractionText = value.substr(8);
+        std::uint32_t output = 0;
+        if (const std::size_t at = fractionText.find('@'); at != std::string::npos) {
+          const auto whole = Whole(fractionText.substr(at + 1));
+          if (!whole || *whole >= (std::uint64_t{1} << kMaxStages)) {
+            return fail("--traffic: expected hotspot:F@K with K an output number" + Got(value));
+          }
+          output = static_cast<std::uint32_t>(*whole);
+          fractionText.resize(at);
+        }
+        const auto fraction = ReadDecimal(fractionText);
         if (!fraction || !std::isfinite(*fraction) || *fraction < 0 || *fraction > 1) {
           return fail("--traffic: expected hotspot:F with F in 0..1" + Got(value));
         }
-        s.Pattern = {load::TrafficKind::Hotspot, *fraction};
+        s.Pattern = {load::TrafficKind::Hotspot, *fraction, output};
       } else {
-        return fail("--traffic: expected uniform, permutation or hotspot:F" + Got(value));
+        return fail("--traffic: expected uniform, permutation or hotspot:F[@K]" + Got(value));
       }
     } else if (name == "--seed") {
       const auto seed = Whole(value);
@@ -163,6 +174,12 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
       }
       options.SavePicture = value;
     }
+  }
+  const std::uint32_t ports = std::uint32_t{1} << s.Stages;
+  if (s.Pattern.HotOutput >= ports) {
+    return fail("the hot output " + std::to_string(s.Pattern.HotOutput) +
+                " is not an output of the " + std::to_string(ports) + "x" + std::to_string(ports) +
+                " network");
   }
   return {std::move(options), {}};
 }

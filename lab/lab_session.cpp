@@ -17,6 +17,9 @@ load::StudySettings StudyOf(const LabSettings& settings) {
   study.Depth = settings.Buffer == load::Buffering::None ? 0 : 1;
   study.Priority = settings.Priority;
   study.Pattern = settings.Pattern;
+  // A hot output beyond a smaller network is its last one.
+  study.Pattern.HotOutput =
+      std::min(settings.Pattern.HotOutput, (std::uint32_t{1} << study.Stages) - 1);
   study.Seed = settings.Seed;
   return study;
 }

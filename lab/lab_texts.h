@@ -36,11 +36,13 @@ namespace banyan::lab::texts {
   X(kLoadLabel, "&Нагрузка p:") \
   X(kPatternUniform, "равномерный") \
   X(kPatternPermutation, "перестановка в каждом цикле") \
-  X(kPatternHotspot, "горячая точка (выход 0)") \
+  X(kPatternHotspot, "горячая точка") \
   X(kPatternName, "Адреса пакетов") \
   X(kPatternLabel, "&Адреса:") \
-  X(kHotFractionName, "Доля пакетов на выход 0") \
-  X(kHotFractionLabel, "&Доля на выход 0:") \
+  X(kHotFractionName, "Доля пакетов на горячий выход") \
+  X(kHotFractionLabel, "&Доля на выход:") \
+  X(kHotOutputName, "Номер горячего выхода") \
+  X(kHotOutputLabel, "Горячий &выход:") \
   X(kSeedName, "Начальное число случайного потока") \
   X(kSeedLabel, "&Зерно:") \
   X(kPermutationBox, "Перестановка вручную") \

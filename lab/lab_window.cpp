@@ -161,6 +161,12 @@ QWidget* LabWindow::MakeSettings() {
   hotFraction_->setAccessibleName(ToQString(texts::kHotFractionName));
   hotFraction_->setEnabled(false);  // only the hot-spot traffic has one
   form->addRow(ToQString(texts::kHotFractionLabel), hotFraction_);
+  hotOutput_ = new QSpinBox(box);
+  hotOutput_->setObjectName(QStringLiteral("HotOutput"));
+  hotOutput_->setRange(0, (1 << stages_->value()) - 1);
+  hotOutput_->setAccessibleName(ToQString(texts::kHotOutputName));
+  hotOutput_->setEnabled(false);
+  form->addRow(ToQString(texts::kHotOutputLabel), hotOutput_);
   seed_ = new QSpinBox(box);
   seed_->setObjectName(QStringLiteral("Seed"));
   seed_->setRange(0, 1'000'000'000);
@@ -293,6 +299,7 @@ void LabWindow::ConnectSettings() {
   connect(load_, &QDoubleSpinBox::valueChanged, this, &LabWindow::SettingsChanged);
   connect(pattern_, &QComboBox::currentIndexChanged, this, &LabWindow::SettingsChanged);
   connect(hotFraction_, &QDoubleSpinBox::valueChanged, this, &LabWindow::SettingsChanged);
+  connect(hotOutput_, &QSpinBox::valueChanged, this, &LabWindow::SettingsChanged);
   connect(seed_, &QSpinBox::valueChanged, this, &LabWindow::SettingsChanged);
 }
 
@@ -309,12 +316,23 @@ LabSettings LabWindow::SettingsFromControls() const {
   settings.Load = load_->value();
   settings.Pattern.Kind = static_cast<load::TrafficKind>(std::max(0, pattern_->currentIndex()));
   settings.Pattern.HotFraction = hotFraction_->value();
+  settings.Pattern.HotOutput = static_cast<std::uint32_t>(hotOutput_->value());
   settings.Seed = static_cast<std::uint64_t>(seed_->value());
   return settings;
 }
 
+// The hot spot's own controls are open only for its traffic, and its output
+// is one of the network's.
+void LabWindow::MatchHotSpotControls() {
+  const bool hot = pattern_->currentIndex() == 2;
+  hotFraction_->setEnabled(hot);
+  hotOutput_->setEnabled(hot);
+  const QSignalBlocker blocker(hotOutput_);
+  hotOutput_->setMaximum((1 << stages_->value()) - 1);
+}
+
 void LabWindow::SettingsChanged() {
-  hotFraction_->setEnabled(pattern_->currentIndex() == 2);
+  MatchHotSpotControls();
   session_.Change(SettingsFromControls());
   LogState();
   SayUntilItRuns(ToQString(texts::kSettingsChanged));
@@ -333,19 +351,21 @@ bool LabWindow::SavePicture(const QString& path, QString& error) const {
 void LabWindow::Open(const LabScenario& scenario) {
   const LabSettings& s = scenario.Settings;
   {
-    const QSignalBlocker blockers[] = {QSignalBlocker(stages_),   QSignalBlocker(buffer_),
-                                       QSignalBlocker(priority_), QSignalBlocker(load_),
-                                       QSignalBlocker(pattern_),  QSignalBlocker(hotFraction_),
-                                       QSignalBlocker(seed_)};
+    const QSignalBlocker blockers[] = {QSignalBlocker(stages_),    QSignalBlocker(buffer_),
+                                       QSignalBlocker(priority_),  QSignalBlocker(load_),
+                                       QSignalBlocker(pattern_),   QSignalBlocker(hotFraction_),
+                                       QSignalBlocker(hotOutput_), QSignalBlocker(seed_)};
     stages_->setValue(s.Stages);
     buffer_->setCurrentIndex(s.Buffer == load::Buffering::None ? 1 : 0);
     priority_->setCurrentIndex(s.Priority == load::Contention::Random ? 1 : 0);
     load_->setValue(s.Load);
     pattern_->setCurrentIndex(static_cast<int>(s.Pattern.Kind));
     hotFraction_->setValue(s.Pattern.HotFraction);
+    hotOutput_->setMaximum((1 << s.Stages) - 1);
+    hotOutput_->setValue(static_cast<int>(s.Pattern.HotOutput));
     seed_->setValue(static_cast<int>(s.Seed));
   }
-  hotFraction_->setEnabled(pattern_->currentIndex() == 2);
+  MatchHotSpotControls();
   session_.Change(SettingsFromControls());
   session_.RecordEvents(false);
   QString said;

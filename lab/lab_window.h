@@ -63,6 +63,7 @@ class LabWindow : public QWidget {
   void LogCycle();
   void LogState();
   void UpdateRecording(bool fresh);
+  void MatchHotSpotControls();
   void Say(const QString& text);
   // A message about the network as it stands (emptied, reset), which the
   // next cycles by hand or the next run make old: it goes when they start.
@@ -81,6 +82,7 @@ class LabWindow : public QWidget {
   QDoubleSpinBox* load_ = nullptr;
   QComboBox* pattern_ = nullptr;
   QDoubleSpinBox* hotFraction_ = nullptr;
+  QSpinBox* hotOutput_ = nullptr;
   QSpinBox* seed_ = nullptr;
   QComboBox* permutations_ = nullptr;
   QLineEdit* typed_ = nullptr;

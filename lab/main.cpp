@@ -16,7 +16,7 @@ namespace {
 constexpr banyan::ui::ProgramTexts kTexts = {
     "banyan-lab", BANYAN_VERSION,
     "Usage: banyan-lab [FILE] [--stages N] [--buffer single|none] [--priority alternate|random]\n"
-    "                  [--load P] [--traffic uniform|permutation|hotspot:F] [--seed S]\n"
+    "                  [--load P] [--traffic uniform|permutation|hotspot:F[@K]] [--seed S]\n"
     "                  [--cycles C] [--save-picture FILE.png|FILE.svg] [--help] [--version]\n"
     "Opens a window with a banyan network of 2x2 to 64x64 ports under traffic: its\n"
     "packets cycle by cycle, and its throughput, losses and delay beside the theory.\n"

@@ -174,6 +174,14 @@ ParsedScenario Lab(Reader& pairs) {
     if (!value) return {std::nullopt, Unfit("hot", *hot, "число от 0 до 1")};
     s.Pattern.HotFraction = *value;
   }
+  if (auto output = pairs.Take("hotout")) {
+    const std::uint64_t last = (std::uint64_t{1} << s.Stages) - 1;
+    const auto value = Whole(*output, last);
+    if (!value) {
+      return {std::nullopt, Unfit("hotout", *output, "целое от 0 до " + std::to_string(last))};
+    }
+    s.Pattern.HotOutput = static_cast<std::uint32_t>(*value);
+  }
   if (auto seed = pairs.Take("seed")) {
     const auto value = Whole(*seed, kMaxSeed);
     if (!value) {
@@ -278,6 +286,8 @@ std::string WriteScenario(const Scenario& scenario) {
              {"traffic", traffic},
              {"hot", ShortestDecimal(s.Pattern.HotFraction)},
              {"seed", std::to_string(s.Seed)}};
+    // Output 0 unless said, so that the links made before any other stay.
+    if (s.Pattern.HotOutput != 0) pairs.emplace_back("hotout", std::to_string(s.Pattern.HotOutput));
     if (l->Placed) {
       std::string list;
       for (const std::uint32_t destination : *l->Placed) {

@@ -41,6 +41,10 @@ TEST(LabOptionsTest, SettingsOverrideTheFileAndTheToolkitKeepsItsOwn) {
   EXPECT_EQ(s.Cycle, 40U);
   EXPECT_EQ(parsed.Options->Rest, (std::vector<std::string>{"-platform", "xcb", "--style=fusion"}));
   EXPECT_FALSE(parsed.Options->SavePicture) << "no picture unless asked for";
+  const ParsedLabOptions hot = Parse({"--stages", "4", "--traffic", "hotspot:0.3@13"});
+  ASSERT_TRUE(hot.Options.has_value()) << hot.Error;
+  EXPECT_EQ(hot.Options->Scenario.Settings.Pattern.HotOutput, 13U);
+  EXPECT_EQ(hot.Options->Scenario.Settings.Pattern.HotFraction, 0.3);
   const ParsedLabOptions picture = Parse({"--cycles", "5", "--save-picture", "slide.svg"});
   ASSERT_TRUE(picture.Options.has_value()) << picture.Error;
   EXPECT_EQ(picture.Options->SavePicture, "slide.svg");
@@ -57,7 +61,11 @@ TEST(LabOptionsTest, AWrongArgumentSaysWhatIsWrong) {
       {{"--priority", "fifo"}, "--priority: expected alternate or random, got 'fifo'"},
       {{"--load", "-0.1"}, "--load: expected a number in 0..1, got '-0.1'"},
       {{"--traffic", "reversal"},
-       "--traffic: expected uniform, permutation or hotspot:F, got 'reversal'"},
+       "--traffic: expected uniform, permutation or hotspot:F[@K], got 'reversal'"},
+      {{"--traffic", "hotspot:0.2@x"},
+       "--traffic: expected hotspot:F@K with K an output number, got 'hotspot:0.2@x'"},
+      {{"--stages", "3", "--traffic", "hotspot:0.2@8"},
+       "the hot output 8 is not an output of the 8x8 network"},
       {{"--seed", "1e3"}, "--seed: expected a whole number from 0 to 1000000000, got '1e3'"},
       {{"--cycles", "5000000"},
        "--cycles: expected a whole number from 0 to 1000000, got '5000000'"},

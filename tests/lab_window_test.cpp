@@ -210,12 +210,41 @@ TEST_F(LabWindowTest, AStepByHandIsLoggedAtAnySpeed) {
 
 TEST_F(LabWindowTest, TheHotSpotFractionIsOpenOnlyForHotSpotTraffic) {
   auto* fraction = Find<QWidget>("HotFraction");
+  auto* output = Find<QSpinBox>("HotOutput");
   auto* pattern = Find<QComboBox>("Pattern");
   EXPECT_FALSE(fraction->isEnabled()) << "uniform traffic at the start";
+  EXPECT_FALSE(output->isEnabled());
   pattern->setCurrentIndex(2);
   EXPECT_TRUE(fraction->isEnabled());
+  EXPECT_TRUE(output->isEnabled());
   pattern->setCurrentIndex(1);
   EXPECT_FALSE(fraction->isEnabled());
+  EXPECT_FALSE(output->isEnabled());
+}
+
+// The hot spot is at the output chosen, one of the network's: its packets
+// arrive there, and a smaller network brings the choice within its outputs.
+TEST_F(LabWindowTest, TheHotSpotIsAtTheOutputChosen) {
+  Find<QSpinBox>("Stages")->setValue(3);
+  Find<QComboBox>("Pattern")->setCurrentIndex(2);
+  Find<QDoubleSpinBox>("HotFraction")->setValue(1.0);
+  Find<QDoubleSpinBox>("Load")->setValue(0.2);
+  auto* output = Find<QSpinBox>("HotOutput");
+  EXPECT_EQ(output->maximum(), 7);
+  output->setValue(5);
+  for (int i = 0; i < 200; ++i) Press(Qt::Key_F6);
+  // Every packet goes to output 5: it alone reads any out.
+  const std::vector<std::uint64_t>& readOuts = window.Session().ReadOutsPerOutput();
+  for (std::size_t port = 0; port < readOuts.size(); ++port) {
+    if (port == 5) {
+      EXPECT_GT(readOuts[port], 0U);
+    } else {
+      EXPECT_EQ(readOuts[port], 0U) << "output " << port;
+    }
+  }
+  Find<QSpinBox>("Stages")->setValue(2);
+  EXPECT_EQ(output->maximum(), 3);
+  EXPECT_EQ(output->value(), 3);
 }
 
 TEST_F(LabWindowTest, F6StepsAndF5RunsAndPauses) {

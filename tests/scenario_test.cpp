@@ -19,7 +19,7 @@ TEST(ScenarioTest, EveryViewReadsBackAsItWasWritten) {
   lab.Settings.Buffer = load::Buffering::None;
   lab.Settings.Priority = load::Contention::Random;
   lab.Settings.Load = 0.1 + 0.2;
-  lab.Settings.Pattern = {load::TrafficKind::Hotspot, 0.25};
+  lab.Settings.Pattern = {load::TrafficKind::Hotspot, 0.25, 13};
   lab.Settings.Seed = 123456789;
   lab.Placed = Permutation{3, 7, 0, 1, 2, 4, 5, 6, kNoPacket, 8, 9, 10, 11, 12, 13, 14};
   lab.PlacedAt = 7;
@@ -41,6 +41,10 @@ TEST(ScenarioTest, EveryViewReadsBackAsItWasWritten) {
   const ParsedScenario labBack = ParseScenario(WriteScenario(lab));
   const auto& l = std::get<LabScenario>(*labBack.Value);
   EXPECT_EQ(l.Settings.Load, 0.1 + 0.2);
+  EXPECT_EQ(l.Settings.Pattern.HotOutput, 13U);
+  lab.Settings.Pattern.HotOutput = 0;
+  EXPECT_EQ(WriteScenario(lab).find("hotout"), std::string::npos)
+      << "a link to output 0 reads as the links made before any other";
   EXPECT_EQ(*l.Placed, *lab.Placed);
   EXPECT_EQ(l.PlacedAt, 7U);
 }
@@ -86,6 +90,8 @@ TEST(ScenarioTest, AMalformedTextSaysWhatIsWrong) {
       {"view=lab&stages=%G1", "%G1"},
       {"view=lab&permutation=0,1,2,3,4,5,6,7&placed.at=5&cycle=4", "placed.at"},
       {"view=lab&placed.at=0", "placed.at"},
+      {"view=lab&stages=3&hotout=8", "hotout"},
+      {"view=lab&hotout=-1", "hotout"},
   };
   for (const auto& c : cases) {
     const ParsedScenario parsed = ParseScenario(c.text);

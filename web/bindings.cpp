@@ -336,6 +336,7 @@ std::string ReadScenario(const std::string& text) {
         .Number("load", s.Load)
         .Number("traffic", static_cast<double>(s.Pattern.Kind))
         .Number("hot", s.Pattern.HotFraction)
+        .Number("hotout", s.Pattern.HotOutput)
         .Number("seed", static_cast<double>(s.Seed))
         .Number("cycle", static_cast<double>(l->Cycle));
     if (l->Placed) {

@@ -242,7 +242,8 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
       ->check(CLI::IsMember({"alternate", "random"}))
       ->capture_default_str();
   app.add_option("--traffic", traffic,
-                 "uniform, permutation, hotspot:F, or one fixed permutation of the ports' digits: "
+                 "uniform, permutation, hotspot:F (or hotspot:F@K, output K hot), or one fixed "
+                 "permutation of the ports' digits: "
                  "identity, reversal or shuffle")
       ->capture_default_str();
   auto* engineOption =

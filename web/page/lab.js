@@ -80,6 +80,8 @@ var BanyanLab = (function () {
                         select("lab-pattern", [t.kPatternUniform, t.kPatternPermutation, t.kPatternHotspot]),
                         t.kPatternName);
     var hot = field(network, t.kHotFractionLabel, number("lab-hot", 0, 1, 0.05, "0.10"), t.kHotFractionName);
+    var hotOutput = field(network, t.kHotOutputLabel, number("lab-hot-output", 0, 7, 1, 0),
+                          t.kHotOutputName);
     var seed = field(network, t.kSeedLabel, number("lab-seed", 0, 1000000000, 1, 1), t.kSeedName);
     left.appendChild(network);
 
@@ -167,8 +169,18 @@ var BanyanLab = (function () {
              "&load=" + round2(clampNumber(load, 0, 1, 0.5)) +
              "&traffic=" + TRAFFIC[Number(pattern.value)] +
              "&hot=" + round2(clampNumber(hot, 0, 1, 0.1)) +
+             "&hotout=" + hotOutputValue() +
              "&seed=" + Math.round(clampNumber(seed, 0, 1000000000, 1));
     };
+    // The hot output, one of the network's: a smaller network brings it
+    // within its outputs.
+    function hotOutputValue() {
+      var last = Math.pow(2, Math.round(clampNumber(stages, texts.minStages, texts.maxStages, 3))) - 1;
+      hotOutput.max = String(last);
+      var value = Math.round(clampNumber(hotOutput, 0, last, 0));
+      hotOutput.value = String(value);
+      return value;
+    }
 
     // A message about the network as it stands (emptied, reset) goes when
     // the next cycles by hand or the next run start; a verdict stays.
@@ -207,13 +219,14 @@ var BanyanLab = (function () {
 
     function settingsChanged() {
       hot.disabled = pattern.value !== "2";
+      hotOutput.disabled = hot.disabled;
       var problem = model.change(self.settingsText());
       if (problem) throw new Error(problem);
       logState();
       say(t.kSettingsChanged, true);
       show();
     }
-    [stages, buffer, priority, load, pattern, hot, seed].forEach(function (c) {
+    [stages, buffer, priority, load, pattern, hot, hotOutput, seed].forEach(function (c) {
       c.addEventListener("change", settingsChanged);
     });
 
@@ -333,6 +346,7 @@ var BanyanLab = (function () {
       load.value = s.load.toFixed(2);
       pattern.value = String(s.traffic);
       hot.value = s.hot.toFixed(2);
+      hotOutput.value = String(s.hotout);
       seed.value = String(s.seed);
       settingsChanged();
       // The cycles of a link run unrecorded: only what follows is logged.
@@ -351,6 +365,7 @@ var BanyanLab = (function () {
     };
 
     hot.disabled = true;
+    hotOutput.disabled = true;
     logState();
     showSpeed();
     show();

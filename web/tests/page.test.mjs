@@ -189,6 +189,16 @@ for (const [surface, url] of Object.entries(surfaces)) {
     assert.equal(await session.page.textContent("#lab-message"), "");
     await close(session);
 
+    // A hot spot at output 5 opens with its output, which a smaller network
+    // brings within its own.
+    session = await open(url + "#view=lab&stages=3&traffic=hotspot&hot=1&hotout=5&load=0.2");
+    assert.equal(await session.page.inputValue("#lab-hot-output"), "5");
+    assert.equal(await session.page.isEnabled("#lab-hot-output"), true);
+    await session.page.fill("#lab-stages", "2");
+    await session.page.dispatchEvent("#lab-stages", "change");
+    assert.equal(await session.page.inputValue("#lab-hot-output"), "3");
+    await close(session);
+
     session = await open(url + "#view=lab&stages=9");
     const notice = await session.page.textContent("#notice");
     assert.match(notice, /stages/);
