@@ -9,6 +9,7 @@
 #include "lab/lab_figures.h"
 #include "lab/lab_session.h"
 #include "lab/lab_texts.h"
+#include "tests/counters_helpers.h"
 
 namespace banyan::lab {
 namespace {
@@ -57,14 +58,7 @@ TEST(LabSessionTest, CountsAsTheLoadStudyDoes) {
     const load::Counters& b = run.Count();
     const std::string what = std::to_string(c.stages) + " stages";
     EXPECT_EQ(a.Cycles, 3000U) << what;
-    EXPECT_EQ(a.Offered, b.Offered) << what;
-    EXPECT_EQ(a.Refused, b.Refused) << what;
-    EXPECT_EQ(a.Accepted, b.Accepted) << what;
-    EXPECT_EQ(a.Dropped, b.Dropped) << what;
-    EXPECT_EQ(a.ReadOut, b.ReadOut) << what;
-    EXPECT_EQ(a.DelaySum, b.DelaySum) << what;
-    EXPECT_EQ(a.Delays, b.Delays) << what;
-    EXPECT_EQ(a.Occupancy, b.Occupancy) << what;
+    testing_support::ExpectSameCounters(a, b, what);
     EXPECT_GT(a.ReadOut, 0U) << what;
     // Every read-out was heard at its output.
     const auto& perOutput = session.ReadOutsPerOutput();

@@ -11,6 +11,7 @@
 
 #include "load/load_study.h"
 #include "load/sliced_run.h"
+#include "tests/counters_helpers.h"
 
 namespace banyan::load {
 namespace {
@@ -217,12 +218,7 @@ TEST(TrafficTest, FixedPermutationsCountTheSameOnBothEngines) {
                                    ", traffic " + std::to_string(static_cast<int>(kind)) + ", " +
                                    std::to_string(stages) + " stages, " +
                                    (buffer == Buffering::None ? "unbuffered" : "buffered");
-          EXPECT_EQ(fast.Accepted, reference.Accepted) << what;
-          EXPECT_EQ(fast.Refused, reference.Refused) << what;
-          EXPECT_EQ(fast.Dropped, reference.Dropped) << what;
-          EXPECT_EQ(fast.ReadOut, reference.ReadOut) << what;
-          EXPECT_EQ(fast.Delays, reference.Delays) << what;
-          EXPECT_EQ(fast.Occupancy, reference.Occupancy) << what;
+          testing_support::ExpectSameCounters(fast, reference, what);
         }
       }
     }
