@@ -70,16 +70,19 @@ draw::Color FromHsv(int hue, int saturation, int value) {
 
 NetworkLayout::NetworkLayout(int stages, draw::Box area)
     : stages_(stages), ports_(std::uint32_t{1} << stages), area_(area) {
-  // Room for three digits of port numbers at the left; the outputs' numbers,
-  // key and counts at the right.
-  const double numbers = std::clamp(area.W * 0.04, 22.0, 36.0);
-  const double outputs = std::clamp(area.W * 0.12, 70.0, 130.0);
-  inputX_ = area.X + numbers;
-  outputX_ = Right(area) - outputs;
   // A strip at the top for the stages' numbers.
   constexpr double kHeader = 16;
   pitch_ = (area.H - kHeader) / ports_;
   top_ = area.Y + kHeader;
+  // Room for three digits of port numbers at the left; at the right, each
+  // output's key, its number in binary and a read-out count of up to six
+  // digits, in the picture's font (a digit is under 0.6 em).
+  const double numbers = std::clamp(area.W * 0.04, 22.0, 36.0);
+  const double characters = stages + 2 + 6;
+  const double wanted = std::min(pitch_ * 0.7, 10.0) + 6 + characters * 0.6 * FontPixels();
+  const double outputs = std::clamp(wanted, 70.0, std::max(70.0, area.W * 0.3));
+  inputX_ = area.X + numbers;
+  outputX_ = Right(area) - outputs;
   const double span = std::max(1.0, outputX_ - inputX_);
   // Each stage: a gap for the wires, then its box; one more gap at the end.
   // The gaps are wider than the boxes, so that crossing wires stay apart.
@@ -239,8 +242,8 @@ draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& lay
 
   // Port numbers under "входы" and "выходы", as the designed window writes
   // them: the inputs in decimal, the outputs in binary (the address bits the
-  // stages route by, the first stage's the leftmost) with the decimal beside,
-  // each with its colour and its read-outs.
+  // stages route by, the first stage's the leftmost), each with its colour
+  // and its read-outs.
   const draw::Box inputs = layout.Numbers(true);
   const draw::Box outputs = layout.Numbers(false);
   const double header = inputs.Y - layout.StageHeader(1).H / 2;
@@ -254,8 +257,7 @@ draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& lay
     picture.Add(draw::FillBox{{outputs.X, y - key / 2, key, key}, DestinationColor(port, ports)});
     std::string binary;
     for (int bit = stages - 1; bit >= 0; --bit) binary += ((port >> bit) & 1U) != 0 ? '1' : '0';
-    text({outputs.X + key + 3, y},
-         binary + " (" + std::to_string(port) + "): " + std::to_string(readOuts[port]),
+    text({outputs.X + key + 3, y}, binary + ": " + std::to_string(readOuts[port]),
          draw::HorizontalAnchor::Left);
   }
   return picture;

@@ -210,7 +210,7 @@ TEST(NetworkPictureTest, WiresAndMarksCarryTheDestinationAndLossesTheRedCross) {
 
 // The ports are headed "входы" and "выходы" as in the designed window, and
 // each output is written in binary, the first stage's bit leftmost, with its
-// decimal number and read-outs beside.
+// read-outs beside.
 TEST(NetworkPictureTest, OutputsAreWrittenInBinaryUnderTheirHeadings) {
   LabSettings settings;
   settings.Stages = 3;
@@ -225,8 +225,8 @@ TEST(NetworkPictureTest, OutputsAreWrittenInBinaryUnderTheirHeadings) {
   };
   EXPECT_TRUE(has(draw::kInputsCaption));
   EXPECT_TRUE(has(draw::kOutputsCaption));
-  EXPECT_TRUE(has("000 (0): 0"));
-  EXPECT_TRUE(has("110 (6): 0")) << "output 6 is reached by the bits 1, 1, 0";
+  EXPECT_TRUE(has("000: 0"));
+  EXPECT_TRUE(has("110: 0")) << "output 6 is reached by the bits 1, 1, 0";
   EXPECT_FALSE(has("6: 0"));
 }
 
