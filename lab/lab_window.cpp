@@ -342,9 +342,7 @@ void LabWindow::SettingsChanged() {
 
 bool LabWindow::SavePicture(const QString& path, QString& error) const {
   const QSize size = view_->isVisible() ? view_->size() : QSize(1600, 900);
-  const NetworkLayout layout(
-      session_.Settings().Stages,
-      {6, 6, static_cast<double>(size.width()) - 12, static_cast<double>(size.height()) - 12});
+  const NetworkLayout layout = NetworkView::LayoutIn(session_.Settings().Stages, size);
   return WritePictureFile(NetworkPicture(session_, layout), size, view_->font(), path, error);
 }
 

@@ -16,11 +16,15 @@ NetworkView::NetworkView(const LabSession& session, QWidget* parent)
   setFocusPolicy(Qt::NoFocus);
 }
 
+NetworkLayout NetworkView::LayoutIn(int stages, QSize size) {
+  constexpr double kMargin = 6;
+  return NetworkLayout(stages,
+                       {kMargin, kMargin, size.width() - 2 * kMargin, size.height() - 2 * kMargin});
+}
+
 void NetworkView::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
-  const QRectF area = QRectF(rect()).adjusted(6, 6, -6, -6);
-  const NetworkLayout layout(session_.Settings().Stages,
-                             {area.x(), area.y(), area.width(), area.height()});
+  const NetworkLayout layout = LayoutIn(session_.Settings().Stages, size());
   ui::PaintPicture(painter, NetworkPicture(session_, layout), font());
 }
 

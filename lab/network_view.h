@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "lab/lab_session.h"
+#include "lab/network_picture.h"
 
 namespace banyan::lab {
 
@@ -15,6 +16,9 @@ class NetworkView : public QWidget {
 
   QSize sizeHint() const override { return {760, 600}; }
   QSize minimumSizeHint() const override { return {320, 240}; }
+  // The layout of the picture in a view, or a file, of `size`: a margin of
+  // 6 pixels all round.
+  static NetworkLayout LayoutIn(int stages, QSize size);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -28,7 +28,8 @@ struct Traffic {
 };
 
 // Which simulator runs a batch: the reference network, or the bit-sliced
-// one (the banyan under uniform traffic only, on its own random stream).
+// one (every wiring of 2x2 elements with single or no buffers, on its own
+// random stream; see EngineFor).
 enum class Engine { Reference, Fast };
 
 // What carries the packets: a network of k x k elements (the banyan and its
