@@ -1,5 +1,6 @@
 #include "lab/lab_figures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -52,7 +53,7 @@ std::vector<std::string> FigureLines(const LabSession& session) {
   const load::MeanAndHalfWidth throughput = session.Throughput();
   const auto n = [](std::uint64_t value) { return std::to_string(value); };
   std::vector<std::string> lines;
-  lines.push_back(Fill(texts::kFigureNetwork, {n(session.Network().Ports()), n(c.Cycles)}));
+  lines.push_back(Fill(texts::kFigureNetwork, {n(session.Ports()), n(c.Cycles)}));
   lines.push_back(Fill(texts::kFigureOffered, {n(c.Offered)}));
   lines.push_back(Fill(texts::kFigureRefused, {n(c.Refused)}));
   lines.push_back(Fill(texts::kFigureAccepted, {n(c.Accepted)}));
@@ -64,17 +65,16 @@ std::vector<std::string> FigureLines(const LabSession& session) {
     carried += std::string(texts::kPlusMinus) + Fixed(throughput.HalfWidth, 4);
   }
   lines.push_back(Fill(texts::kFigureThroughput, {carried}));
-  lines.push_back(
-      Fill(texts::kFigurePatel, {Fixed(load::PatelThroughput(settings.Stages, settings.Load), 4)}));
-  lines.push_back(Fill(texts::kFigureCrossbar,
-                       {Fixed(load::CrossbarThroughput(settings.Stages, settings.Load), 4)}));
+  for (const TheoryLine& theory : TheoryLines(settings)) {
+    lines.push_back(Fill(theory.Figure, {Fixed(theory.Value, 4)}));
+  }
   lines.push_back(Fill(
       texts::kFigureDelay,
       {c.ReadOut == 0 ? std::string(texts::kNoValue)
                       : Fixed(static_cast<double>(c.DelaySum) / static_cast<double>(c.ReadOut), 2) +
                             std::string(texts::kCyclesUnit)}));
   lines.emplace_back(texts::kFigureOccupancy);
-  const double contacts = static_cast<double>(c.Cycles) * session.Network().Ports();
+  const double contacts = static_cast<double>(c.Cycles) * session.Ports();
   for (std::size_t s = 0; s < c.Occupancy.size(); ++s) {
     lines.push_back(
         Fill("  %1: %2",
@@ -93,6 +93,34 @@ std::vector<std::string> FigureLines(const LabSession& session) {
     lines.emplace_back(texts::kFigurePermutationOnWay);
   }
   return lines;
+}
+
+std::vector<TheoryLine> TheoryLines(const LabSettings& settings) {
+  const double load = settings.Load;
+  const double crossbar = load::CrossbarThroughput(settings.Stages, load, settings.Radix);
+  // Saturated input queues under uniform traffic carry 2 - sqrt 2 as N
+  // grows (more at small N); below that they carry what is offered.
+  const double headOfLine = std::min(load, 2.0 - std::sqrt(2.0));
+  const TheoryLine unbufferedCrossbar{texts::kChartCrossbar, texts::kFigureCrossbar, crossbar};
+  const TheoryLine queuedInputs{texts::kChartHeadOfLine, texts::kFigureHeadOfLine, headOfLine};
+  switch (settings.Fabric) {
+    case load::FabricKind::Banyan:
+      return {{texts::kChartPatel, texts::kFigurePatel,
+               load::PatelThroughput(settings.Stages, load, settings.Radix)},
+              unbufferedCrossbar};
+    case load::FabricKind::Crossbar:
+      return {{texts::kChartCrossbar, texts::kFigureCrossbarOwn, crossbar}};
+    case load::FabricKind::CrossbarInput:
+      return {queuedInputs, unbufferedCrossbar};
+    case load::FabricKind::CrossbarOutput:
+      return {{texts::kChartOffered, texts::kFigureOutputQueued, load}};
+    case load::FabricKind::BatcherBanyan:
+      // The sorter lets one packet a destination go, as a crossbar does.
+      if (settings.Depth == 0)
+        return {{texts::kChartCrossbar, texts::kFigureCrossbarOwn, crossbar}};
+      return {queuedInputs, unbufferedCrossbar};
+  }
+  return {};
 }
 
 std::string SpeedText(int cyclesPerSecond) {
@@ -118,29 +146,36 @@ std::string PlacementMessage(const std::optional<Conflict>& conflict, std::uint3
 }
 
 bool RecordsEvents(const LabSettings& settings, int cyclesPerSecond) {
-  return settings.Stages <= kMaxLoggedStages && cyclesPerSecond != 0 &&
+  return Ports(settings) <= kMaxLoggedPorts && cyclesPerSecond != 0 &&
          cyclesPerSecond <= kMaxLoggedSpeed;
 }
 
 std::string LogNotice(const LabSettings& settings, int cyclesPerSecond) {
-  if (settings.Stages > kMaxLoggedStages) return std::string(texts::kLogSmallOnly);
+  if (Ports(settings) > kMaxLoggedPorts) return std::string(texts::kLogSmallOnly);
   if (!RecordsEvents(settings, cyclesPerSecond)) {
     return Fill(texts::kLogSlowOnly, {std::to_string(kMaxLoggedSpeed)});
   }
   return {};
 }
 
-Permutation ChosenPermutation(int choice, int stages, std::uint64_t seed) {
-  switch (choice) {
-    case 1:
-      return BitReversal(stages);
-    case 2:
-      return PerfectShuffle(stages);
-    case 3:
-      return RandomPermutation(stages, seed);
-    default:
-      return Identity(stages);
+Permutation ChosenPermutation(int choice, const LabSettings& settings, std::uint64_t seed) {
+  const std::uint32_t ports = Ports(settings);
+  if (choice == 3) return RandomPermutationOf(ports, seed);
+  load::StudySettings study = StudyOf(settings);
+  study.Pattern.Kind = choice == 1   ? load::TrafficKind::Reversal
+                       : choice == 2 ? load::TrafficKind::Shuffle
+                                     : load::TrafficKind::Identity;
+  Permutation permutation(ports);
+  for (std::uint32_t input = 0; input < ports; ++input) {
+    permutation[input] = load::FixedDestination(study, input);
   }
+  return permutation;
+}
+
+std::optional<Conflict> FabricConflict(const LabSettings& settings,
+                                       const Permutation& permutation) {
+  if (settings.Fabric != load::FabricKind::Banyan) return std::nullopt;
+  return FirstConflict(settings.Wires, settings.Radix, settings.Stages, permutation);
 }
 
 }  // namespace banyan::lab

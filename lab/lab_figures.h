@@ -28,6 +28,18 @@ std::string WithoutMnemonic(std::string_view label);
 // progress.
 std::vector<std::string> FigureLines(const LabSession& session);
 
+// The theory the fabric is measured against at the settings' load, as the
+// figures and the chart name it: Patel's unbuffered banyan of k x k elements
+// and the unbuffered crossbar for a network of elements; the crossbar's own
+// for a crossbar; head-of-line blocking's 2 - sqrt 2 (large N) wherever the
+// heads of input queues contend; the offered load itself for output queues.
+struct TheoryLine {
+  std::string_view ChartName;
+  std::string_view Figure;  // %1: the value
+  double Value = 0;
+};
+std::vector<TheoryLine> TheoryLines(const LabSettings& settings);
+
 // The speed as the lab names it: "10 цикл./с", or "as fast as it goes".
 std::string SpeedText(int cyclesPerSecond);
 
@@ -43,9 +55,13 @@ std::string PlacementMessage(const std::optional<Conflict>& conflict, std::uint3
 bool RecordsEvents(const LabSettings& settings, int cyclesPerSecond);
 std::string LogNotice(const LabSettings& settings, int cyclesPerSecond);
 
-// The permutation a ready-made choice names (0 identity, 1 bit reversal, 2
-// the perfect shuffle, 3 random), for a network of `stages` stages; the
-// random one is drawn from `seed`.
-Permutation ChosenPermutation(int choice, int stages, std::uint64_t seed);
+// The permutation a ready-made choice names (0 identity, 1 the ports' digits
+// reversed, 2 rotated by one digit, the perfect shuffle, 3 random), for the
+// fabric of the settings; the random one is drawn from `seed`.
+Permutation ChosenPermutation(int choice, const LabSettings& settings, std::uint64_t seed);
+// Where a permutation placed at once first meets a conflict in the fabric:
+// in a network of elements as FirstConflict finds it; never in a crossbar or
+// behind the sorter, where distinct destinations never contend.
+std::optional<Conflict> FabricConflict(const LabSettings& settings, const Permutation& permutation);
 
 }  // namespace banyan::lab

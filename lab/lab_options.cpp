@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "lab/fabric_names.h"
 #include "model/numbers.h"
 
 namespace banyan::lab {
@@ -56,8 +57,9 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
   const auto fail = [](std::string error) {
     return ParsedLabOptions{std::nullopt, std::move(error)};
   };
-  static const char* const kNamed[] = {"--stages",  "--buffer", "--priority", "--load",
-                                       "--traffic", "--seed",   "--cycles",   "--save-picture"};
+  static const char* const kNamed[] = {"--stages", "--radix",    "--fabric",      "--wiring",
+                                       "--buffer", "--priority", "--load",        "--traffic",
+                                       "--seed",   "--cycles",   "--save-picture"};
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     std::optional<std::string> value;
@@ -99,6 +101,7 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
   }
 
   LabSettings& s = options.Scenario.Settings;
+  NamedOptions named;
   for (const auto& [name, value] : settings) {
     if (name == "--stages") {
       const auto stages = Whole(value);
@@ -108,11 +111,42 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
       }
       s.Stages = static_cast<int>(*stages);
       options.Scenario.Placed.reset();  // a permutation is of one size
-    } else if (name == "--buffer") {
-      if (value != "single" && value != "none" && value != "1" && value != "0") {
-        return fail("--buffer: expected single (1) or none (0)" + Got(value));
+    } else if (name == "--radix") {
+      if (value != "2" && value != "4" && value != "8") {
+        return fail("--radix: expected 2, 4 or 8 (the elements are k x k)" + Got(value));
       }
-      s.Buffer = value == "none" || value == "0" ? load::Buffering::None : load::Buffering::Single;
+      s.Radix = value[0] - '0';
+      options.Scenario.Placed.reset();
+    } else if (name == "--fabric") {
+      const auto fabric = FabricNamed(value);
+      if (!fabric) {
+        return fail(
+            "--fabric: expected banyan, crossbar, crossbar-input, crossbar-output or "
+            "batcher-banyan" +
+            Got(value));
+      }
+      s.Fabric = *fabric;
+      // A fabric's own depth unless one is given.
+      if (s.Fabric == load::FabricKind::Crossbar || s.Fabric == load::FabricKind::CrossbarOutput) {
+        s.Depth = 0;
+      } else if (s.Depth == 0 && s.Fabric == load::FabricKind::CrossbarInput) {
+        s.Depth = 1;
+      }
+      if (s.Fabric != load::FabricKind::Banyan) s.Wires = load::Wiring::Banyan;
+    } else if (name == "--wiring") {
+      const auto wiring = WiringNamed(value);
+      if (!wiring)
+        return fail("--wiring: expected banyan, omega, baseline or butterfly" + Got(value));
+      s.Wires = *wiring;
+      named.Wiring = true;
+    } else if (name == "--buffer") {
+      const auto depth = DepthNamed(value);
+      if (!depth) {
+        return fail("--buffer: expected single (1), none (0) or a FIFO's depth up to 64" +
+                    Got(value));
+      }
+      s.Depth = *depth;
+      named.Buffer = true;
     } else if (name == "--priority") {
       if (value != "alternate" && value != "random") {
         return fail("--priority: expected alternate or random" + Got(value));
@@ -135,7 +169,7 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
         std::uint32_t output = 0;
         if (const std::size_t at = fractionText.find('@'); at != std::string::npos) {
           const auto whole = Whole(fractionText.substr(at + 1));
-          if (!whole || *whole >= (std::uint64_t{1} << kMaxStages)) {
+          if (!whole || *whole >= kMaxPorts) {
             return fail("--traffic: expected hotspot:F@K with K an output number" + Got(value));
           }
           output = static_cast<std::uint32_t>(*whole);
@@ -175,7 +209,8 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
       options.SavePicture = value;
     }
   }
-  const std::uint32_t ports = std::uint32_t{1} << s.Stages;
+  if (const std::string problem = FabricProblem(s, named); !problem.empty()) return fail(problem);
+  const std::uint32_t ports = Ports(s);
   if (s.Pattern.HotOutput >= ports) {
     return fail("the hot output " + std::to_string(s.Pattern.HotOutput) +
                 " is not an output of the " + std::to_string(ports) + "x" + std::to_string(ports) +

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "load/delta_network.h"
+
 namespace banyan::lab {
 namespace {
 
@@ -11,36 +13,70 @@ constexpr std::size_t kMaxBatches = 10;
 constexpr std::size_t kMinBatches = 5;
 constexpr std::size_t kMaxHistory = 512;
 
-load::StudySettings StudyOf(const LabSettings& settings) {
-  load::StudySettings study;
-  study.Stages = std::clamp(settings.Stages, kMinStages, kMaxStages);
-  study.Depth = settings.Buffer == load::Buffering::None ? 0 : 1;
-  study.Priority = settings.Priority;
-  study.Pattern = settings.Pattern;
-  // A hot output beyond a smaller network is its last one.
-  study.Pattern.HotOutput =
-      std::min(settings.Pattern.HotOutput, (std::uint32_t{1} << study.Stages) - 1);
-  study.Seed = settings.Seed;
-  return study;
-}
-
 double LoadOf(const LabSettings& settings) {
   return std::clamp(settings.Load, 0.0, 1.0);
 }
 
+// Settings the lab can draw: a radix of 2, 4 or 8, at most 64 ports, a depth
+// the fabric has.
+LabSettings Drawable(LabSettings settings) {
+  if (settings.Radix != 4 && settings.Radix != 8) settings.Radix = 2;
+  settings.Stages = std::clamp(settings.Stages, kMinStages, MaxStages(settings.Radix));
+  settings.Depth = std::clamp(settings.Depth, 0, load::kMaxDepth);
+  if (settings.Fabric == load::FabricKind::Crossbar ||
+      settings.Fabric == load::FabricKind::CrossbarOutput) {
+    settings.Depth = 0;
+  } else if (settings.Fabric == load::FabricKind::CrossbarInput) {
+    settings.Depth = std::max(settings.Depth, 1);
+  }
+  if (settings.Fabric != load::FabricKind::Banyan) settings.Wires = load::Wiring::Banyan;
+  settings.Load = LoadOf(settings);
+  return settings;
+}
+
 }  // namespace
 
+std::uint32_t Ports(const LabSettings& settings) {
+  std::uint32_t ports = 1;
+  for (int s = 0; s < settings.Stages; ++s) ports *= static_cast<std::uint32_t>(settings.Radix);
+  return ports;
+}
+
+int MaxStages(int radix) {
+  return radix == 8 ? 2 : radix == 4 ? 3 : kMaxStages;
+}
+
+load::StudySettings StudyOf(const LabSettings& settings) {
+  const LabSettings drawn = Drawable(settings);
+  load::StudySettings study;
+  study.Stages = drawn.Stages;
+  study.Radix = drawn.Radix;
+  study.Fabric = drawn.Fabric;
+  study.Wires = drawn.Wires;
+  study.Depth = drawn.Depth;
+  study.Priority = drawn.Priority;
+  study.Pattern = drawn.Pattern;
+  // A hot output beyond a smaller network is its last one.
+  study.Pattern.HotOutput = std::min(drawn.Pattern.HotOutput, Ports(drawn) - 1);
+  study.Seed = drawn.Seed;
+  return study;
+}
+
+bool IsTwoByTwoBanyan(const LabSettings& settings) {
+  return load::RunsOnBanyanNetwork(StudyOf(settings));
+}
+
+int TransitStages(const LabSettings& settings) {
+  return load::TransitStages(StudyOf(settings));
+}
+
 LabSession::LabSession(const LabSettings& settings)
-    : settings_(settings), run_(StudyOf(settings), LoadOf(settings), 0) {
-  settings_.Stages = std::clamp(settings.Stages, kMinStages, kMaxStages);
-  settings_.Load = LoadOf(settings);
+    : settings_(Drawable(settings)), run_(StudyOf(settings), LoadOf(settings), 0) {
   Clear();
 }
 
 void LabSession::Change(const LabSettings& settings) {
-  settings_ = settings;
-  settings_.Stages = std::clamp(settings.Stages, kMinStages, kMaxStages);
-  settings_.Load = LoadOf(settings);
+  settings_ = Drawable(settings);
   Reset();
 }
 
@@ -50,8 +86,12 @@ void LabSession::Reset() {
 }
 
 void LabSession::Clear() {
-  const std::uint32_t ports = run_.Network().Ports();
-  elements_.assign(static_cast<std::size_t>(settings_.Stages) * (ports / 2), ElementState{});
+  const std::uint32_t ports = run_.Ports();
+  const auto levels = static_cast<std::size_t>(TransitStages(settings_));
+  elements_.assign(IsTwoByTwoBanyan(settings_) ? levels * (ports / 2) : 0, ElementState{});
+  crossed_.assign((levels + 1) * ports, 0);
+  lost_.assign(levels * ports, 0);
+  crossedFrom_.assign(ports, kNoPacket);
   readOuts_.assign(ports, 0);
   permutationLeft_ = 0;
   permutationCycles_.reset();
@@ -68,6 +108,9 @@ void LabSession::Clear() {
 
 void LabSession::Step() {
   for (ElementState& element : elements_) element.Dropped[0] = element.Dropped[1] = false;
+  std::fill(crossed_.begin(), crossed_.end(), 0);
+  std::fill(lost_.begin(), lost_.end(), 0);
+  std::fill(crossedFrom_.begin(), crossedFrom_.end(), kNoPacket);
   const std::uint64_t before = run_.Count().ReadOut;
   const std::uint64_t acceptedBefore = run_.Count().Accepted;
   const std::uint64_t refusedBefore = run_.Count().Refused;
@@ -77,7 +120,7 @@ void LabSession::Step() {
   batchReadOuts_ += run_.Count().ReadOut - before;
   if (Cycle() % historyStep_ == 0) {
     history_.push_back({Cycle(), static_cast<double>(run_.Count().ReadOut) /
-                                     (static_cast<double>(Cycle()) * run_.Network().Ports())});
+                                     (static_cast<double>(Cycle()) * run_.Ports())});
     if (history_.size() > kMaxHistory) {
       // Keep the points at multiples of the doubled step.
       std::size_t kept = 0;
@@ -103,7 +146,7 @@ void LabSession::Step() {
 }
 
 load::MeanAndHalfWidth LabSession::Throughput() const {
-  const double ports = run_.Network().Ports();
+  const double ports = run_.Ports();
   const std::uint64_t cycles = run_.Count().Cycles;
   load::MeanAndHalfWidth result{std::nan(""), std::nan("")};
   if (cycles == 0) return result;
@@ -121,7 +164,12 @@ load::MeanAndHalfWidth LabSession::Throughput() const {
 void LabSession::ReadOut(std::uint32_t output, load::Cell packet) {
   ++readOuts_[output];
   if (recording_) {
-    events_.push_back({CycleEvent::Kind::ReadOut, settings_.Stages, output / 2, 0,
+    const int stages = TransitStages(settings_);
+    const std::uint32_t radix = IsTwoByTwoBanyan(settings_) ? 2U
+                                : settings_.Fabric == load::FabricKind::Banyan
+                                    ? static_cast<std::uint32_t>(settings_.Radix)
+                                    : run_.Ports();
+    events_.push_back({CycleEvent::Kind::ReadOut, stages, output / radix, 0,
                        static_cast<int>(output), load::Destination(packet)});
   }
   // Read-outs are heard during the cycle that is counted next.
@@ -132,8 +180,7 @@ void LabSession::ReadOut(std::uint32_t output, load::Cell packet) {
 }
 
 void LabSession::Element(int stage, std::uint32_t row, const load::ElementMoves& moves) {
-  ElementState& element =
-      elements_[static_cast<std::size_t>(stage - 1) * (run_.Network().Ports() / 2) + row];
+  ElementState& element = elements_[static_cast<std::size_t>(stage - 1) * (run_.Ports() / 2) + row];
   element.Crossed = moves.Crossed;
   element.Dropped[0] = moves.Dropped[0];
   element.Dropped[1] = moves.Dropped[1];
@@ -156,9 +203,12 @@ void LabSession::Element(int stage, std::uint32_t row, const load::ElementMoves&
       }
     }
   }
+  PermutationLost((moves.Dropped[0] ? 1U : 0U) + (moves.Dropped[1] ? 1U : 0U));
+}
+
+void LabSession::PermutationLost(std::uint32_t lost) {
   // A permutation's packet that is dropped never arrives; with no traffic
   // beside it, every packet dropped is one of its own.
-  const std::uint32_t lost = (moves.Dropped[0] ? 1U : 0U) + (moves.Dropped[1] ? 1U : 0U);
   if (permutationLeft_ > 0 && lost > 0) {
     permutationOutcome_.Lost += std::min(permutationLeft_, lost);
     permutationLeft_ -= std::min(permutationLeft_, lost);
@@ -166,8 +216,56 @@ void LabSession::Element(int stage, std::uint32_t row, const load::ElementMoves&
   }
 }
 
+void LabSession::Move(const load::PacketMove& move) {
+  const std::uint32_t ports = run_.Ports();
+  const auto at = [ports](int level, std::uint32_t port) {
+    return static_cast<std::size_t>(level - 1) * ports + port;
+  };
+  const bool network = settings_.Fabric == load::FabricKind::Banyan;
+  const auto radix = network ? static_cast<std::uint32_t>(settings_.Radix) : ports;
+  // An element input's place, and the element output a packet there asks for.
+  const std::uint32_t row = move.From / radix;
+  const auto input = static_cast<int>(move.From % radix);
+  const std::uint32_t destination = load::Destination(move.Packet);
+  int output = static_cast<int>(move.To % radix);
+  if (network) {
+    const auto& wires = static_cast<const load::DeltaNetwork&>(run_.Fabric()).Wires();
+    output = static_cast<int>(wires.Digit(destination, move.Stage));
+  }
+  switch (move.What) {
+    case load::PacketMove::Kind::Crossed:
+      crossed_[at(move.Stage + 1, move.To)] = move.Packet;
+      if (!network) crossedFrom_[move.To] = move.From;
+      if (recording_) {
+        events_.push_back(
+            {CycleEvent::Kind::Transfer, move.Stage, row, input, output, destination});
+      }
+      break;
+    case load::PacketMove::Kind::Waited:
+      if (recording_) {
+        events_.push_back({CycleEvent::Kind::Blocked, move.Stage, row, input, output, destination});
+      }
+      break;
+    case load::PacketMove::Kind::Lost:
+      lost_[at(move.Stage, move.From)] = 1;
+      if (recording_) {
+        events_.push_back({CycleEvent::Kind::Dropped, move.Stage, row, input, output, destination});
+      }
+      PermutationLost(1);
+      break;
+  }
+}
+
+load::Cell LabSession::CrossedOnto(int level, std::uint32_t port) const {
+  return crossed_[static_cast<std::size_t>(level - 1) * run_.Ports() + port];
+}
+
+bool LabSession::LostAt(int stage, std::uint32_t port) const {
+  return lost_[static_cast<std::size_t>(stage - 1) * run_.Ports() + port] != 0;
+}
+
 std::uint32_t LabSession::PlacePermutation(const Permutation& permutation) {
-  const std::uint32_t ports = run_.Network().Ports();
+  const std::uint32_t ports = run_.Ports();
   if (permutation.size() != ports) return 0;
   // Its packets are told apart by their stamp, which traffic arriving in the
   // next cycle would share: a permutation runs with the traffic off, and on
@@ -195,7 +293,7 @@ std::optional<std::uint64_t> LabSession::PermutationCycles() const {
 }
 
 const ElementState& LabSession::Element(int stage, std::uint32_t row) const {
-  return elements_[static_cast<std::size_t>(stage - 1) * (run_.Network().Ports() / 2) + row];
+  return elements_[static_cast<std::size_t>(stage - 1) * (run_.Ports() / 2) + row];
 }
 
 }  // namespace banyan::lab

@@ -12,15 +12,37 @@ namespace banyan::lab {
 // Networks the lab draws: 2x2 to 64x64.
 inline constexpr int kMinStages = 1;
 inline constexpr int kMaxStages = 6;
+inline constexpr std::uint32_t kMaxPorts = 64;
 
+// The load study's fabrics, as small as a class can watch: a network of
+// k x k elements (N = k^n, at most 64 ports) in any wiring, the crossbars and
+// the Batcher-banyan of as many ports.
 struct LabSettings {
   int Stages = 3;
-  load::Buffering Buffer = load::Buffering::Single;
+  int Radix = 2;
+  load::FabricKind Fabric = load::FabricKind::Banyan;
+  load::Wiring Wires = load::Wiring::Banyan;
+  // The packets an input holds: 1 a single buffer, more a FIFO, 0 none (the
+  // loser of a conflict is lost).
+  int Depth = 1;
   load::Contention Priority = load::Contention::Alternate;
   double Load = 0.5;  // arrivals per input per cycle; 0: packets by hand only
   load::Traffic Pattern;
   std::uint64_t Seed = 1;
 };
+
+// The fabric's ports, k^n; and the most stages of k x k elements the lab
+// draws.
+std::uint32_t Ports(const LabSettings& settings);
+int MaxStages(int radix);
+// The load study's settings of the same fabric.
+load::StudySettings StudyOf(const LabSettings& settings);
+// Whether the fabric is the banyan of two-by-two elements with single or no
+// buffers, the window's network, drawn element by element.
+bool IsTwoByTwoBanyan(const LabSettings& settings);
+// The stages a packet crosses, as the figures count them (a crossbar's and
+// the sorter's pass is one).
+int TransitStages(const LabSettings& settings);
 
 // An element as the last cycle left it: its setting (kept from an earlier
 // cycle while it is idle) and whether its inputs lost a packet, unbuffered.
@@ -31,6 +53,9 @@ struct ElementState {
 
 // What happened in a cycle, in the order it was carried out: the last stage
 // first, row by row, each element's read-outs before its own moves.
+// In a crossbar (or the sorter), an event's row is 0 and its input and
+// output are the fabric's; an output queue's packet going to its output is a
+// transfer from the queue of that output.
 struct CycleEvent {
   enum class Kind { ReadOut, Transfer, Blocked, Dropped };
   Kind What = Kind::Transfer;
@@ -85,8 +110,20 @@ class LabSession : private load::CycleObserver {
 
   std::uint64_t Cycle() const { return run_.Count().Cycles; }
   const load::Counters& Count() const { return run_.Count(); }
+  std::uint32_t Ports() const { return run_.Ports(); }
+  // The fabric as it stands; the banyan of two-by-two elements where
+  // IsTwoByTwoBanyan.
+  const load::SwitchFabric& Fabric() const { return run_.Fabric(); }
   const load::BanyanNetwork& Network() const { return run_.Network(); }
   const ElementState& Element(int stage, std::uint32_t row) const;
+  // In every other fabric: the packet that crossed onto a port of a level
+  // (1..n+1, as the stages' inputs and then the outputs) in the last cycle,
+  // or 0; and whether the packet at a stage's input port was lost.
+  load::Cell CrossedOnto(int level, std::uint32_t port) const;
+  bool LostAt(int stage, std::uint32_t port) const;
+  // For each output of a crossbar or of the sorter and its banyan, the
+  // input whose packet crossed to it in the last cycle, or kNoPacket.
+  const std::vector<std::uint32_t>& CrossedFrom() const { return crossedFrom_; }
   const std::vector<std::uint64_t>& ReadOutsPerOutput() const { return readOuts_; }
   // With recording on, the events of the last cycle (else none).
   void RecordEvents(bool on) { recording_ = on; }
@@ -115,12 +152,17 @@ class LabSession : private load::CycleObserver {
  private:
   void ReadOut(std::uint32_t output, load::Cell packet) override;
   void Element(int stage, std::uint32_t row, const load::ElementMoves& moves) override;
+  void Move(const load::PacketMove& move) override;
   void Clear();
+  void PermutationLost(std::uint32_t lost);
 
   LabSettings settings_;
   load::LoadRun run_;
   std::vector<ElementState> elements_;  // [stage-1][row], row-major
   std::vector<std::uint64_t> readOuts_;
+  std::vector<load::Cell> crossed_;         // [level-1][port]
+  std::vector<std::uint8_t> lost_;          // [stage-1][port]
+  std::vector<std::uint32_t> crossedFrom_;  // by output, kNoPacket where none
   bool recording_ = false;
   Arrivals lastArrivals_;
   std::vector<CycleEvent> events_;

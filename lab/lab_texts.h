@@ -21,8 +21,25 @@ namespace banyan::lab::texts {
   X(kLogDescription, "События каждого цикла для сетей до 8×8, словами основного окна") \
   X(kNetworkBox, "Сеть") \
   X(kStagesName, "Число ступеней") \
-  X(kStagesDescription, "От 1 до 6 ступеней: сеть от 2×2 до 64×64") \
+  X(kStagesDescription, "Сеть k^n×k^n, до 64×64: от 1 до 6 ступеней элементов 2×2, до 3 — 4×4, до 2 — 8×8") \
   X(kStagesLabel, "&Ступеней:") \
+  X(kFabricName, "Тип сети") \
+  X(kFabricLabel, "&Тип сети:") \
+  X(kFabricBanyan, "из элементов") \
+  X(kFabricCrossbar, "коммутатор без буферов") \
+  X(kFabricCrossbarInput, "коммутатор, очереди на входах") \
+  X(kFabricCrossbarOutput, "коммутатор, очереди на выходах") \
+  X(kFabricBatcher, "Бэтчер и баньян") \
+  X(kRadixName, "Размер элемента") \
+  X(kRadixLabel, "&Элементы:") \
+  X(kRadixItem, "%1×%1") \
+  X(kWiringName, "Соединение ступеней") \
+  X(kWiringLabel, "Соедин&ения:") \
+  X(kWiringBanyan, "баньян") \
+  X(kWiringOmega, "омега") \
+  X(kWiringBaseline, "базовая") \
+  X(kWiringButterfly, "бабочка") \
+  X(kBufferQueue, "очередь на %1 пак.") \
   X(kBufferSingle, "на один пакет") \
   X(kBufferNone, "нет (проигравший теряется)") \
   X(kBufferName, "Буфер элемента") \
@@ -93,13 +110,29 @@ namespace banyan::lab::texts {
   X(kFigureThroughput, "Пропускная способность: %1") \
   X(kFigurePatel, "  по Пателю (без буфера): %1") \
   X(kFigureCrossbar, "  коммутатор «каждый с каждым»: %1") \
+  X(kFigureCrossbarOwn, "  теория (без буфера): %1") \
+  X(kFigureHeadOfLine, "  предел очередей на входах, 2 − √2 при большом N: %1") \
+  X(kFigureOutputQueued, "  очереди на выходах пропускают всю нагрузку: %1") \
+  X(kChartHeadOfLine, "предел 2 − √2") \
+  X(kChartOffered, "нагрузка") \
   X(kFigureDelay, "Средняя задержка: %1") \
+  X(kStageWord, "ступень ") \
+  X(kCrossbarHeader, "коммутатор %1×%1") \
+  X(kSorterHeader, "сортировщик") \
   X(kCyclesUnit, " цикл.") \
   X(kFigureOccupancy, "Заполнение ступеней:") \
   X(kFigurePermutationDone, "Перестановка выведена за %1 цикл.") \
   X(kFigurePermutationLost, "Перестановка: выведено %1 из %2, потеряно %3, за %4 цикл.") \
   X(kFirstConflict, " Первый конфликт: в цикле %1 в %2 пакеты со входов %3 и %4 хотят на выход %5.") \
   X(kTrafficTurnedOff, " Поток пакетов выключен: нагрузка 0.") \
+  X(kLogElementTransfer, ": передан пакет с %1 входа на %2 выход") \
+  X(kLogElementBlocked, ": заблокирован входной контакт %1. Пакет ожидает в буфере.") \
+  X(kLogElementLost, ": пакет с входного контакта %1 потерян: буфера нет.") \
+  X(kLogCrossbarTransfer, "Вход %1: пакет передан на выход %2.") \
+  X(kLogQueueTransfer, "Очередь выхода %1: пакет передан на выход.") \
+  X(kLogCrossbarWaits, "Вход %1: пакет ждёт в очереди: выход %2 отдан другому.") \
+  X(kLogCrossbarLost, "Вход %1: пакет на выход %2 потерян: выход отдан другому, буфера нет.") \
+  X(kLogCrossbarReadOut, "Выход %1: пакет [%2] считан.") \
   X(kLogCycle, "Цикл %1: поступило пакетов %2, отказано %3") \
   X(kLogPlaced, "Поставлена перестановка (выходы входов 0, 1, 2, …): %1") \
   X(kFigurePermutationOnWay, "Перестановка в пути…") \

@@ -121,6 +121,27 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent), session_(LabSettings{})
 QWidget* LabWindow::MakeSettings() {
   auto* box = new QGroupBox(ToQString(texts::kNetworkBox), this);
   auto* form = new QFormLayout(box);
+  fabric_ = new QComboBox(box);
+  fabric_->setObjectName(QStringLiteral("Fabric"));
+  // In the order of load::FabricKind.
+  fabric_->addItems({ToQString(texts::kFabricBanyan), ToQString(texts::kFabricCrossbar),
+                     ToQString(texts::kFabricCrossbarInput),
+                     ToQString(texts::kFabricCrossbarOutput), ToQString(texts::kFabricBatcher)});
+  fabric_->setAccessibleName(ToQString(texts::kFabricName));
+  form->addRow(ToQString(texts::kFabricLabel), fabric_);
+  radix_ = new QComboBox(box);
+  radix_->setObjectName(QStringLiteral("Radix"));
+  for (const int k : {2, 4, 8})
+    radix_->addItem(ToQString(Fill(texts::kRadixItem, {std::to_string(k)})), k);
+  radix_->setAccessibleName(ToQString(texts::kRadixName));
+  form->addRow(ToQString(texts::kRadixLabel), radix_);
+  wiring_ = new QComboBox(box);
+  wiring_->setObjectName(QStringLiteral("Wiring"));
+  // In the order of load::Wiring.
+  wiring_->addItems({ToQString(texts::kWiringBanyan), ToQString(texts::kWiringOmega),
+                     ToQString(texts::kWiringBaseline), ToQString(texts::kWiringButterfly)});
+  wiring_->setAccessibleName(ToQString(texts::kWiringName));
+  form->addRow(ToQString(texts::kWiringLabel), wiring_);
   stages_ = new QSpinBox(box);
   stages_->setObjectName(QStringLiteral("Stages"));
   stages_->setRange(kMinStages, kMaxStages);
@@ -130,7 +151,9 @@ QWidget* LabWindow::MakeSettings() {
   form->addRow(ToQString(texts::kStagesLabel), stages_);
   buffer_ = new QComboBox(box);
   buffer_->setObjectName(QStringLiteral("Buffer"));
-  buffer_->addItems({ToQString(texts::kBufferSingle), ToQString(texts::kBufferNone)});
+  buffer_->addItem(ToQString(texts::kBufferSingle), 1);
+  buffer_->addItem(ToQString(texts::kBufferNone), 0);
+  for (const int depth : {2, 4, 8, 16, 64}) AddBufferDepth(depth);
   buffer_->setAccessibleName(ToQString(texts::kBufferName));
   form->addRow(ToQString(texts::kBufferLabel), buffer_);
   priority_ = new QComboBox(box);
@@ -295,6 +318,9 @@ QWidget* LabWindow::MakeFigures() {
 void LabWindow::ConnectSettings() {
   connect(stages_, &QSpinBox::valueChanged, this, &LabWindow::SettingsChanged);
   connect(buffer_, &QComboBox::currentIndexChanged, this, &LabWindow::SettingsChanged);
+  connect(fabric_, &QComboBox::currentIndexChanged, this, &LabWindow::SettingsChanged);
+  connect(radix_, &QComboBox::currentIndexChanged, this, &LabWindow::SettingsChanged);
+  connect(wiring_, &QComboBox::currentIndexChanged, this, &LabWindow::SettingsChanged);
   connect(priority_, &QComboBox::currentIndexChanged, this, &LabWindow::SettingsChanged);
   connect(load_, &QDoubleSpinBox::valueChanged, this, &LabWindow::SettingsChanged);
   connect(pattern_, &QComboBox::currentIndexChanged, this, &LabWindow::SettingsChanged);
@@ -310,7 +336,10 @@ int LabWindow::CyclesPerSecond() const {
 LabSettings LabWindow::SettingsFromControls() const {
   LabSettings settings;
   settings.Stages = stages_->value();
-  settings.Buffer = buffer_->currentIndex() == 1 ? load::Buffering::None : load::Buffering::Single;
+  settings.Fabric = static_cast<load::FabricKind>(std::max(0, fabric_->currentIndex()));
+  settings.Radix = radix_->currentData().toInt();
+  settings.Wires = static_cast<load::Wiring>(std::max(0, wiring_->currentIndex()));
+  settings.Depth = buffer_->currentData().toInt();
   settings.Priority =
       priority_->currentIndex() == 1 ? load::Contention::Random : load::Contention::Alternate;
   settings.Load = load_->value();
@@ -321,14 +350,30 @@ LabSettings LabWindow::SettingsFromControls() const {
   return settings;
 }
 
+void LabWindow::AddBufferDepth(int depth) {
+  buffer_->addItem(ToQString(Fill(texts::kBufferQueue, {std::to_string(depth)})), depth);
+}
+
 // The hot spot's own controls are open only for its traffic, and its output
-// is one of the network's.
+// is one of the network's; a fabric's controls only where they apply: the
+// stages within 64 ports, the wiring for a network of elements, the buffer
+// where the fabric has one (at least one packet for input queues).
 void LabWindow::MatchHotSpotControls() {
   const bool hot = pattern_->currentIndex() == 2;
   hotFraction_->setEnabled(hot);
   hotOutput_->setEnabled(hot);
-  const QSignalBlocker blocker(hotOutput_);
-  hotOutput_->setMaximum((1 << stages_->value()) - 1);
+  const auto fabric = static_cast<load::FabricKind>(std::max(0, fabric_->currentIndex()));
+  const QSignalBlocker blockers[] = {QSignalBlocker(hotOutput_), QSignalBlocker(stages_),
+                                     QSignalBlocker(buffer_)};
+  stages_->setMaximum(MaxStages(radix_->currentData().toInt()));
+  wiring_->setEnabled(fabric == load::FabricKind::Banyan);
+  const bool buffered =
+      fabric != load::FabricKind::Crossbar && fabric != load::FabricKind::CrossbarOutput;
+  buffer_->setEnabled(buffered);
+  if (fabric == load::FabricKind::CrossbarInput && buffer_->currentData().toInt() == 0) {
+    buffer_->setCurrentIndex(buffer_->findData(1));
+  }
+  hotOutput_->setMaximum(static_cast<int>(Ports(SettingsFromControls())) - 1);
 }
 
 void LabWindow::SettingsChanged() {
@@ -342,24 +387,30 @@ void LabWindow::SettingsChanged() {
 
 bool LabWindow::SavePicture(const QString& path, QString& error) const {
   const QSize size = view_->isVisible() ? view_->size() : QSize(1600, 900);
-  const NetworkLayout layout = NetworkView::LayoutIn(session_.Settings().Stages, size);
+  const NetworkLayout layout = NetworkView::LayoutIn(session_.Settings(), size);
   return WritePictureFile(NetworkPicture(session_, layout), size, view_->font(), path, error);
 }
 
 void LabWindow::Open(const LabScenario& scenario) {
   const LabSettings& s = scenario.Settings;
   {
-    const QSignalBlocker blockers[] = {QSignalBlocker(stages_),    QSignalBlocker(buffer_),
-                                       QSignalBlocker(priority_),  QSignalBlocker(load_),
-                                       QSignalBlocker(pattern_),   QSignalBlocker(hotFraction_),
-                                       QSignalBlocker(hotOutput_), QSignalBlocker(seed_)};
+    const QSignalBlocker blockers[] = {
+        QSignalBlocker(stages_),    QSignalBlocker(buffer_),  QSignalBlocker(fabric_),
+        QSignalBlocker(radix_),     QSignalBlocker(wiring_),  QSignalBlocker(priority_),
+        QSignalBlocker(load_),      QSignalBlocker(pattern_), QSignalBlocker(hotFraction_),
+        QSignalBlocker(hotOutput_), QSignalBlocker(seed_)};
+    fabric_->setCurrentIndex(static_cast<int>(s.Fabric));
+    radix_->setCurrentIndex(radix_->findData(s.Radix));
+    wiring_->setCurrentIndex(static_cast<int>(s.Wires));
+    stages_->setMaximum(MaxStages(s.Radix));
     stages_->setValue(s.Stages);
-    buffer_->setCurrentIndex(s.Buffer == load::Buffering::None ? 1 : 0);
+    if (buffer_->findData(s.Depth) < 0) AddBufferDepth(s.Depth);
+    buffer_->setCurrentIndex(buffer_->findData(s.Depth));
     priority_->setCurrentIndex(s.Priority == load::Contention::Random ? 1 : 0);
     load_->setValue(s.Load);
     pattern_->setCurrentIndex(static_cast<int>(s.Pattern.Kind));
     hotFraction_->setValue(s.Pattern.HotFraction);
-    hotOutput_->setMaximum((1 << s.Stages) - 1);
+    hotOutput_->setMaximum(static_cast<int>(Ports(s)) - 1);
     hotOutput_->setValue(static_cast<int>(s.Pattern.HotOutput));
     seed_->setValue(static_cast<int>(s.Seed));
   }
@@ -380,7 +431,7 @@ void LabWindow::Open(const LabScenario& scenario) {
         static_cast<std::uint32_t>(std::count_if(scenario.Placed->begin(), scenario.Placed->end(),
                                                  [](std::uint32_t d) { return d != kNoPacket; }));
     said = ToQString(
-        PlacementMessage(FirstConflict(s.Stages, *scenario.Placed), placed, wanted, trafficWasOn));
+        PlacementMessage(FabricConflict(s, *scenario.Placed), placed, wanted, trafficWasOn));
     for (std::uint64_t i = scenario.PlacedAt; i < scenario.Cycle; ++i) session_.Step();
   } else {
     for (std::uint64_t i = 0; i < scenario.Cycle; ++i) session_.Step();
@@ -395,7 +446,7 @@ void LabWindow::Step() {
   if (Running()) RunOrPause();
   ForgetStateMessage();
   // A step by hand is logged at any speed, for a network small enough.
-  session_.RecordEvents(session_.Settings().Stages <= kMaxLoggedStages);
+  session_.RecordEvents(Ports(session_.Settings()) <= kMaxLoggedPorts);
   session_.Step();
   LogCycle();
   session_.RecordEvents(recording_);
@@ -455,13 +506,12 @@ void LabWindow::Tick() {
 }
 
 void LabWindow::PlaceChosenPermutation() {
-  Place(ChosenPermutation(permutations_->currentIndex(), session_.Settings().Stages,
+  Place(ChosenPermutation(permutations_->currentIndex(), session_.Settings(),
                           session_.NextPermutationSeed()));
 }
 
 void LabWindow::PlaceTypedPermutation() {
-  const ParsedPermutation parsed =
-      ParsePermutation(typed_->text().toStdString(), session_.Network().Ports());
+  const ParsedPermutation parsed = ParsePermutation(typed_->text().toStdString(), session_.Ports());
   if (!parsed.Value) {
     Say(QString::fromStdString(parsed.Problem) + ToQString(texts::kNetworkUnchanged));
     return;
@@ -481,7 +531,7 @@ void LabWindow::Place(const Permutation& permutation) {
   typed_->setText(ToQString(PermutationText(permutation)));
   LogState();
   log_->appendPlainText(ToQString(PlacementLogLine(permutation)));
-  const std::optional<Conflict> conflict = FirstConflict(session_.Settings().Stages, permutation);
+  const std::optional<Conflict> conflict = FabricConflict(session_.Settings(), permutation);
   const auto wanted = static_cast<std::uint32_t>(std::count_if(
       permutation.begin(), permutation.end(), [](std::uint32_t d) { return d != kNoPacket; }));
   Say(ToQString(PlacementMessage(conflict, placed, wanted, trafficWasOn)));

@@ -64,6 +64,7 @@ class LabWindow : public QWidget {
   void LogState();
   void UpdateRecording(bool fresh);
   void MatchHotSpotControls();
+  void AddBufferDepth(int depth);
   void Say(const QString& text);
   // A message about the network as it stands (emptied, reset), which the
   // next cycles by hand or the next run make old: it goes when they start.
@@ -77,6 +78,9 @@ class LabWindow : public QWidget {
   bool recording_ = false;  // cycles the speed asked for and not yet run
 
   QSpinBox* stages_ = nullptr;
+  QComboBox* fabric_ = nullptr;
+  QComboBox* radix_ = nullptr;
+  QComboBox* wiring_ = nullptr;
   QComboBox* buffer_ = nullptr;
   QComboBox* priority_ = nullptr;
   QDoubleSpinBox* load_ = nullptr;

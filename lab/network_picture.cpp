@@ -1,11 +1,13 @@
 #include "lab/network_picture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 #include <string_view>
 
 #include "draw/scheme_picture.h"
+#include "lab/lab_texts.h"
 #include "model/messages.h"
 
 namespace banyan::lab {
@@ -13,9 +15,7 @@ namespace {
 
 using draw::kBlack;
 using draw::kWhite;
-constexpr draw::Color kDropRed{200, 0, 0};
 constexpr double kSmallestLabelPixels = 8;
-constexpr std::string_view kStageWord = "ступень ";
 
 double Right(const draw::Box& box) {
   return box.X + box.W;
@@ -23,6 +23,13 @@ double Right(const draw::Box& box) {
 
 draw::Point Centre(const draw::Box& box) {
   return {box.X + box.W / 2, box.Y + box.H / 2};
+}
+
+// Letters of a UTF-8 text: its bytes less the continuation bytes.
+std::size_t Letters(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
 }
 
 // Hue (degrees), saturation and value (0..255) to RGB, rounded as a 16-bit
@@ -68,8 +75,39 @@ draw::Color FromHsv(int hue, int saturation, int value) {
 
 }  // namespace
 
-NetworkLayout::NetworkLayout(int stages, draw::Box area)
-    : stages_(stages), ports_(std::uint32_t{1} << stages), area_(area) {
+namespace {
+
+LabSettings TwoByTwo(int stages) {
+  LabSettings settings;
+  settings.Stages = stages;
+  return settings;
+}
+
+int Columns(const LabSettings& settings) {
+  switch (settings.Fabric) {
+    case load::FabricKind::Banyan:
+      return settings.Stages;
+    case load::FabricKind::BatcherBanyan:
+      return settings.Stages + 1;
+    default:
+      return 1;
+  }
+}
+
+}  // namespace
+
+NetworkLayout::NetworkLayout(int stages, draw::Box area) : NetworkLayout(TwoByTwo(stages), area) {}
+
+NetworkLayout::NetworkLayout(const LabSettings& settings, draw::Box area)
+    : stages_(Columns(settings)),
+      ports_(lab::Ports(settings)),
+      radix_(static_cast<std::uint32_t>(settings.Radix)),
+      firstElementColumn_(settings.Fabric == load::FabricKind::Banyan          ? 1
+                          : settings.Fabric == load::FabricKind::BatcherBanyan ? 2
+                                                                               : stages_ + 1),
+      area_(area) {
+  const int stages = stages_;
+  const int bits = std::countr_zero(ports_);
   // A strip at the top for the stages' numbers.
   constexpr double kHeader = 16;
   pitch_ = (area.H - kHeader) / ports_;
@@ -78,7 +116,7 @@ NetworkLayout::NetworkLayout(int stages, draw::Box area)
   // output's key, its number in binary and a read-out count of up to six
   // digits, in the picture's font (a digit is under 0.6 em).
   const double numbers = std::clamp(area.W * 0.04, 22.0, 36.0);
-  const double characters = stages + 2 + 6;
+  const double characters = bits + 2 + 6;
   const double wanted = std::min(pitch_ * 0.7, 10.0) + 6 + characters * 0.6 * FontPixels();
   const double outputs = std::clamp(wanted, 70.0, std::max(70.0, area.W * 0.3));
   inputX_ = area.X + numbers;
@@ -86,17 +124,23 @@ NetworkLayout::NetworkLayout(int stages, draw::Box area)
   const double span = std::max(1.0, outputX_ - inputX_);
   // Each stage: a gap for the wires, then its box; one more gap at the end.
   // The gaps are wider than the boxes, so that crossing wires stay apart.
-  constexpr double kGapPerBox = 1.6;
+  // A crossbar's one box takes most of the width.
+  const double kGapPerBox = firstElementColumn_ == 1 ? 1.6 : stages == 1 ? 0.5 : 1.2;
   boxWidth_ = span / (stages + kGapPerBox * (stages + 1));
   const double gap = boxWidth_ * kGapPerBox;
   firstBoxX_ = inputX_ + gap;
   columnStep_ = boxWidth_ + gap;
 }
 
+std::uint32_t NetworkLayout::BoxPorts(int column) const {
+  return column >= firstElementColumn_ ? radix_ : ports_;
+}
+
 draw::Box NetworkLayout::Box(int stage, std::uint32_t row) const {
   const double x = firstBoxX_ + (stage - 1) * columnStep_;
   const double inset = pitch_ * 0.15;
-  return {x, top_ + 2 * row * pitch_ + inset, boxWidth_, 2 * pitch_ - 2 * inset};
+  const double span = BoxPorts(stage) * pitch_;
+  return {x, top_ + row * span + inset, boxWidth_, span - 2 * inset};
 }
 
 draw::Box NetworkLayout::Numbers(bool inputs) const {
@@ -121,6 +165,7 @@ draw::Color DestinationColor(std::uint32_t output, std::uint32_t ports) {
 }
 
 draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& layout) {
+  if (!IsTwoByTwoBanyan(session.Settings())) return FabricPicture(session, layout);
   draw::Picture picture;
   const load::BanyanNetwork& network = session.Network();
   const int stages = layout.Stages();
@@ -138,11 +183,6 @@ draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& lay
     }
   };
   const draw::Font font{layout.FontPixels(), false};
-  const auto text = [&](draw::Point at, std::string value, draw::HorizontalAnchor h,
-                        draw::TextGround ground = draw::TextGround::None) {
-    picture.Add(
-        draw::Text{at, std::move(value), h, draw::VerticalAnchor::Middle, font, kBlack, ground});
-  };
 
   // Input stubs, the wires between stages and the output wires, each in the
   // colour of the packet at its end.
@@ -192,22 +232,7 @@ draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& lay
         if (waiting != 0) {
           picture.Add(draw::FillBox{spot, DestinationColor(load::Destination(waiting), ports)});
         }
-        if (element.Dropped[k]) {
-          const double right = Right(spot);
-          const double bottom = spot.Y + spot.H;
-          picture.Add(draw::Line{{spot.X, spot.Y},
-                                 {right, bottom},
-                                 kDropRed,
-                                 2.0,
-                                 draw::Dash::Solid,
-                                 draw::LineFit::Crisp});
-          picture.Add(draw::Line{{spot.X, bottom},
-                                 {right, spot.Y},
-                                 kDropRed,
-                                 2.0,
-                                 draw::Dash::Solid,
-                                 draw::LineFit::Crisp});
-        }
+        if (element.Dropped[k]) AddLossCross(picture, spot);
       }
       if (pitch >= 12) {
         // The designed window's name: its row and then its stage, which is
@@ -229,21 +254,49 @@ draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& lay
     }
   }
 
-  // The stages' numbers above their columns.
   for (int stage = 1; stage <= stages; ++stage) {
-    // The word where a column's step leaves room for it (about five and a
-    // half ems; a header is three boxes wide, a step 2.6), the number alone
-    // where it does not.
-    const bool roomy = layout.StageHeader(stage).W * 2.6 / 3 >= 5.5 * font.Pixels;
-    text(Centre(layout.StageHeader(stage)),
-         (roomy ? std::string(kStageWord) : std::string()) + std::to_string(stage),
-         draw::HorizontalAnchor::Centre);
+    AddColumnHeader(picture, layout, stage, std::string(texts::kStageWord), std::to_string(stage));
   }
+  AddPortColumns(picture, session, layout);
+  return picture;
+}
 
+void AddLossCross(draw::Picture& picture, const draw::Box& spot) {
+  const double right = Right(spot);
+  const double bottom = spot.Y + spot.H;
+  picture.Add(draw::Line{
+      {spot.X, spot.Y}, {right, bottom}, kDropRed, 2.0, draw::Dash::Solid, draw::LineFit::Crisp});
+  picture.Add(draw::Line{
+      {spot.X, bottom}, {right, spot.Y}, kDropRed, 2.0, draw::Dash::Solid, draw::LineFit::Crisp});
+}
+
+void AddColumnHeader(draw::Picture& picture, const NetworkLayout& layout, int column,
+                     const std::string& word, const std::string& number) {
+  // The word where a column's step leaves room for it (about 0.61 em a
+  // letter; a header is three boxes wide, a step 2.6), the number alone
+  // where it does not.
+  const draw::Font font{layout.FontPixels(), false};
+  const bool roomy = layout.StageHeader(column).W * 2.6 / 3 >=
+                     5.5 / 9 * static_cast<double>(Letters(word + number)) * font.Pixels;
+  const std::string shown = roomy || number.empty() ? word + number : number;
+  picture.Add(draw::Text{Centre(layout.StageHeader(column)), shown, draw::HorizontalAnchor::Centre,
+                         draw::VerticalAnchor::Middle, font, kBlack, draw::TextGround::None});
+}
+
+void AddPortColumns(draw::Picture& picture, const LabSession& session,
+                    const NetworkLayout& layout) {
   // Port numbers under "входы" and "выходы", as the designed window writes
   // them: the inputs in decimal, the outputs in binary (the address bits the
   // stages route by, the first stage's the leftmost), each with its colour
   // and its read-outs.
+  const std::uint32_t ports = layout.Ports();
+  const int bits = std::countr_zero(ports);
+  const double pitch = layout.Pitch();
+  const draw::Font font{layout.FontPixels(), false};
+  const auto text = [&](draw::Point at, std::string value, draw::HorizontalAnchor h) {
+    picture.Add(draw::Text{at, std::move(value), h, draw::VerticalAnchor::Middle, font, kBlack,
+                           draw::TextGround::None});
+  };
   const draw::Box inputs = layout.Numbers(true);
   const draw::Box outputs = layout.Numbers(false);
   const double header = inputs.Y - layout.StageHeader(1).H / 2;
@@ -256,11 +309,10 @@ draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& lay
     const double key = std::min(pitch * 0.7, 10.0);
     picture.Add(draw::FillBox{{outputs.X, y - key / 2, key, key}, DestinationColor(port, ports)});
     std::string binary;
-    for (int bit = stages - 1; bit >= 0; --bit) binary += ((port >> bit) & 1U) != 0 ? '1' : '0';
+    for (int bit = bits - 1; bit >= 0; --bit) binary += ((port >> bit) & 1U) != 0 ? '1' : '0';
     text({outputs.X + key + 3, y}, binary + ": " + std::to_string(readOuts[port]),
          draw::HorizontalAnchor::Left);
   }
-  return picture;
 }
 
 }  // namespace banyan::lab

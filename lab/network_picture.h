@@ -1,20 +1,28 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "draw/picture.h"
 #include "lab/lab_session.h"
 
 namespace banyan::lab {
 
-// Where the parts of a network of 2^n ports lie in a rectangle: the inputs'
-// numbers at the left, the stages' element boxes in columns, the outputs with
-// their colour key and read-out counts at the right.
+// Where the parts of a fabric lie in a rectangle: the inputs' numbers at the
+// left, its boxes in columns (a network's stages of k x k elements; a
+// crossbar's one N x N box; the sorter's, then the banyan's stages), the
+// outputs with their colour key and read-out counts at the right.
 class NetworkLayout {
  public:
+  // The window's network of 2x2 elements, of `stages` stages.
   NetworkLayout(int stages, draw::Box area);
+  NetworkLayout(const LabSettings& settings, draw::Box area);
 
+  // The columns of boxes, and the ports of one box of a column (1..).
   int Stages() const { return stages_; }
+  std::uint32_t BoxPorts(int column) const;
+  // The stages of k x k elements: all the columns, or those behind the sorter.
+  int FirstElementColumn() const { return firstElementColumn_; }
   std::uint32_t Ports() const { return ports_; }
   // Height of one port's lane: every level has its ports at the same heights.
   double Pitch() const { return pitch_; }
@@ -31,6 +39,8 @@ class NetworkLayout {
  private:
   int stages_;
   std::uint32_t ports_;
+  std::uint32_t radix_;
+  int firstElementColumn_;
   double top_;
   double pitch_;
   double boxWidth_;
@@ -45,10 +55,26 @@ class NetworkLayout {
 // next to each other differ, dark enough to read on white.
 draw::Color DestinationColor(std::uint32_t output, std::uint32_t ports);
 
-// The session's network in the window's style: black boxes with the
+// The session's fabric in the window's style. The banyan of two-by-two
+// elements:: black boxes with the
 // element's setting as dotted lines, wires in the colour of the packet they
 // carry, a packet at an element input marked inside the box, a packet lost
-// this cycle as a red cross, and the outputs' read-out counts.
+// this cycle as a red cross, and the outputs' read-out counts. Every other
+// fabric: see FabricPicture.
 draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& layout);
+// A network of k x k elements with FIFOs, a crossbar, or the sorter and its
+// banyan: each input's queue as a row of cells (the head at the element),
+// the route each head asks for as a dotted line inside its box, the wires a
+// packet crossed in the last cycle in its colour, losses as red crosses.
+draw::Picture FabricPicture(const LabSession& session, const NetworkLayout& layout);
+
+// Parts both pictures draw alike: a loss's red cross over a packet's spot;
+// a column's heading ("ступень 2", or the number alone where the word does
+// not fit); the ports' numbers, with the outputs' colours and read-outs.
+inline constexpr draw::Color kDropRed{200, 0, 0};
+void AddLossCross(draw::Picture& picture, const draw::Box& spot);
+void AddColumnHeader(draw::Picture& picture, const NetworkLayout& layout, int column,
+                     const std::string& word, const std::string& number);
+void AddPortColumns(draw::Picture& picture, const LabSession& session, const NetworkLayout& layout);
 
 }  // namespace banyan::lab

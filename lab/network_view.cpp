@@ -16,15 +16,15 @@ NetworkView::NetworkView(const LabSession& session, QWidget* parent)
   setFocusPolicy(Qt::NoFocus);
 }
 
-NetworkLayout NetworkView::LayoutIn(int stages, QSize size) {
+NetworkLayout NetworkView::LayoutIn(const LabSettings& settings, QSize size) {
   constexpr double kMargin = 6;
-  return NetworkLayout(stages,
+  return NetworkLayout(settings,
                        {kMargin, kMargin, size.width() - 2 * kMargin, size.height() - 2 * kMargin});
 }
 
 void NetworkView::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
-  const NetworkLayout layout = LayoutIn(session_.Settings().Stages, size());
+  const NetworkLayout layout = LayoutIn(session_.Settings(), size());
   ui::PaintPicture(painter, NetworkPicture(session_, layout), font());
 }
 

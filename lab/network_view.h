@@ -18,7 +18,7 @@ class NetworkView : public QWidget {
   QSize minimumSizeHint() const override { return {320, 240}; }
   // The layout of the picture in a view, or a file, of `size`: a margin of
   // 6 pixels all round.
-  static NetworkLayout LayoutIn(int stages, QSize size);
+  static NetworkLayout LayoutIn(const LabSettings& settings, QSize size);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

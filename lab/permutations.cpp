@@ -6,8 +6,6 @@
 #include <charconv>
 #include <numeric>
 
-#include "load/load_network.h"
-
 namespace banyan::lab {
 namespace {
 
@@ -47,11 +45,16 @@ Permutation PerfectShuffle(int stages) {
 }
 
 Permutation RandomPermutation(int stages, std::uint64_t seed) {
+  return RandomPermutationOf(Ports(stages), seed);
+}
+
+Permutation RandomPermutationOf(std::uint32_t ports, std::uint64_t seed) {
   using Philox = r123::Philox4x32;
   const Philox philox;
   const Philox::key_type key = {
       {static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32)}};
-  Permutation p = Identity(stages);
+  Permutation p(ports);
+  std::iota(p.begin(), p.end(), 0U);
   for (std::uint32_t i = static_cast<std::uint32_t>(p.size()) - 1; i > 0; --i) {
     const std::uint32_t random = philox(Philox::ctr_type{{i, 0x1ab, 0, 0}}, key)[0];
     const auto j = static_cast<std::uint32_t>((std::uint64_t{random} * (i + 1)) >> 32);
@@ -115,24 +118,31 @@ std::string PermutationText(const Permutation& permutation) {
 }
 
 std::optional<Conflict> FirstConflict(int stages, const Permutation& permutation) {
-  const load::BanyanNetwork wiring(stages, load::Buffering::Single, load::Contention::Alternate);
-  const std::uint32_t ports = Ports(stages);
+  return FirstConflict(load::Wiring::Banyan, 2, stages, permutation);
+}
+
+std::optional<Conflict> FirstConflict(load::Wiring wiring, int radix, int stages,
+                                      const Permutation& permutation) {
+  const load::DigitWiring wires(wiring, radix, stages);
+  const std::uint32_t ports = wires.Ports();
+  if (permutation.size() != ports) return std::nullopt;
   // Where each packet is, port by port, stage by stage: it leaves its element
-  // by the output its address bit names, and no two may share one.
+  // by the output its address digit names, and no two may share one.
   Permutation at(ports);
-  std::iota(at.begin(), at.end(), 0U);
+  for (std::uint32_t input = 0; input < ports; ++input) at[input] = wires.First(input);
   std::vector<std::uint32_t> takenBy(ports);
   for (int stage = 1; stage <= stages; ++stage) {
     std::fill(takenBy.begin(), takenBy.end(), kNoPacket);
     for (std::uint32_t input = 0; input < ports; ++input) {
       if (permutation[input] == kNoPacket) continue;
-      const std::uint32_t bit = (permutation[input] >> (stages - stage)) & 1U;
-      const std::uint32_t out = (at[input] & ~1U) | bit;
+      const std::uint32_t digit = wires.Digit(permutation[input], stage);
+      const std::uint32_t out = wires.Output(at[input], digit);
       if (takenBy[out] != kNoPacket) {
-        return Conflict{stage, out / 2, takenBy[out], input, static_cast<int>(bit)};
+        return Conflict{stage, out / static_cast<std::uint32_t>(radix), takenBy[out], input,
+                        static_cast<int>(digit)};
       }
       takenBy[out] = input;
-      at[input] = stage < stages ? wiring.NextInput(stage, out) : out;
+      at[input] = stage < stages ? wires.Next(stage, out) : out;
     }
   }
   return std::nullopt;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "load/wiring.h"
+
 namespace banyan::lab {
 
 // A destination for every network input: Permutation[i] is where the packet
@@ -20,8 +22,10 @@ inline constexpr std::uint32_t kNoPacket = 0xffffffffU;
 Permutation Identity(int stages);
 Permutation BitReversal(int stages);
 Permutation PerfectShuffle(int stages);
-// A permutation drawn uniformly from the seed (the same seed, the same one).
+// A permutation drawn uniformly from the seed (the same seed, the same one),
+// of 2^stages ports or of any number.
 Permutation RandomPermutation(int stages, std::uint64_t seed);
+Permutation RandomPermutationOf(std::uint32_t ports, std::uint64_t seed);
 
 // A typed list ("3 7 0 ..."), numbers apart by spaces or commas and "-"
 // for an input left empty, or the reason it is not a permutation of `ports`
@@ -47,6 +51,10 @@ struct Conflict {
   int Output = 0;  // the element output both want
 };
 std::optional<Conflict> FirstConflict(int stages, const Permutation& permutation);
+// The same in a network of k x k elements wired as `wiring`: the row is the
+// element's, the output the digit both want.
+std::optional<Conflict> FirstConflict(load::Wiring wiring, int radix, int stages,
+                                      const Permutation& permutation);
 
 // Whether the banyan of `stages` stages carries every packet of the
 // permutation at once, no two of them wanting one element output on the

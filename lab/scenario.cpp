@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "lab/fabric_names.h"
 #include "model/numbers.h"
 
 namespace banyan::lab {
@@ -132,20 +133,42 @@ ParsedScenario Exercise(Reader& pairs) {
 ParsedScenario Lab(Reader& pairs) {
   LabScenario scenario;
   LabSettings& s = scenario.Settings;
+  if (auto radix = pairs.Take("radix")) {
+    if (*radix != "2" && *radix != "4" && *radix != "8") {
+      return {std::nullopt, Unfit("radix", *radix, "2, 4 или 8")};
+    }
+    s.Radix = (*radix)[0] - '0';
+  }
   if (auto stages = pairs.Take("stages")) {
-    const auto value = Whole(*stages, kMaxStages);
+    const int most = MaxStages(s.Radix);
+    const auto value = Whole(*stages, static_cast<std::uint64_t>(most));
     if (!value || *value < kMinStages) {
-      return {std::nullopt, Unfit("stages", *stages,
-                                  "целое от " + std::to_string(kMinStages) + " до " +
-                                      std::to_string(kMaxStages))};
+      return {std::nullopt,
+              Unfit("stages", *stages,
+                    "целое от " + std::to_string(kMinStages) + " до " + std::to_string(most))};
     }
     s.Stages = static_cast<int>(*value);
   }
-  if (auto buffer = pairs.Take("buffer")) {
-    if (*buffer != "single" && *buffer != "none") {
-      return {std::nullopt, Unfit("buffer", *buffer, "single или none")};
+  if (auto fabric = pairs.Take("fabric")) {
+    const auto kind = FabricNamed(*fabric);
+    if (!kind) {
+      return {std::nullopt,
+              Unfit("fabric", *fabric,
+                    "banyan, crossbar, crossbar-input, crossbar-output или batcher-banyan")};
     }
-    s.Buffer = *buffer == "none" ? load::Buffering::None : load::Buffering::Single;
+    s.Fabric = *kind;
+  }
+  if (auto wiring = pairs.Take("wiring")) {
+    const auto kind = WiringNamed(*wiring);
+    if (!kind) {
+      return {std::nullopt, Unfit("wiring", *wiring, "banyan, omega, baseline или butterfly")};
+    }
+    s.Wires = *kind;
+  }
+  if (auto buffer = pairs.Take("buffer")) {
+    const auto depth = DepthNamed(*buffer);
+    if (!depth) return {std::nullopt, Unfit("buffer", *buffer, "single, none или число до 64")};
+    s.Depth = *depth;
   }
   if (auto priority = pairs.Take("priority")) {
     if (*priority != "alternate" && *priority != "random") {
@@ -175,7 +198,7 @@ ParsedScenario Lab(Reader& pairs) {
     s.Pattern.HotFraction = *value;
   }
   if (auto output = pairs.Take("hotout")) {
-    const std::uint64_t last = (std::uint64_t{1} << s.Stages) - 1;
+    const std::uint64_t last = Ports(s) - 1;
     const auto value = Whole(*output, last);
     if (!value) {
       return {std::nullopt, Unfit("hotout", *output, "целое от 0 до " + std::to_string(last))};
@@ -190,7 +213,7 @@ ParsedScenario Lab(Reader& pairs) {
     s.Seed = *value;
   }
   if (auto permutation = pairs.Take("permutation")) {
-    ParsedPermutation parsed = ParsePermutation(*permutation, std::uint32_t{1} << s.Stages);
+    ParsedPermutation parsed = ParsePermutation(*permutation, Ports(s));
     if (!parsed.Value) return {std::nullopt, "перестановка не подходит: " + parsed.Problem};
     scenario.Placed = std::move(parsed.Value);
   }
@@ -280,13 +303,17 @@ std::string WriteScenario(const Scenario& scenario) {
                                                                            : "uniform";
     pairs = {{"view", "lab"},
              {"stages", std::to_string(s.Stages)},
-             {"buffer", s.Buffer == load::Buffering::None ? "none" : "single"},
+             {"buffer", DepthName(s.Depth)},
              {"priority", s.Priority == load::Contention::Random ? "random" : "alternate"},
              {"load", ShortestDecimal(s.Load)},
              {"traffic", traffic},
              {"hot", ShortestDecimal(s.Pattern.HotFraction)},
              {"seed", std::to_string(s.Seed)}};
-    // Output 0 unless said, so that the links made before any other stay.
+    // The window's network and output 0 unless said, so that the links made
+    // before any other stay.
+    if (s.Radix != 2) pairs.emplace_back("radix", std::to_string(s.Radix));
+    if (s.Fabric != load::FabricKind::Banyan) pairs.emplace_back("fabric", FabricName(s.Fabric));
+    if (s.Wires != load::Wiring::Banyan) pairs.emplace_back("wiring", WiringName(s.Wires));
     if (s.Pattern.HotOutput != 0) pairs.emplace_back("hotout", std::to_string(s.Pattern.HotOutput));
     if (l->Placed) {
       std::string list;

@@ -1,5 +1,7 @@
 #include "lab/throughput_chart.h"
 
+#include "lab/lab_figures.h"
+
 #include <QPen>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegend>
@@ -91,11 +93,16 @@ void ThroughputChart::Refresh() {
   // where it is not (a label that does not fit is elided to "...").
   throughput_->setTickInterval(
       chart()->plotArea().height() >= 6 * 1.3 * fontMetrics().height() ? 0.2 : 0.5);
-  const LabSettings& settings = session_.Settings();
-  const double patel = load::PatelThroughput(settings.Stages, settings.Load);
-  const double crossbar = load::CrossbarThroughput(settings.Stages, settings.Load);
-  patel_->replace(QList<QPointF>{{0.0, patel}, {last, patel}});
-  crossbar_->replace(QList<QPointF>{{0.0, crossbar}, {last, crossbar}});
+  // The fabric's own theory: one line or two, named for what they are.
+  const std::vector<TheoryLine> theory = TheoryLines(session_.Settings());
+  QLineSeries* const lines[] = {patel_, crossbar_};
+  for (std::size_t i = 0; i < std::size(lines); ++i) {
+    lines[i]->setVisible(i < theory.size());
+    if (i >= theory.size()) continue;
+    const double value = theory[i].Value;
+    lines[i]->setName(ToQString(theory[i].ChartName));
+    lines[i]->replace(QList<QPointF>{{0.0, value}, {last, value}});
+  }
 }
 
 }  // namespace banyan::lab

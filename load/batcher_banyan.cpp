@@ -33,6 +33,7 @@ void BatcherBanyan::RunCycle(FabricSink& sink) {
   // The grants come in the order of their outputs: the sorter's order, one
   // packet per destination, packed onto banyan inputs 0, 1, 2, ...
   std::uint32_t packed = 0;
+  const bool hears = sink.HearsMoves();
   for (const OutputArbiter::Grant& grant : arbiter_.Decide(asks_, sink)) {
     const Cell packet = inputs_.Front(grant.Input);
     inputs_.Pop(grant.Input);
@@ -48,10 +49,12 @@ void BatcherBanyan::RunCycle(FabricSink& sink) {
       port = stage < banyan_.Stages() ? banyan_.Next(stage, wire) : wire;
     }
     outputs_[port] = packet;
+    if (hears) sink.Move({packet, grant.Input, port, 1, PacketMove::Kind::Crossed});
     --occupied_[0];
     ++occupied_[1];
   }
   ++pass_;
+  if (hears) TellUngranted(inputs_, asks_, dropLosers_, sink);
   if (dropLosers_) {
     const std::uint64_t lost = LoseTheUngranted(inputs_, asks_);
     occupied_[0] -= lost;

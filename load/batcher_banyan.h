@@ -31,6 +31,11 @@ class BatcherBanyan final : public SwitchFabric {
   // Conflicts met in the banyan behind the sorter: none, ever.
   std::uint64_t ForbiddenConflicts() const override { return conflicts_; }
 
+  // For a picture: the banyan's wiring, the inputs' queues and the outputs.
+  const DigitWiring& Banyan() const { return banyan_; }
+  const Fifos& Inputs() const { return inputs_; }
+  Cell Output(std::uint32_t output) const { return outputs_[output]; }
+
   // The wiring of the banyan behind the sorter, the one whose routes of any
   // sorted, packed set of distinct destinations never meet.
   static constexpr Wiring kBanyanWiring = Wiring::Omega;

@@ -45,6 +45,9 @@ void Crossbar::RunCycle(FabricSink& sink) {
       GrowingFifo& queue = outputQueue_[output];
       if (queue.Count() == 0) continue;
       outputs_[output] = queue.Front();
+      if (sink.HearsMoves()) {
+        sink.Move({queue.Front(), output, output, 1, PacketMove::Kind::Crossed});
+      }
       queue.Pop();
       --occupied_[0];
       ++occupied_[1];
@@ -52,13 +55,19 @@ void Crossbar::RunCycle(FabricSink& sink) {
     return;
   }
   AskForHeads(inputs_, asks_);
+  const bool hears = sink.HearsMoves();
   for (const OutputArbiter::Grant& grant : arbiter_.Decide(asks_, sink)) {
     outputs_[grant.Output] = inputs_.Front(grant.Input);
+    if (hears) {
+      sink.Move(
+          {inputs_.Front(grant.Input), grant.Input, grant.Output, 1, PacketMove::Kind::Crossed});
+    }
     inputs_.Pop(grant.Input);
     asks_[grant.Input] = OutputArbiter::kNone;
     --occupied_[0];
     ++occupied_[1];
   }
+  if (hears) TellUngranted(inputs_, asks_, queues_ == Queues::None, sink);
   if (queues_ == Queues::None) {
     const std::uint64_t lost = LoseTheUngranted(inputs_, asks_);
     occupied_[0] -= lost;

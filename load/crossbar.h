@@ -34,6 +34,12 @@ class Crossbar final : public SwitchFabric {
   std::uint32_t OldestAge(std::uint32_t now) const override;
   std::uint64_t Dropped() const override { return dropped_; }
 
+  // For a picture: where it queues, what it holds.
+  Queues QueuesAt() const { return queues_; }
+  const Fifos& InputQueues() const { return inputs_; }
+  const GrowingFifo& OutputQueue(std::uint32_t output) const { return outputQueue_[output]; }
+  Cell Output(std::uint32_t output) const { return outputs_[output]; }
+
  private:
   std::uint32_t ports_;
   Queues queues_;

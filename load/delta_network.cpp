@@ -58,6 +58,7 @@ void DeltaNetwork::RunStage(int stage, FabricSink& sink) {
   const bool random = contention_ == Contention::Random;
   const auto k = static_cast<std::uint32_t>(radix_);
   std::vector<std::uint8_t>& pointer = pointer_[static_cast<std::size_t>(stage) - 1];
+  const bool hears = sink.HearsMoves();
   std::uint64_t left = 0;
   std::uint64_t moved = 0;
   for (std::uint32_t element = 0; element < ports_ / k; ++element) {
@@ -86,15 +87,21 @@ void DeltaNetwork::RunStage(int stage, FabricSink& sink) {
         const std::uint32_t wire = wiring_.Output(port, inputs.Digit[i]);
         const std::uint32_t target = last ? wire : wiring_.Next(stage, wire);
         if (!out.Full(target)) {
+          if (hears) sink.Move({in.Front(port), port, target, stage, PacketMove::Kind::Crossed});
           out.Push(target, in.Front(port));
           in.Pop(port);
           ++moved;
           ++left;
+        } else if (hears) {
+          sink.Move({in.Front(port), port, port, stage, PacketMove::Kind::Waited});
         }
       } else if (dropLosers_) {
+        if (hears) sink.Move({in.Front(port), port, port, stage, PacketMove::Kind::Lost});
         in.Pop(port);
         ++dropped_;
         ++left;
+      } else if (hears) {
+        sink.Move({in.Front(port), port, port, stage, PacketMove::Kind::Waited});
       }
     }
     pointer[element] = static_cast<std::uint8_t>((pointer[element] + 1U) % k);

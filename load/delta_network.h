@@ -29,6 +29,10 @@ class DeltaNetwork final : public SwitchFabric {
   std::uint32_t OldestAge(std::uint32_t now) const override;
   std::uint64_t Dropped() const override { return dropped_; }
 
+  // For a picture: the wiring, and the packets each level holds.
+  const DigitWiring& Wires() const { return wiring_; }
+  const Fifos& Level(int level) const { return levels_[static_cast<std::size_t>(level)]; }
+
  private:
   void RunStage(int stage, FabricSink& sink);
 

@@ -7,6 +7,21 @@
 
 namespace banyan::load {
 
+// What became of one packet in a cycle, for a picture and a log: it crossed
+// from a port of its level to a port of the next, it waited where it was
+// (it lost its output, or found no room beyond it), or it was lost.
+// Levels are those of Occupied(): a network's stages 1..n, and a crossbar's
+// (or the sorter's) inputs as stage 1; an output queue's packet going to
+// its output crosses from that output's queue.
+struct PacketMove {
+  enum class Kind : std::uint8_t { Crossed, Waited, Lost };
+  Cell Packet = 0;
+  std::uint32_t From = 0;
+  std::uint32_t To = 0;  // crossed: where it is now, a port of the next level
+  int Stage = 1;
+  Kind What = Kind::Crossed;
+};
+
 // What a fabric hears from the run that drives it: where packets leave, and
 // random words for its contentions.
 class FabricSink {
@@ -21,6 +36,11 @@ class FabricSink {
   // what each did.
   virtual bool HearsElements() const { return false; }
   virtual void Element(int /*stage*/, std::uint32_t /*row*/, const ElementMoves& /*moves*/) {}
+  // Whether the sink hears what became of every packet that was at a
+  // fabric's inputs or inside it (the banyan of two-by-two elements tells
+  // its elements instead).
+  virtual bool HearsMoves() const { return false; }
+  virtual void Move(const PacketMove& /*move*/) {}
 };
 
 // A switching fabric under traffic, as the load study runs it: packets are

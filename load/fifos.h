@@ -25,6 +25,10 @@ class Fifos {
   Cell Front(std::uint32_t slot) const {
     return cells_[static_cast<std::size_t>(slot) * capacity_ + head_[slot]];
   }
+  // The i-th packet from the front, i < Count(slot).
+  Cell At(std::uint32_t slot, std::uint32_t i) const {
+    return cells_[static_cast<std::size_t>(slot) * capacity_ + (head_[slot] + i) % capacity_];
+  }
   void Pop(std::uint32_t slot) {
     head_[slot] = static_cast<std::uint8_t>((head_[slot] + 1U) % capacity_);
     --count_[slot];
@@ -59,6 +63,7 @@ class GrowingFifo {
  public:
   std::size_t Count() const { return count_; }
   Cell Front() const { return cells_[head_]; }
+  Cell At(std::size_t i) const { return cells_[(head_ + i) % cells_.size()]; }
   void Pop() {
     head_ = (head_ + 1) % cells_.size();
     --count_;

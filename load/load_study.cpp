@@ -371,6 +371,8 @@ void LoadRun::Cycle(CycleObserver* observer) {
     void Element(int stage, std::uint32_t row, const ElementMoves& moves) override {
       observer->Element(stage, row, moves);
     }
+    bool HearsMoves() const override { return observer != nullptr; }
+    void Move(const PacketMove& move) override { observer->Move(move); }
   } sink(readOut, contention, observer);
   fabric_->RunCycle(sink);
 

@@ -167,8 +167,11 @@ class CycleObserver {
  public:
   virtual ~CycleObserver() = default;
   virtual void ReadOut(std::uint32_t output, Cell packet) = 0;
-  // Every element that held a packet, as it was carried out.
+  // Every element that held a packet, as it was carried out, in the
+  // banyan of two-by-two elements.
   virtual void Element(int stage, std::uint32_t row, const ElementMoves& moves) = 0;
+  // What became of every packet inside, in every other fabric.
+  virtual void Move(const PacketMove& /*move*/) {}
 };
 
 // One run of the network under traffic at one offered load. Every random draw
@@ -206,6 +209,7 @@ class LoadRun {
   std::uint32_t OldestAge() const;
   // The two-by-two banyan, for settings it runs (RunsOnBanyanNetwork).
   const BanyanNetwork& Network() const { return static_cast<const BanyanNetwork&>(*fabric_); }
+  const SwitchFabric& Fabric() const { return *fabric_; }
   std::uint32_t Ports() const { return ports_; }
 
  private:

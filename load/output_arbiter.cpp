@@ -29,6 +29,15 @@ std::uint64_t LoseTheUngranted(Fifos& inputs, const std::vector<std::uint32_t>& 
   return lost;
 }
 
+void TellUngranted(const Fifos& inputs, const std::vector<std::uint32_t>& asks, bool lost,
+                   FabricSink& sink) {
+  for (std::uint32_t input = 0; input < asks.size(); ++input) {
+    if (asks[input] == OutputArbiter::kNone) continue;
+    sink.Move({inputs.Front(input), input, input, 1,
+               lost ? PacketMove::Kind::Lost : PacketMove::Kind::Waited});
+  }
+}
+
 std::uint32_t OldestAt(const std::vector<Cell>& outputs, std::uint32_t now) {
   std::uint32_t oldest = 0;
   for (const Cell cell : outputs) {

@@ -45,6 +45,10 @@ void ReadOutEvery(std::vector<Cell>& outputs, FabricSink& sink);
 void AskForHeads(const Fifos& inputs, std::vector<std::uint32_t>& asks);
 // The heads still asking, all lost; how many.
 std::uint64_t LoseTheUngranted(Fifos& inputs, const std::vector<std::uint32_t>& asks);
+// For a sink that hears moves: every head still asking waited, or, when
+// `lost`, was lost.
+void TellUngranted(const Fifos& inputs, const std::vector<std::uint32_t>& asks, bool lost,
+                   FabricSink& sink);
 // The oldest age at `now` among the packets at the outputs, or 0.
 std::uint32_t OldestAt(const std::vector<Cell>& outputs, std::uint32_t now);
 

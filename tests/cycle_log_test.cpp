@@ -59,7 +59,7 @@ TEST(CycleLogTest, TellsACycleAsTheDesignedWindowDoes) {
           if (at != std::string::npos) line.replace(at + 1, full.size(), address);
         }
       }
-      EXPECT_EQ(DescribeCycle(lab.LastEvents(), 3), expected)
+      EXPECT_EQ(DescribeCycle(lab.LastEvents(), settings), expected)
           << "A " << c.inputA << "->" << c.outputA << ", B " << c.inputB << "->" << c.outputB
           << ", cycle " << cycle + 1;
     }
@@ -70,13 +70,13 @@ TEST(CycleLogTest, ALostPacketIsToldWhereItWasLost) {
   LabSettings settings;
   settings.Stages = 3;
   settings.Load = 0;
-  settings.Buffer = load::Buffering::None;
+  settings.Depth = 0;
   LabSession lab(settings);
   lab.RecordEvents(true);
   ASSERT_TRUE(lab.PlacePacket(0, 1));
   ASSERT_TRUE(lab.PlacePacket(1, 3));
   lab.Step();
-  EXPECT_EQ(DescribeCycle(lab.LastEvents(), 3),
+  EXPECT_EQ(DescribeCycle(lab.LastEvents(), settings),
             (std::vector<std::string>{"КЭ11: передан пакет с 0 входа на 0 выход",
                                       "КЭ11: пакет с входного контакта 1 потерян: буфера нет."}));
 }

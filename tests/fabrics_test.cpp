@@ -227,9 +227,8 @@ TEST(BatcherBanyanTest, TheBanyanBehindTheSorterNeverBlocks) {
   }
 }
 
-// Every fabric counts every packet: what it took in is read out, dropped or
-// still inside, after every cycle.
-TEST(FabricsTest, EveryAcceptedPacketIsAccountedFor) {
+// One of every fabric and wiring, at radixes and depths that differ.
+std::vector<StudySettings> EveryKindOfFabric() {
   const auto configured = [](FabricKind fabric, int radix, int depth, Wiring wiring) {
     StudySettings settings = Short(3, radix);
     settings.Fabric = fabric;
@@ -238,7 +237,7 @@ TEST(FabricsTest, EveryAcceptedPacketIsAccountedFor) {
     settings.Priority = Contention::Random;
     return settings;
   };
-  const StudySettings cases[] = {
+  return {
       configured(FabricKind::Banyan, 4, 0, Wiring::Banyan),
       configured(FabricKind::Banyan, 8, 3, Wiring::Omega),
       configured(FabricKind::Banyan, 2, 16, Wiring::Baseline),
@@ -249,7 +248,12 @@ TEST(FabricsTest, EveryAcceptedPacketIsAccountedFor) {
       configured(FabricKind::BatcherBanyan, 2, 0, Wiring::Banyan),
       configured(FabricKind::BatcherBanyan, 4, 2, Wiring::Banyan),
   };
-  for (const StudySettings& settings : cases) {
+}
+
+// Every fabric counts every packet: what it took in is read out, dropped or
+// still inside, after every cycle.
+TEST(FabricsTest, EveryAcceptedPacketIsAccountedFor) {
+  for (const StudySettings& settings : EveryKindOfFabric()) {
     LoadRun run(settings, 0.9, 0);
     for (int cycle = 0; cycle < 400; ++cycle) {
       run.Step();
@@ -260,6 +264,55 @@ TEST(FabricsTest, EveryAcceptedPacketIsAccountedFor) {
       ASSERT_EQ(n.Offered, n.Accepted + n.Refused);
     }
     EXPECT_GT(run.Count().ReadOut, 0U);
+  }
+}
+
+// A picture hears what became of every packet: what crossed onto the
+// outputs in one cycle is what is read out in the next, every loss is
+// counted as dropped, and no place is told of twice in a cycle.
+TEST(FabricsTest, EveryMoveOfAPacketIsTold) {
+  struct Listener final : CycleObserver {
+    std::vector<std::pair<std::uint32_t, Cell>> readOut, ontoOutputs;
+    std::vector<std::pair<int, std::uint32_t>> told;  // the places told of
+    std::uint64_t lost = 0;
+    int lastStage = 0;
+    void ReadOut(std::uint32_t output, Cell packet) override {
+      readOut.emplace_back(output, packet);
+    }
+    void Element(int, std::uint32_t, const ElementMoves&) override {}
+    void Move(const PacketMove& move) override {
+      told.emplace_back(move.Stage, move.From);
+      if (move.What == PacketMove::Kind::Lost) ++lost;
+      if (move.What == PacketMove::Kind::Crossed && move.Stage == lastStage) {
+        ontoOutputs.emplace_back(move.To, move.Packet);
+      }
+    }
+  };
+  for (const StudySettings& settings : EveryKindOfFabric()) {
+    SCOPED_TRACE(static_cast<int>(settings.Fabric));
+    LoadRun run(settings, 0.9, 0);
+    Listener listener;
+    listener.lastStage = TransitStages(settings);
+    std::vector<std::pair<std::uint32_t, Cell>> expected;
+    std::uint64_t crossed = 0;
+    for (int cycle = 0; cycle < 300; ++cycle) {
+      listener.readOut.clear();
+      listener.ontoOutputs.clear();
+      listener.told.clear();
+      run.Step(listener);
+      std::sort(listener.readOut.begin(), listener.readOut.end());
+      ASSERT_EQ(listener.readOut, expected) << "cycle " << cycle;
+      expected = listener.ontoOutputs;
+      std::sort(expected.begin(), expected.end());
+      crossed += expected.size();
+      std::sort(listener.told.begin(), listener.told.end());
+      ASSERT_EQ(std::adjacent_find(listener.told.begin(), listener.told.end()), listener.told.end())
+          << "cycle " << cycle;
+      if (settings.Fabric != FabricKind::CrossbarOutput) {
+        ASSERT_EQ(listener.lost, run.Count().Dropped) << "cycle " << cycle;
+      }
+    }
+    EXPECT_GT(crossed, 0U);
   }
 }
 

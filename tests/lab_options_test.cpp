@@ -33,7 +33,7 @@ TEST(LabOptionsTest, SettingsOverrideTheFileAndTheToolkitKeepsItsOwn) {
   ASSERT_TRUE(parsed.Options.has_value()) << parsed.Error;
   const LabScenario& s = parsed.Options->Scenario;
   EXPECT_EQ(s.Settings.Stages, 4);
-  EXPECT_EQ(s.Settings.Buffer, load::Buffering::None);
+  EXPECT_EQ(s.Settings.Depth, 0);
   EXPECT_EQ(s.Settings.Seed, 9U);
   EXPECT_EQ(s.Settings.Load, 0.8) << "the command line overrides the file";
   EXPECT_EQ(s.Settings.Pattern.Kind, load::TrafficKind::Hotspot);
@@ -50,6 +50,54 @@ TEST(LabOptionsTest, SettingsOverrideTheFileAndTheToolkitKeepsItsOwn) {
   EXPECT_EQ(picture.Options->SavePicture, "slide.svg");
 }
 
+// The textbook's fabrics as banyan-load names them; a fabric with no buffer
+// of its own takes none, one with input queues at least one packet.
+TEST(LabOptionsTest, FabricsAreNamedAsTheLoadStudyNamesThem) {
+  const struct {
+    std::vector<std::string> args;
+    load::FabricKind fabric;
+    int radix;
+    load::Wiring wiring;
+    int depth;
+  } cases[] = {
+      {{"--radix", "4", "--stages", "3", "--buffer", "16"},
+       load::FabricKind::Banyan,
+       4,
+       load::Wiring::Banyan,
+       16},
+      {{"--wiring", "omega", "--buffer", "none"},
+       load::FabricKind::Banyan,
+       2,
+       load::Wiring::Omega,
+       0},
+      {{"--fabric", "crossbar"}, load::FabricKind::Crossbar, 2, load::Wiring::Banyan, 0},
+      {{"--fabric=crossbar-input", "--buffer", "3"},
+       load::FabricKind::CrossbarInput,
+       2,
+       load::Wiring::Banyan,
+       3},
+      {{"--fabric", "crossbar-output", "--radix", "8", "--stages", "2"},
+       load::FabricKind::CrossbarOutput,
+       8,
+       load::Wiring::Banyan,
+       0},
+      {{"--fabric", "batcher-banyan", "--buffer", "0"},
+       load::FabricKind::BatcherBanyan,
+       2,
+       load::Wiring::Banyan,
+       0},
+  };
+  for (const auto& c : cases) {
+    const ParsedLabOptions parsed = Parse(c.args);
+    ASSERT_TRUE(parsed.Options.has_value()) << parsed.Error;
+    const LabSettings& s = parsed.Options->Scenario.Settings;
+    EXPECT_EQ(s.Fabric, c.fabric) << c.args.front();
+    EXPECT_EQ(s.Radix, c.radix) << c.args.front();
+    EXPECT_EQ(s.Wires, c.wiring) << c.args.front();
+    EXPECT_EQ(s.Depth, c.depth) << c.args.front();
+  }
+}
+
 TEST(LabOptionsTest, AWrongArgumentSaysWhatIsWrong) {
   const struct {
     std::vector<std::string> args;
@@ -57,7 +105,28 @@ TEST(LabOptionsTest, AWrongArgumentSaysWhatIsWrong) {
   } cases[] = {
       {{"--stages", "0"},
        "--stages: expected a number of stages from 1 to 6 (2x2 to 64x64), got '0'"},
-      {{"--buffer", "8"}, "--buffer: expected single (1) or none (0), got '8'"},
+      {{"--buffer", "65"},
+       "--buffer: expected single (1), none (0) or a FIFO's depth up to 64, got '65'"},
+      {{"--radix", "3"}, "--radix: expected 2, 4 or 8 (the elements are k x k), got '3'"},
+      {{"--radix", "4", "--stages", "4"},
+       "--stages: 4 stages of 4x4 elements make more than 64 ports, the most the lab draws; give "
+       "at most 3"},
+      {{"--fabric", "clos"},
+       "--fabric: expected banyan, crossbar, crossbar-input, crossbar-output or batcher-banyan, "
+       "got 'clos'"},
+      {{"--wiring", "benes"},
+       "--wiring: expected banyan, omega, baseline or butterfly, got 'benes'"},
+      {{"--fabric", "crossbar", "--wiring", "omega"},
+       "--wiring: only a banyan network of elements is wired; --fabric crossbar has no stages to "
+       "wire"},
+      {{"--fabric", "crossbar", "--buffer", "4"},
+       "--buffer: the crossbar has no buffers, its losers are dropped; use --fabric crossbar-input "
+       "for a FIFO at each input"},
+      {{"--fabric", "crossbar-input", "--buffer", "none"},
+       "--buffer: crossbar-input holds a FIFO at each input; give it a depth of 1 or more"},
+      {{"--fabric", "crossbar-output", "--buffer", "2"},
+       "--buffer: crossbar-output queues every arrival at its output at once; it takes no "
+       "--buffer"},
       {{"--priority", "fifo"}, "--priority: expected alternate or random, got 'fifo'"},
       {{"--load", "-0.1"}, "--load: expected a number in 0..1, got '-0.1'"},
       {{"--traffic", "reversal"},

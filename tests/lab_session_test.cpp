@@ -14,37 +14,61 @@
 namespace banyan::lab {
 namespace {
 
-using load::Buffering;
 using load::Contention;
 using load::TrafficKind;
 
 // The same settings, seed and stream: after C cycles the lab's counters are
 // the load study's, every one of them.
 TEST(LabSessionTest, CountsAsTheLoadStudyDoes) {
+  using load::FabricKind;
+  using load::Wiring;
   const struct {
     double load;
     int stages;
-    Buffering buffer;
+    int depth;
     Contention priority;
     TrafficKind kind;
+    int radix = 2;
+    FabricKind fabric = FabricKind::Banyan;
+    Wiring wiring = Wiring::Banyan;
   } cases[] = {
-      {1.0, 3, Buffering::Single, Contention::Alternate, TrafficKind::Uniform},
-      {0.7, 3, Buffering::None, Contention::Alternate, TrafficKind::Uniform},
-      {0.9, 6, Buffering::Single, Contention::Random, TrafficKind::Hotspot},
-      {0.5, 4, Buffering::None, Contention::Random, TrafficKind::Permutation},
-      {1.0, 1, Buffering::Single, Contention::Alternate, TrafficKind::Uniform},
+      {1.0, 3, 1, Contention::Alternate, TrafficKind::Uniform},
+      {0.7, 3, 0, Contention::Alternate, TrafficKind::Uniform},
+      {0.9, 6, 1, Contention::Random, TrafficKind::Hotspot},
+      {0.5, 4, 0, Contention::Random, TrafficKind::Permutation},
+      {1.0, 1, 1, Contention::Alternate, TrafficKind::Uniform},
+      // The textbook's fabrics, each on the load study's own.
+      {0.9, 3, 4, Contention::Alternate, TrafficKind::Uniform, 4},
+      {1.0, 2, 0, Contention::Random, TrafficKind::Uniform, 8},
+      {0.8, 4, 1, Contention::Alternate, TrafficKind::Identity, 2, FabricKind::Banyan,
+       Wiring::Omega},
+      {0.8, 3, 2, Contention::Random, TrafficKind::Hotspot, 2, FabricKind::Banyan,
+       Wiring::Baseline},
+      {1.0, 5, 8, Contention::Alternate, TrafficKind::Uniform, 2, FabricKind::Banyan,
+       Wiring::Butterfly},
+      {0.9, 3, 0, Contention::Alternate, TrafficKind::Uniform, 2, FabricKind::Crossbar},
+      {1.0, 6, 4, Contention::Random, TrafficKind::Uniform, 2, FabricKind::CrossbarInput},
+      {0.8, 2, 0, Contention::Alternate, TrafficKind::Hotspot, 4, FabricKind::CrossbarOutput},
+      {1.0, 3, 2, Contention::Alternate, TrafficKind::Uniform, 2, FabricKind::BatcherBanyan},
+      {0.6, 3, 0, Contention::Random, TrafficKind::Permutation, 4, FabricKind::BatcherBanyan},
   };
   for (const auto& c : cases) {
     LabSettings lab;
     lab.Stages = c.stages;
-    lab.Buffer = c.buffer;
+    lab.Radix = c.radix;
+    lab.Fabric = c.fabric;
+    lab.Wires = c.wiring;
+    lab.Depth = c.depth;
     lab.Priority = c.priority;
     lab.Load = c.load;
     lab.Pattern = {c.kind, c.kind == TrafficKind::Hotspot ? 0.2 : 0.0};
     lab.Seed = 99;
     load::StudySettings study;
     study.Stages = c.stages;
-    study.Depth = c.buffer == Buffering::None ? 0 : 1;
+    study.Radix = c.radix;
+    study.Fabric = c.fabric;
+    study.Wires = c.wiring;
+    study.Depth = c.depth;
     study.Priority = c.priority;
     study.Pattern = lab.Pattern;
     study.Seed = lab.Seed;
@@ -56,7 +80,9 @@ TEST(LabSessionTest, CountsAsTheLoadStudyDoes) {
     }
     const load::Counters& a = session.Count();
     const load::Counters& b = run.Count();
-    const std::string what = std::to_string(c.stages) + " stages";
+    const std::string what = std::to_string(c.stages) + " stages of " + std::to_string(c.radix) +
+                             ", fabric " + std::to_string(static_cast<int>(c.fabric)) + ", depth " +
+                             std::to_string(c.depth);
     EXPECT_EQ(a.Cycles, 3000U) << what;
     testing_support::ExpectSameCounters(a, b, what);
     EXPECT_GT(a.ReadOut, 0U) << what;
@@ -71,7 +97,7 @@ TEST(LabSessionTest, CountsAsTheLoadStudyDoes) {
 TEST(LabSessionTest, DropsShowWhereAndWhenTheyHappen) {
   LabSettings settings;
   settings.Stages = 4;
-  settings.Buffer = Buffering::None;
+  settings.Depth = 0;
   settings.Load = 1.0;
   LabSession session(settings);
   std::uint64_t shown = 0;
@@ -154,12 +180,12 @@ TEST(LabSessionTest, RandomPermutationsDifferFromDrawToDraw) {
   LabSettings settings;
   settings.Stages = 4;
   LabSession first(settings);
-  const Permutation a = ChosenPermutation(3, 4, first.NextPermutationSeed());
+  const Permutation a = ChosenPermutation(3, settings, first.NextPermutationSeed());
   first.Reset();
-  const Permutation b = ChosenPermutation(3, 4, first.NextPermutationSeed());
+  const Permutation b = ChosenPermutation(3, settings, first.NextPermutationSeed());
   EXPECT_NE(a, b);
   LabSession again(settings);
-  EXPECT_EQ(ChosenPermutation(3, 4, again.NextPermutationSeed()), a);
+  EXPECT_EQ(ChosenPermutation(3, settings, again.NextPermutationSeed()), a);
 }
 
 // Unbuffered, the identity loses half its packets at the first stage: the
@@ -167,7 +193,7 @@ TEST(LabSessionTest, RandomPermutationsDifferFromDrawToDraw) {
 TEST(LabSessionTest, APermutationsLossesAreCountedAndSaid) {
   LabSettings settings;
   settings.Load = 0;
-  settings.Buffer = load::Buffering::None;
+  settings.Depth = 0;
   LabSession session(settings);
   ASSERT_EQ(session.PlacePermutation(Identity(3)), 8U);
   while (session.PermutationPending()) session.Step();

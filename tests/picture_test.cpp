@@ -180,7 +180,7 @@ TEST(NetworkPictureTest, WiresAndMarksCarryTheDestinationAndLossesTheRedCross) {
   LabSettings settings;
   settings.Stages = 2;
   settings.Load = 0;
-  settings.Buffer = load::Buffering::None;
+  settings.Depth = 0;
   LabSession session(settings);
   // Inputs 0 and 1 both want the upper output of their element.
   ASSERT_TRUE(session.PlacePacket(0, 0));

@@ -16,7 +16,7 @@ TEST(ScenarioTest, EveryViewReadsBackAsItWasWritten) {
   exercise.Cycle = 3;
   LabScenario lab;
   lab.Settings.Stages = 4;
-  lab.Settings.Buffer = load::Buffering::None;
+  lab.Settings.Depth = 0;
   lab.Settings.Priority = load::Contention::Random;
   lab.Settings.Load = 0.1 + 0.2;
   lab.Settings.Pattern = {load::TrafficKind::Hotspot, 0.25, 13};
@@ -24,15 +24,32 @@ TEST(ScenarioTest, EveryViewReadsBackAsItWasWritten) {
   lab.Placed = Permutation{3, 7, 0, 1, 2, 4, 5, 6, kNoPacket, 8, 9, 10, 11, 12, 13, 14};
   lab.PlacedAt = 7;
   lab.Cycle = 20000;
+  LabScenario sorter;  // a fabric of the textbook's, with a deep FIFO
+  sorter.Settings.Radix = 4;
+  sorter.Settings.Stages = 3;
+  sorter.Settings.Fabric = load::FabricKind::BatcherBanyan;
+  sorter.Settings.Depth = 16;
+  LabScenario butterfly;
+  butterfly.Settings.Wires = load::Wiring::Butterfly;
+  butterfly.Settings.Depth = 3;
   StudyScenario study;
   study.Arguments = "--fabric crossbar-input --stages 6 --load 0.5,0.9 --seed 7";
-  for (const Scenario& scenario : {Scenario(exercise), Scenario(lab), Scenario(study)}) {
+  for (const Scenario& scenario : {Scenario(exercise), Scenario(lab), Scenario(sorter),
+                                   Scenario(butterfly), Scenario(study)}) {
     const std::string text = WriteScenario(scenario);
     const ParsedScenario parsed = ParseScenario(text);
     ASSERT_TRUE(parsed.Value.has_value()) << text << ": " << parsed.Problem;
     EXPECT_EQ(WriteScenario(*parsed.Value), text);
     EXPECT_EQ(parsed.Value->index(), scenario.index());
   }
+  const auto fabric = ParseScenario(WriteScenario(sorter));
+  const LabSettings& f = std::get<LabScenario>(*fabric.Value).Settings;
+  EXPECT_EQ(f.Radix, 4);
+  EXPECT_EQ(f.Stages, 3);
+  EXPECT_EQ(f.Fabric, load::FabricKind::BatcherBanyan);
+  EXPECT_EQ(f.Depth, 16);
+  EXPECT_EQ(std::get<LabScenario>(*ParseScenario(WriteScenario(butterfly)).Value).Settings.Wires,
+            load::Wiring::Butterfly);
   const auto back = ParseScenario(WriteScenario(exercise));
   const auto& e = std::get<ExerciseScenario>(*back.Value);
   EXPECT_EQ(e.OutputA, " 3 ");

@@ -210,7 +210,7 @@ class Lab {
   // One step by hand, logged at any speed for a network small enough.
   std::string StepByHand() {
     const bool recording = session_.Recording();
-    session_.RecordEvents(session_.Settings().Stages <= lab::kMaxLoggedStages);
+    session_.RecordEvents(lab::Ports(session_.Settings()) <= lab::kMaxLoggedPorts);
     std::string added = Step(1);
     session_.RecordEvents(recording);
     return added;
@@ -221,10 +221,10 @@ class Lab {
   // verdict, and whether the load was set to 0 on the way.
   std::string PlaceChosen(int choice) {
     const lab::LabSettings& s = session_.Settings();
-    return Place(lab::ChosenPermutation(choice, s.Stages, session_.NextPermutationSeed()));
+    return Place(lab::ChosenPermutation(choice, s, session_.NextPermutationSeed()));
   }
   std::string PlaceTyped(const std::string& text) {
-    const lab::ParsedPermutation parsed = lab::ParsePermutation(text, session_.Network().Ports());
+    const lab::ParsedPermutation parsed = lab::ParsePermutation(text, session_.Ports());
     if (!parsed.Value) {
       return JsonObject()
           .Text("message", parsed.Problem + std::string(lab::texts::kNetworkUnchanged))
@@ -246,7 +246,7 @@ class Lab {
   }
 
   std::string Picture(double x, double y, double width, double height) const {
-    const lab::NetworkLayout layout(session_.Settings().Stages, {x, y, width, height});
+    const lab::NetworkLayout layout(session_.Settings(), {x, y, width, height});
     return draw::ToJson(lab::NetworkPicture(session_, layout));
   }
 
@@ -288,7 +288,7 @@ class Lab {
     const bool cleared = session_.Settings().Load > 0;
     const std::uint32_t placed = session_.PlacePermutation(permutation);
     placed_ = Placement{permutation, session_.Cycle()};
-    const auto conflict = lab::FirstConflict(session_.Settings().Stages, permutation);
+    const auto conflict = lab::FabricConflict(session_.Settings(), permutation);
     const auto wanted = static_cast<std::uint32_t>(
         std::count_if(permutation.begin(), permutation.end(),
                       [](std::uint32_t d) { return d != lab::kNoPacket; }));
