@@ -40,7 +40,7 @@ class Painter {
         ports_(layout.Ports()),
         pitch_(layout.Pitch()),
         busyWidth_(std::clamp(pitch_ * 0.22, 2.0, 4.0)),
-        mark_(std::clamp(pitch_ * 0.45, 3.0, 9.0)) {}
+        mark_(std::clamp(pitch_ * 0.45, 3.0, 14.0)) {}
 
   draw::Picture Done() { return std::move(picture_); }
 
@@ -64,7 +64,7 @@ class Painter {
   double InputQueue(const draw::Box& box, std::uint32_t port, const Queue& queue, bool lost) {
     const double y = layout_.PortY(port);
     const double cell = mark_;
-    const double room = std::max(cell, box.W * 0.45);
+    const double room = std::min(std::max(3 * cell, box.W * 0.45), box.W - 4);
     const draw::Box head{box.X + 1.5 + QueueWidth(queue.Capacity, room) - cell, y - cell / 2, cell,
                          cell};
     if (queue.Capacity == 1) {

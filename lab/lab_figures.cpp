@@ -73,13 +73,18 @@ std::vector<std::string> FigureLines(const LabSession& session) {
       {c.ReadOut == 0 ? std::string(texts::kNoValue)
                       : Fixed(static_cast<double>(c.DelaySum) / static_cast<double>(c.ReadOut), 2) +
                             std::string(texts::kCyclesUnit)}));
-  lines.emplace_back(texts::kFigureOccupancy);
-  const double contacts = static_cast<double>(c.Cycles) * session.Ports();
+  // The share of the places a stage's inputs have that held a packet; an
+  // output queue, which has no such bound, in packets a queue.
+  const bool outputQueues = settings.Fabric == load::FabricKind::CrossbarOutput;
+  lines.emplace_back(outputQueues ? texts::kFigureQueueLength : texts::kFigureOccupancy);
+  const double places = static_cast<double>(c.Cycles) * session.Ports() *
+                        (outputQueues ? 1 : std::max(1, settings.Depth));
   for (std::size_t s = 0; s < c.Occupancy.size(); ++s) {
-    lines.push_back(
-        Fill("  %1: %2",
-             {n(s + 1), c.Cycles == 0 ? std::string(texts::kNoValue)
-                                      : Percent(static_cast<double>(c.Occupancy[s]) / contacts)}));
+    const double share = static_cast<double>(c.Occupancy[s]) / places;
+    lines.push_back(Fill(
+        "  %1: %2", {n(s + 1), c.Cycles == 0 ? std::string(texts::kNoValue)
+                               : outputQueues ? Fixed(share, 2) + std::string(texts::kPacketsUnit)
+                                              : Percent(share)}));
   }
   if (const auto cycles = session.PermutationCycles()) {
     const LabSession::PermutationOutcome& outcome = session.PermutationResult();

@@ -121,6 +121,8 @@ namespace banyan::lab::texts {
   X(kSorterHeader, "сортировщик") \
   X(kCyclesUnit, " цикл.") \
   X(kFigureOccupancy, "Заполнение ступеней:") \
+  X(kFigureQueueLength, "Средняя длина очереди выхода:") \
+  X(kPacketsUnit, " пак.") \
   X(kFigurePermutationDone, "Перестановка выведена за %1 цикл.") \
   X(kFigurePermutationLost, "Перестановка: выведено %1 из %2, потеряно %3, за %4 цикл.") \
   X(kFirstConflict, " Первый конфликт: в цикле %1 в %2 пакеты со входов %3 и %4 хотят на выход %5.") \

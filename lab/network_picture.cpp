@@ -116,7 +116,8 @@ NetworkLayout::NetworkLayout(const LabSettings& settings, draw::Box area)
   // output's key, its number in binary and a read-out count of up to six
   // digits, in the picture's font (a digit is under 0.6 em).
   const double numbers = std::clamp(area.W * 0.04, 22.0, 36.0);
-  const double characters = bits + 2 + 6;
+  const int groups = DigitBits() > 1 ? bits / DigitBits() - 1 : 0;  // the spaces between digits
+  const double characters = bits + groups + 2 + 6;
   const double wanted = std::min(pitch_ * 0.7, 10.0) + 6 + characters * 0.6 * FontPixels();
   const double outputs = std::clamp(wanted, 70.0, std::max(70.0, area.W * 0.3));
   inputX_ = area.X + numbers;
@@ -124,12 +125,20 @@ NetworkLayout::NetworkLayout(const LabSettings& settings, draw::Box area)
   const double span = std::max(1.0, outputX_ - inputX_);
   // Each stage: a gap for the wires, then its box; one more gap at the end.
   // The gaps are wider than the boxes, so that crossing wires stay apart.
-  // A crossbar's one box takes most of the width.
-  const double kGapPerBox = firstElementColumn_ == 1 ? 1.6 : stages == 1 ? 0.5 : 1.2;
+  // A crossbar's one box takes most of the width, and boxes with queues
+  // are wider, for their cells.
+  const double kGapPerBox = stages == 1 && firstElementColumn_ != 1 ? 0.5
+                            : settings.Depth > 1                    ? 0.8
+                            : firstElementColumn_ == 1              ? 1.6
+                                                                    : 1.2;
   boxWidth_ = span / (stages + kGapPerBox * (stages + 1));
   const double gap = boxWidth_ * kGapPerBox;
   firstBoxX_ = inputX_ + gap;
   columnStep_ = boxWidth_ + gap;
+}
+
+int NetworkLayout::DigitBits() const {
+  return firstElementColumn_ <= stages_ ? std::countr_zero(radix_) : 1;
 }
 
 std::uint32_t NetworkLayout::BoxPorts(int column) const {
@@ -309,7 +318,10 @@ void AddPortColumns(draw::Picture& picture, const LabSession& session,
     const double key = std::min(pitch * 0.7, 10.0);
     picture.Add(draw::FillBox{{outputs.X, y - key / 2, key, key}, DestinationColor(port, ports)});
     std::string binary;
-    for (int bit = bits - 1; bit >= 0; --bit) binary += ((port >> bit) & 1U) != 0 ? '1' : '0';
+    for (int bit = bits - 1; bit >= 0; --bit) {
+      binary += ((port >> bit) & 1U) != 0 ? '1' : '0';
+      if (layout.DigitBits() > 1 && bit > 0 && bit % layout.DigitBits() == 0) binary += ' ';
+    }
     text({outputs.X + key + 3, y}, binary + ": " + std::to_string(readOuts[port]),
          draw::HorizontalAnchor::Left);
   }

@@ -23,6 +23,9 @@ class NetworkLayout {
   std::uint32_t BoxPorts(int column) const;
   // The stages of k x k elements: all the columns, or those behind the sorter.
   int FirstElementColumn() const { return firstElementColumn_; }
+  // The address bits an element routes by: an output's number is written in
+  // groups of them, one a stage.
+  int DigitBits() const;
   std::uint32_t Ports() const { return ports_; }
   // Height of one port's lane: every level has its ports at the same heights.
   double Pitch() const { return pitch_; }
