@@ -82,7 +82,7 @@ std::vector<std::string> FigureLines(const LabSession& session) {
   for (std::size_t s = 0; s < c.Occupancy.size(); ++s) {
     const double share = static_cast<double>(c.Occupancy[s]) / places;
     lines.push_back(Fill(
-        "  %1: %2", {n(s + 1), c.Cycles == 0 ? std::string(texts::kNoValue)
+        "  %1: %2", {n(s + 1), c.Cycles == 0  ? std::string(texts::kNoValue)
                                : outputQueues ? Fixed(share, 2) + std::string(texts::kPacketsUnit)
                                               : Percent(share)}));
   }

@@ -118,6 +118,11 @@ std::string Texts() {
       .Raw("speeds", speedList)
       .Number("minStages", lab::kMinStages)
       .Number("maxStages", lab::kMaxStages)
+      .Raw("maxStagesOfRadix", JsonObject()
+                                   .Number("2", lab::MaxStages(2))
+                                   .Number("4", lab::MaxStages(4))
+                                   .Number("8", lab::MaxStages(8))
+                                   .Close())
       .Number("maxScenarioCycles", static_cast<double>(lab::kMaxScenarioCycles))
       .Close();
 }
@@ -262,12 +267,11 @@ class Lab {
           AppendJsonNumber(out, p.Throughput);
           out += ']';
         });
-    const lab::LabSettings& s = session_.Settings();
-    return JsonObject()
-        .Raw("points", list)
-        .Number("patel", load::PatelThroughput(s.Stages, s.Load))
-        .Number("crossbar", load::CrossbarThroughput(s.Stages, s.Load))
-        .Close();
+    const std::string theory = JsonArray(
+        lab::TheoryLines(session_.Settings()), [](std::string& out, const lab::TheoryLine& line) {
+          out += JsonObject().Text("name", line.ChartName).Number("value", line.Value).Close();
+        });
+    return JsonObject().Raw("points", list).Raw("theory", theory).Close();
   }
 
   // The state as a scenario text: a link that opens it again.
@@ -331,7 +335,10 @@ std::string ReadScenario(const std::string& text) {
     JsonObject out;
     out.Text("view", "lab")
         .Number("stages", s.Stages)
-        .Text("buffer", s.Buffer == load::Buffering::None ? "none" : "single")
+        .Number("radix", s.Radix)
+        .Number("fabric", static_cast<double>(s.Fabric))
+        .Number("wiring", static_cast<double>(s.Wires))
+        .Number("depth", s.Depth)
         .Text("priority", s.Priority == load::Contention::Random ? "random" : "alternate")
         .Number("load", s.Load)
         .Number("traffic", static_cast<double>(s.Pattern.Kind))

@@ -167,7 +167,7 @@ var BanyanChart = (function () {
   }
 
   // The lab's chart: measured throughput since the counting began, with the
-  // unbuffered banyan's and the crossbar's at the same load.
+  // fabric's own theory at the same load (one line or two, named).
   function drawHistory(canvas, history, names) {
     var c = setup(canvas);
     if (c.width < 40 || c.height < 40) return;
@@ -179,9 +179,10 @@ var BanyanChart = (function () {
       title: names.title, xTitle: names.xTitle, xMin: 0, xMax: xMax, yMax: 1,
       series: [
         { name: names.measured, colour: COLOURS[0], points: points },
-        { name: names.patel, colour: "#000000", dash: [6, 4], width: 1.5, points: flat(history.patel) },
-        { name: names.crossbar, colour: "#777777", dash: [6, 4], width: 1.5, points: flat(history.crossbar) },
-      ],
+      ].concat(history.theory.map(function (line, i) {
+        return { name: line.name, colour: i === 0 ? "#000000" : "#777777", dash: [6, 4], width: 1.5,
+                 points: flat(line.value) };
+      })),
     });
   }
 

@@ -68,10 +68,27 @@ var BanyanLab = (function () {
     root.innerHTML = "";
     var left = el("div", { class: "lab-left" });
     var network = group(t.kNetworkBox);
+    // In the order of the fabrics and wirings the model numbers.
+    var fabric = field(network, t.kFabricLabel,
+                       select("lab-fabric", [t.kFabricBanyan, t.kFabricCrossbar, t.kFabricCrossbarInput,
+                                             t.kFabricCrossbarOutput, t.kFabricBatcher]), t.kFabricName);
+    var radix = field(network, t.kRadixLabel, el("select", { id: "lab-radix" }), t.kRadixName);
+    [2, 4, 8].forEach(function (k) {
+      radix.appendChild(el("option", { value: String(k) }, t.kRadixItem.replace(/%1/g, String(k))));
+    });
+    var wiring = field(network, t.kWiringLabel,
+                       select("lab-wiring", [t.kWiringBanyan, t.kWiringOmega, t.kWiringBaseline,
+                                             t.kWiringButterfly]), t.kWiringName);
     var stages = field(network, t.kStagesLabel, number("lab-stages", texts.minStages, texts.maxStages, 1, 3),
                        t.kStagesName, t.kStagesDescription);
-    var buffer = field(network, t.kBufferLabel, select("lab-buffer", [t.kBufferSingle, t.kBufferNone]),
-                       t.kBufferName);
+    var buffer = field(network, t.kBufferLabel, el("select", { id: "lab-buffer" }), t.kBufferName);
+    // The packets an input holds, as the option's value.
+    function addDepth(depth) {
+      var text = depth === 1 ? t.kBufferSingle : depth === 0 ? t.kBufferNone
+                 : t.kBufferQueue.replace("%1", String(depth));
+      buffer.appendChild(el("option", { value: String(depth) }, text));
+    }
+    [1, 0, 2, 4, 8, 16, 64].forEach(addDepth);
     var priority = field(network, t.kPriorityLabel,
                          select("lab-priority", [t.kPriorityAlternate, t.kPriorityRandom]), t.kPriorityName);
     var load = field(network, t.kLoadLabel, number("lab-load", 0, 1, 0.05, "0.50"), t.kLoadName,
@@ -162,9 +179,27 @@ var BanyanLab = (function () {
       return Math.min(max, Math.max(min, v));
     }
 
+    var FABRICS = ["banyan", "crossbar", "crossbar-input", "crossbar-output", "batcher-banyan"];
+    var WIRINGS = ["banyan", "omega", "baseline", "butterfly"];
+    function maxStages() { return texts.maxStagesOfRadix[radix.value]; }
+    function stageCount() { return Math.round(clampNumber(stages, texts.minStages, maxStages(), 3)); }
+    // A fabric's controls only where they apply: the wiring for a network of
+    // elements, the buffer where the fabric has one, at least one packet for
+    // input queues.
+    function matchFabricControls() {
+      stages.max = String(maxStages());
+      stages.value = String(stageCount());
+      var kind = Number(fabric.value);
+      wiring.disabled = kind !== 0;
+      buffer.disabled = kind === 1 || kind === 3;
+      if (buffer.disabled) buffer.value = "0";
+      if (kind === 2 && buffer.value === "0") buffer.value = "1";
+    }
     this.settingsText = function () {
-      return "view=lab&stages=" + Math.round(clampNumber(stages, texts.minStages, texts.maxStages, 3)) +
-             "&buffer=" + (buffer.value === "1" ? "none" : "single") +
+      return "view=lab&radix=" + radix.value + "&stages=" + stageCount() +
+             "&fabric=" + FABRICS[Number(fabric.value)] +
+             "&wiring=" + WIRINGS[Number(wiring.value)] +
+             "&buffer=" + buffer.value +
              "&priority=" + (priority.value === "1" ? "random" : "alternate") +
              "&load=" + round2(clampNumber(load, 0, 1, 0.5)) +
              "&traffic=" + TRAFFIC[Number(pattern.value)] +
@@ -175,7 +210,7 @@ var BanyanLab = (function () {
     // The hot output, one of the network's: a smaller network brings it
     // within its outputs.
     function hotOutputValue() {
-      var last = Math.pow(2, Math.round(clampNumber(stages, texts.minStages, texts.maxStages, 3))) - 1;
+      var last = Math.pow(Number(radix.value), stageCount()) - 1;
       hotOutput.max = String(last);
       var value = Math.round(clampNumber(hotOutput, 0, last, 0));
       hotOutput.value = String(value);
@@ -220,13 +255,14 @@ var BanyanLab = (function () {
     function settingsChanged() {
       hot.disabled = pattern.value !== "2";
       hotOutput.disabled = hot.disabled;
+      matchFabricControls();
       var problem = model.change(self.settingsText());
       if (problem) throw new Error(problem);
       logState();
       say(t.kSettingsChanged, true);
       show();
     }
-    [stages, buffer, priority, load, pattern, hot, hotOutput, seed].forEach(function (c) {
+    [fabric, radix, wiring, stages, buffer, priority, load, pattern, hot, hotOutput, seed].forEach(function (c) {
       c.addEventListener("change", settingsChanged);
     });
 
@@ -330,7 +366,6 @@ var BanyanLab = (function () {
       var history = JSON.parse(model.history());
       BanyanChart.drawHistory(chart, history, {
         title: t.kChartTitle, xTitle: t.kChartCycleAxis, measured: t.kChartMeasured,
-        patel: t.kChartPatel, crossbar: t.kChartCrossbar,
       });
     };
 
@@ -340,8 +375,13 @@ var BanyanLab = (function () {
     this.runCycles = function (count) { appendLog(model.step(count)); show(); };
 
     this.open = function (s) {
+      fabric.value = String(s.fabric);
+      radix.value = String(s.radix);
+      wiring.value = String(s.wiring);
+      stages.max = String(maxStages());
       stages.value = String(s.stages);
-      buffer.value = s.buffer === "none" ? "1" : "0";
+      if (!buffer.querySelector('option[value="' + s.depth + '"]')) addDepth(s.depth);
+      buffer.value = String(s.depth);
       priority.value = s.priority === "random" ? "1" : "0";
       load.value = s.load.toFixed(2);
       pattern.value = String(s.traffic);
@@ -366,6 +406,7 @@ var BanyanLab = (function () {
 
     hot.disabled = true;
     hotOutput.disabled = true;
+    matchFabricControls();
     logState();
     showSpeed();
     show();

@@ -224,6 +224,38 @@ for (const [surface, url] of Object.entries(surfaces)) {
     await close(session);
   });
 
+  test(`${surface}: the lab runs the textbook's fabrics as banyan-load does`, async () => {
+    const cases = [
+      { link: "fabric=crossbar-input&stages=3&buffer=4", args: "--fabric crossbar-input --stages 3 --buffer 4",
+        ports: 8, fabric: "2", bufferOpen: true, wiringOpen: false },
+      { link: "radix=4&stages=2&buffer=2&wiring=omega", args: "--radix 4 --stages 2 --buffer 2 --wiring omega",
+        ports: 16, fabric: "0", bufferOpen: true, wiringOpen: true },
+      { link: "fabric=crossbar&stages=4", args: "--fabric crossbar --stages 4",
+        ports: 16, fabric: "1", bufferOpen: false, wiringOpen: false },
+      { link: "fabric=batcher-banyan&stages=3&buffer=none", args: "--fabric batcher-banyan --stages 3 --buffer none",
+        ports: 8, fabric: "4", bufferOpen: true, wiringOpen: false },
+    ];
+    for (const c of cases) {
+      const session = await open(url + `#view=lab&${c.link}&load=1&cycle=20000`);
+      const { page } = session;
+      assert.equal(await page.inputValue("#lab-fabric"), c.fabric, c.link);
+      assert.equal(await page.isEnabled("#lab-buffer"), c.bufferOpen, c.link);
+      assert.equal(await page.isEnabled("#lab-wiring"), c.wiringOpen, c.link);
+      const figures = await page.textContent("#lab-figures");
+      assert.match(figures, new RegExp(`${c.ports}×${c.ports}, цикл 20000`), c.link);
+      const [, mean, half] = figures.match(/: (0\.\d{4}) ± (0\.\d{4})/).map(Number);
+      const csv = path.join(root, "build", `web-test-${surface}.csv`);
+      load(`${c.args} --load 1 --engine reference --quiet`, csv);
+      const rows = (await import("node:fs")).readFileSync(csv, "utf8").trim().split("\n");
+      const header = rows[0].split(","), row = rows[1].split(",");
+      const study = Number(row[header.indexOf("throughput")]);
+      const studyHalf = Number(row[header.indexOf("throughput_ci95")]);
+      assert.ok(Math.abs(mean - study) <= half + studyHalf,
+                `${c.link}: the lab's ${mean} ± ${half} meets banyan-load's ${study} ± ${studyHalf}`);
+      await close(session);
+    }
+  });
+
   test(`${surface}: a study runs in workers and gives banyan-load's table`, async () => {
     const args = "--stages 3 --sweep 0.5:1:0.5 --cycles 4000 --engine reference";
     const session = await open(url + "#" + model.writeStudyScenario(args));
