@@ -15,11 +15,16 @@ namespace {
 
 constexpr banyan::ui::ProgramTexts kTexts = {
     "banyan-lab", BANYAN_VERSION,
-    "Usage: banyan-lab [FILE] [--stages N] [--buffer single|none] [--priority alternate|random]\n"
-    "                  [--load P] [--traffic uniform|permutation|hotspot:F[@K]] [--seed S]\n"
+    "Usage: banyan-lab [FILE] [--stages N] [--radix 2|4|8] [--fabric banyan|crossbar|\n"
+    "                  crossbar-input|crossbar-output|batcher-banyan]\n"
+    "                  [--wiring banyan|omega|baseline|butterfly] [--buffer single|none|B]\n"
+    "                  [--priority alternate|random] [--load P]\n"
+    "                  [--traffic uniform|permutation|hotspot:F[@K]] [--seed S]\n"
     "                  [--cycles C] [--save-picture FILE.png|FILE.svg] [--help] [--version]\n"
-    "Opens a window with a banyan network of 2x2 to 64x64 ports under traffic: its\n"
-    "packets cycle by cycle, and its throughput, losses and delay beside the theory.\n"
+    "Opens a window with a switching fabric of up to 64x64 ports under traffic (a banyan\n"
+    "network of k x k elements in any of four wirings, with FIFOs of B packets, the\n"
+    "crossbars and the Batcher-banyan): its packets cycle by cycle, and its throughput,\n"
+    "losses and delay beside the theory.\n"
     "FILE is a scenario (the text after '#' in the page's links, as view=lab&stages=3...);\n"
     "the settings, named as banyan-load names them, override it; --cycles runs that many\n"
     "cycles before the window opens; --save-picture writes the network's picture after\n"

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string_view>
+
+namespace banyan::lab {
+
+// The ready scenarios of a lecture on switch fabrics, in the order it gives
+// them: each a title for the menu and a scenario text the lab opens.
+struct Lecture {
+  std::string_view Title;
+  std::string_view Scenario;
+};
+
+// clang-format off
+inline constexpr Lecture kLectures[] = {
+    {"Тождественная перестановка блокирует баньян",
+     "view=lab&stages=3&load=0&permutation=0,1,2,3,4,5,6,7"},
+    {"…и проходит омега-сеть без конфликтов",
+     "view=lab&stages=3&wiring=omega&load=0&permutation=0,1,2,3,4,5,6,7"},
+    {"Формула Пателя: 8×8 без буфера, полная нагрузка",
+     "view=lab&stages=3&buffer=none&load=1"},
+    {"Формула Пателя: 64×64 без буфера, полная нагрузка",
+     "view=lab&stages=6&buffer=none&load=1"},
+    {"Элементы 4×4: 64×64 в три ступени без буфера",
+     "view=lab&radix=4&stages=3&buffer=none&load=1"},
+    {"Горячая точка насыщает дерево к своему выходу",
+     "view=lab&stages=4&buffer=4&load=0.5&traffic=hotspot&hot=0.25"},
+    {"Блокировка головой очереди: коммутатор 64×64, очереди на входах",
+     "view=lab&fabric=crossbar-input&stages=6&buffer=8&load=1"},
+    {"Очереди на выходах пропускают всю нагрузку",
+     "view=lab&fabric=crossbar-output&stages=4&load=0.9"},
+    {"Бэтчер и баньян пропускают любую перестановку, и тождественную",
+     "view=lab&fabric=batcher-banyan&stages=3&load=0&permutation=0,1,2,3,4,5,6,7"},
+};
+// clang-format on
+
+}  // namespace banyan::lab

@@ -1,0 +1,116 @@
+// The lecture's ready scenarios: each opens, and each shows what its title
+// says, on the lab's own session.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "lab/lab_figures.h"
+#include "lab/lectures.h"
+#include "lab/scenario.h"
+
+namespace banyan::lab {
+namespace {
+
+LabScenario Lecture(std::size_t index) {
+  const ParsedScenario parsed = ParseScenario(kLectures[index].Scenario);
+  EXPECT_TRUE(parsed.Value.has_value()) << kLectures[index].Title << ": " << parsed.Problem;
+  const auto* lab = parsed.Value ? std::get_if<LabScenario>(&*parsed.Value) : nullptr;
+  EXPECT_NE(lab, nullptr) << kLectures[index].Title;
+  return lab != nullptr ? *lab : LabScenario{};
+}
+
+// The cycles a lecture's permutation takes, placed on the empty network:
+// none when some packet is lost or still inside after many cycles.
+std::optional<std::uint64_t> PermutationCycles(const LabScenario& lecture) {
+  LabSession session(lecture.Settings);
+  session.PlacePermutation(*lecture.Placed);
+  for (int cycle = 0; cycle < 100 && session.PermutationPending(); ++cycle) session.Step();
+  if (session.PermutationResult().Lost > 0) return std::nullopt;
+  return session.PermutationCycles();
+}
+
+double Throughput(const LabScenario& lecture, int cycles) {
+  LabSession session(lecture.Settings);
+  for (int cycle = 0; cycle < cycles; ++cycle) session.Step();
+  return session.Throughput().Mean;
+}
+
+std::size_t Titled(std::string_view start) {
+  for (std::size_t i = 0; i < std::size(kLectures); ++i) {
+    if (kLectures[i].Title.rfind(start, 0) == 0) return i;
+  }
+  ADD_FAILURE() << "no lecture titled " << start;
+  return 0;
+}
+
+TEST(LecturesTest, EveryLectureOpensAndWritesBackAsItReads) {
+  for (std::size_t i = 0; i < std::size(kLectures); ++i) {
+    const LabScenario lecture = Lecture(i);
+    EXPECT_EQ(WriteScenario(*ParseScenario(WriteScenario(lecture)).Value), WriteScenario(lecture));
+  }
+}
+
+// The identity blocks the window's banyan and passes the omega network, and
+// the permutation that blocks the banyan passes behind the sorter in the
+// one pass of a packet with no wait at all.
+TEST(LecturesTest, PermutationsBlockAndPassWhereTheirTitlesSay) {
+  const LabScenario banyan = Lecture(Titled("Тождественная"));
+  ASSERT_TRUE(banyan.Placed.has_value());
+  EXPECT_TRUE(FabricConflict(banyan.Settings, *banyan.Placed).has_value());
+  EXPECT_GT(PermutationCycles(banyan).value_or(0), 4U) << "blocked packets wait";
+
+  const LabScenario omega = Lecture(Titled("…и проходит омега"));
+  EXPECT_EQ(*omega.Placed, *banyan.Placed);
+  EXPECT_FALSE(FabricConflict(omega.Settings, *omega.Placed).has_value());
+  EXPECT_EQ(PermutationCycles(omega), 4U) << "three stages and the read-out";
+
+  const LabScenario sorter = Lecture(Titled("Бэтчер"));
+  LabSettings plain = sorter.Settings;
+  plain.Fabric = load::FabricKind::Banyan;
+  EXPECT_TRUE(FabricConflict(plain, *sorter.Placed).has_value()) << "it blocks the banyan";
+  EXPECT_EQ(PermutationCycles(sorter), 2U) << "one pass and the read-out";
+}
+
+// The figures the lectures measure, each within a few hundredths of the
+// theory they are shown against.
+TEST(LecturesTest, MeasuredFiguresMeetTheirTheory) {
+  const struct {
+    std::string_view title;
+    double theory;
+    int cycles;
+  } cases[] = {
+      {"Формула Пателя: 8×8", load::PatelThroughput(3, 1.0), 40000},
+      {"Формула Пателя: 64×64", load::PatelThroughput(6, 1.0), 4000},
+      {"Элементы 4×4", load::PatelThroughput(3, 1.0, 4), 4000},
+      // Large input-queued crossbars saturate at 2 - sqrt 2; 64 ports a
+      // little above it.
+      {"Блокировка головой", 2 - std::sqrt(2.0) + 0.01, 4000},
+      {"Очереди на выходах", 0.9, 8000},
+  };
+  for (const auto& c : cases) {
+    const LabScenario lecture = Lecture(Titled(c.title));
+    EXPECT_NEAR(Throughput(lecture, c.cycles), c.theory, 0.015) << c.title;
+  }
+}
+
+// The hot spot asks its output for more than a packet a cycle: it reads out
+// one every cycle, and the queues behind it fill up to the first stage.
+TEST(LecturesTest, AHotSpotSaturatesItsTree) {
+  const LabScenario lecture = Lecture(Titled("Горячая точка"));
+  const LabSettings& s = lecture.Settings;
+  const double asked = Ports(s) * s.Load *
+                       (s.Pattern.HotFraction + (1 - s.Pattern.HotFraction) / Ports(s));
+  EXPECT_GT(asked, 1.5);
+  LabSession session(s);
+  for (int cycle = 0; cycle < 3000; ++cycle) session.Step();
+  const double hot = static_cast<double>(session.ReadOutsPerOutput()[s.Pattern.HotOutput]) / 3000;
+  EXPECT_GT(hot, 0.97);
+  const load::Counters& c = session.Count();
+  EXPECT_GT(static_cast<double>(c.Occupancy[0]) / (3000.0 * Ports(s) * s.Depth), 0.5)
+      << "the first stage's queues are more than half full";
+  EXPECT_GT(c.Refused, c.Offered / 4) << "the inputs turn packets away";
+}
+
+}  // namespace
+}  // namespace banyan::lab
