@@ -222,18 +222,17 @@ draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& lay
       const double y1 = layout.PortY(2 * row + 1);
       const double in = box.X + mark + 2;
       const double out = Right(box) - 1;
-      picture.Add(draw::Line{{in, y0},
-                             {out, element.Crossed ? y1 : y0},
-                             kBlack,
-                             1.0,
-                             draw::Dash::Dotted,
-                             draw::LineFit::Crisp});
-      picture.Add(draw::Line{{in, y1},
-                             {out, element.Crossed ? y0 : y1},
-                             kBlack,
-                             1.0,
-                             draw::Dash::Dotted,
-                             draw::LineFit::Crisp});
+      // The setting it takes in the next cycle, where it has packets to set
+      // it for, as the designed window draws it.
+      const bool holds = network.At(stage, 2 * row) != 0 || network.At(stage, 2 * row + 1) != 0;
+      if (holds) {
+        const bool crossed = session.ComingCrossed(stage, row);
+        for (const auto& [from, to] :
+             {std::pair{y0, crossed ? y1 : y0}, std::pair{y1, crossed ? y0 : y1}}) {
+          picture.Add(draw::Line{
+              {in, from}, {out, to}, kBlack, 1.0, draw::Dash::Dotted, draw::LineFit::Crisp});
+        }
+      }
       for (int k = 0; k < 2; ++k) {
         const double y = k == 0 ? y0 : y1;
         const load::Cell waiting = network.At(stage, 2 * row + static_cast<std::uint32_t>(k));

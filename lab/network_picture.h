@@ -59,11 +59,11 @@ class NetworkLayout {
 draw::Color DestinationColor(std::uint32_t output, std::uint32_t ports);
 
 // The session's fabric in the window's style. The banyan of two-by-two
-// elements:: black boxes with the
-// element's setting as dotted lines, wires in the colour of the packet they
-// carry, a packet at an element input marked inside the box, a packet lost
-// this cycle as a red cross, and the outputs' read-out counts. Every other
-// fabric: see FabricPicture.
+// elements: black boxes, each with the setting it takes in the next cycle
+// as dotted lines where it holds a packet; wires in the colour of the
+// packet they carry, a packet at an element input marked inside the box, a
+// packet lost this cycle as a red cross, and the outputs' read-out counts.
+// Every other fabric: see FabricPicture.
 draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& layout);
 // A network of k x k elements with FIFOs, a crossbar, or the sorter and its
 // banyan: each input's queue as a row of cells (the head at the element),

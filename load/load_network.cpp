@@ -40,6 +40,20 @@ void BanyanNetwork::RunCycle(FabricSink& sink) {
   }
 }
 
+bool BanyanNetwork::WillCross(int stage, std::uint32_t row, std::uint32_t draw) const {
+  const auto level = static_cast<std::size_t>(stage) - 1;
+  const Cell a = levels_[level][2 * row];
+  const Cell b = levels_[level][2 * row + 1];
+  const int bitShift = 1 + stages_ - stage;
+  const auto hasA = static_cast<unsigned>(a) & 1U;
+  const auto hasB = static_cast<unsigned>(b) & 1U;
+  const auto bitA = static_cast<unsigned>(a >> bitShift) & 1U;
+  const auto bitB = static_cast<unsigned>(b >> bitShift) & 1U;
+  unsigned rank = priority_[level][row];
+  if (contention_ == Contention::Random && (hasA & hasB) != 0 && bitA == bitB) rank = draw & 1U;
+  return (kElementMoves[hasA | (bitA << 1) | (hasB << 2) | (bitB << 3) | (rank << 4)] & 1U) != 0;
+}
+
 std::uint64_t BanyanNetwork::InNetwork() const {
   return std::accumulate(occupied_.begin(), occupied_.end(), std::uint64_t{0});
 }

@@ -81,6 +81,10 @@ class BanyanNetwork final : public SwitchFabric {
   // The same cycle told to `sink`: its read-outs, the low bit of its draw as
   // an element's coin, and every element when it hears them.
   void RunCycle(FabricSink& sink) override;
+  // Whether the element will cross in the next cycle, set by the element
+  // rule for the packets now at its inputs and its priority (or, with random
+  // contention, the low bit of `draw`); false when it holds no packet.
+  bool WillCross(int stage, std::uint32_t row, std::uint32_t draw) const;
   // Losers of conflicts dropped so far, unbuffered.
   std::uint64_t Dropped() const override { return dropped_; }
 

@@ -338,15 +338,24 @@ void LoadRun::Step(CycleObserver& observer) {
   Cycle(&observer);
 }
 
-void LoadRun::Cycle(CycleObserver* observer) {
+std::uint32_t LoadRun::ComingDraw(int stage, std::uint32_t place) const {
+  return Draw(cycle_, (static_cast<std::uint32_t>(stage) << kMaxPortBits) | place, kCoins)[0];
+}
+
+std::array<std::uint32_t, 4> LoadRun::Draw(std::uint32_t cycle, std::uint32_t place,
+                                           std::uint32_t stream) const {
   const Philox philox;
   const Philox::key_type key = {{static_cast<std::uint32_t>(settings_.Seed),
                                  static_cast<std::uint32_t>(settings_.Seed >> 32)}};
-  const auto draw = [&](std::uint32_t place, Stream stream) {
-    // The load enters as its arrival threshold, 2^32 p, halved to fit a word.
-    const auto load = static_cast<std::uint32_t>(arrivalThreshold_ >> 1);
-    return philox(Philox::ctr_type{{place, cycle_, load, (batch_ << 4) | stream}}, key);
-  };
+  // The load enters as its arrival threshold, 2^32 p, halved to fit a word.
+  const auto load = static_cast<std::uint32_t>(arrivalThreshold_ >> 1);
+  const Philox::ctr_type word =
+      philox(Philox::ctr_type{{place, cycle, load, (batch_ << 4) | stream}}, key);
+  return {word[0], word[1], word[2], word[3]};
+}
+
+void LoadRun::Cycle(CycleObserver* observer) {
+  const auto draw = [&](std::uint32_t place, Stream stream) { return Draw(cycle_, place, stream); };
 
   const auto readOut = [&](std::uint32_t output, Cell packet) {
     if (observer != nullptr) observer->ReadOut(output, packet);
@@ -388,9 +397,10 @@ void LoadRun::Cycle(CycleObserver* observer) {
     }
   }
   for (std::uint32_t input = 0; input < ports; input += 2) {
-    const Philox::ctr_type random = draw(input, kArrivals);
-    const Philox::ctr_type hot =
-        settings_.Pattern.Kind == TrafficKind::Hotspot ? draw(input, kHotspot) : Philox::ctr_type{};
+    const std::array<std::uint32_t, 4> random = draw(input, kArrivals);
+    const std::array<std::uint32_t, 4> hot = settings_.Pattern.Kind == TrafficKind::Hotspot
+                                                 ? draw(input, kHotspot)
+                                                 : std::array<std::uint32_t, 4>{};
     for (std::size_t k = 0; k < 2; ++k) {  // a network has an even number of inputs
       if (random[2 * k] >= arrivalThreshold_) continue;
       std::uint32_t destination = 0;

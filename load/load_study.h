@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -210,10 +211,16 @@ class LoadRun {
   // The two-by-two banyan, for settings it runs (RunsOnBanyanNetwork).
   const BanyanNetwork& Network() const { return static_cast<const BanyanNetwork&>(*fabric_); }
   const SwitchFabric& Fabric() const { return *fabric_; }
+  // The random word the next cycle draws for the contentions of one place
+  // of one stage (FabricSink::Draw), known before it runs.
+  std::uint32_t ComingDraw(int stage, std::uint32_t place) const;
   std::uint32_t Ports() const { return ports_; }
 
  private:
   void Cycle(CycleObserver* observer);
+  // The four random words of a place's stream in a cycle.
+  std::array<std::uint32_t, 4> Draw(std::uint32_t cycle, std::uint32_t place,
+                                    std::uint32_t stream) const;
   bool Arrive(std::uint32_t input, std::uint32_t destination, std::uint32_t stamp);
   std::uint32_t UniformDestination(std::uint32_t random) const;
   std::uint64_t InNetwork() const;

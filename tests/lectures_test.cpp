@@ -99,8 +99,8 @@ TEST(LecturesTest, MeasuredFiguresMeetTheirTheory) {
 TEST(LecturesTest, AHotSpotSaturatesItsTree) {
   const LabScenario lecture = Lecture(Titled("Горячая точка"));
   const LabSettings& s = lecture.Settings;
-  const double asked = Ports(s) * s.Load *
-                       (s.Pattern.HotFraction + (1 - s.Pattern.HotFraction) / Ports(s));
+  const double asked =
+      Ports(s) * s.Load * (s.Pattern.HotFraction + (1 - s.Pattern.HotFraction) / Ports(s));
   EXPECT_GT(asked, 1.5);
   LabSession session(s);
   for (int cycle = 0; cycle < 3000; ++cycle) session.Step();

@@ -3,11 +3,13 @@
 // as in the window's model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "load/load_network.h"
+#include "load/load_study.h"
 #include "model/messages.h"
 #include "model/packet.h"
 #include "tests/run_helpers.h"
@@ -139,6 +141,54 @@ TEST(LoadNetworkTest, TwoPacketsReachTheSameOutputsInTheSameCyclesAsInTheWindow)
     }
   }
   EXPECT_GT(conflicts, 0) << "the pairs include conflicts, where one packet waits";
+}
+
+}  // namespace
+}  // namespace banyan::load
+
+namespace banyan::load {
+namespace {
+
+// What an element will do is known before the cycle: the setting each
+// element with a packet is told of in the next cycle, under either priority,
+// buffered or not, is the one WillCross gave with the run's coming draw.
+TEST(LoadNetworkTest, TheComingSettingIsTheOneTheCycleTakes) {
+  struct Settings final : CycleObserver {
+    std::vector<std::pair<std::uint64_t, bool>> crossed;  // (stage, row), crossed
+    void ReadOut(std::uint32_t, Cell) override {}
+    void Element(int stage, std::uint32_t row, const ElementMoves& moves) override {
+      crossed.emplace_back((std::uint64_t{static_cast<unsigned>(stage)} << 32) | row,
+                           moves.Crossed);
+    }
+  };
+  for (const Contention priority : {Contention::Alternate, Contention::Random}) {
+    for (const int depth : {0, 1}) {
+      StudySettings settings;
+      settings.Stages = 4;
+      settings.Depth = depth;
+      settings.Priority = priority;
+      LoadRun run(settings, 0.9, 0);
+      std::uint64_t compared = 0;
+      for (int cycle = 0; cycle < 200; ++cycle) {
+        std::vector<std::pair<std::uint64_t, bool>> coming;
+        for (int stage = 1; stage <= settings.Stages; ++stage) {
+          for (std::uint32_t row = 0; row < run.Ports() / 2; ++row) {
+            const BanyanNetwork& network = run.Network();
+            if (network.At(stage, 2 * row) == 0 && network.At(stage, 2 * row + 1) == 0) continue;
+            coming.emplace_back((std::uint64_t{static_cast<unsigned>(stage)} << 32) | row,
+                                network.WillCross(stage, row, run.ComingDraw(stage, row)));
+          }
+        }
+        Settings told;
+        run.Step(told);
+        std::sort(coming.begin(), coming.end());
+        std::sort(told.crossed.begin(), told.crossed.end());
+        ASSERT_EQ(told.crossed, coming) << "cycle " << cycle;
+        compared += coming.size();
+      }
+      EXPECT_GT(compared, 1000U);
+    }
+  }
 }
 
 }  // namespace

@@ -193,9 +193,26 @@ TEST(NetworkPictureTest, WiresAndMarksCarryTheDestinationAndLossesTheRedCross) {
     }
     return false;
   };
+  // The dotted setting stands only in an element with packets, as it will
+  // be set: both want its upper output, and In0's priority keeps it straight.
+  const auto dotted = [](const draw::Picture& picture) {
+    std::vector<draw::Line> lines;
+    for (const draw::Operation& operation : picture.Operations) {
+      const auto* line = std::get_if<draw::Line>(&operation);
+      if (line != nullptr && line->Style == draw::Dash::Dotted) lines.push_back(*line);
+    }
+    return lines;
+  };
   const draw::Picture placed = NetworkPicture(session, layout);
   EXPECT_TRUE(hasFill(placed, DestinationColor(0, 4))) << "the packet for 0 waits, marked";
   EXPECT_TRUE(hasFill(placed, DestinationColor(1, 4))) << "so does the one for 1";
+  const draw::Box first = layout.Box(1, 0);
+  ASSERT_EQ(dotted(placed).size(), 2U) << "one element holds packets";
+  for (const draw::Line& line : dotted(placed)) {
+    EXPECT_GT(line.From.X, first.X);
+    EXPECT_LT(line.To.X, first.X + first.W);
+    EXPECT_EQ(line.From.Y, line.To.Y) << "straight";
+  }
 
   session.Step();
   const draw::Picture after = NetworkPicture(session, layout);
