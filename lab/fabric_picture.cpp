@@ -15,8 +15,6 @@ namespace {
 
 using draw::kBlack;
 using draw::kWhite;
-constexpr draw::Color kEmptySlot{190, 190, 190};
-constexpr draw::Color kQueueFill{225, 225, 225};
 constexpr double kSmallestLabelPixels = 8;
 
 double Right(const draw::Box& box) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "lab/cycle_log.h"
+#include "lab/fabric_names.h"
 #include "lab/lab_texts.h"
 #include "model/messages.h"
 
@@ -98,6 +99,64 @@ std::vector<std::string> FigureLines(const LabSession& session) {
     lines.emplace_back(texts::kFigurePermutationOnWay);
   }
   return lines;
+}
+
+std::string FiguresCsv(const LabSession& session) {
+  const LabSettings& s = session.Settings();
+  const load::Counters& c = session.Count();
+  const load::MeanAndHalfWidth throughput = session.Throughput();
+  std::string csv = "name,value\n";
+  const auto row = [&csv](const std::string& name, const std::string& value) {
+    csv += name + "," + value + "\n";
+  };
+  const auto number = [](double value) {
+    return std::isnan(value) ? std::string() : Fixed(value, 6);
+  };
+  row("fabric", std::string(FabricName(s.Fabric)));
+  row("radix", std::to_string(s.Radix));
+  row("stages", std::to_string(s.Stages));
+  row("ports", std::to_string(session.Ports()));
+  row("wiring", s.Fabric == load::FabricKind::Banyan ? std::string(WiringName(s.Wires)) : "");
+  row("buffer_depth", std::to_string(s.Depth));
+  row("priority", s.Priority == load::Contention::Random ? "random" : "alternate");
+  row("load", number(s.Load));
+  row("traffic", s.Pattern.Kind == load::TrafficKind::Permutation ? "permutation"
+                 : s.Pattern.Kind == load::TrafficKind::Hotspot   ? "hotspot"
+                                                                  : "uniform");
+  row("seed", std::to_string(s.Seed));
+  row("cycles", std::to_string(c.Cycles));
+  row("offered", std::to_string(c.Offered));
+  row("refused", std::to_string(c.Refused));
+  row("accepted", std::to_string(c.Accepted));
+  row("dropped", std::to_string(c.Dropped));
+  row("read_out", std::to_string(c.ReadOut));
+  row("throughput", number(throughput.Mean));
+  row("throughput_ci95", number(throughput.HalfWidth));
+  const std::vector<TheoryLine> theory = TheoryLines(s);
+  for (std::size_t i = 0; i < theory.size(); ++i) {
+    row("theory_" + std::to_string(i + 1), number(theory[i].Value));
+  }
+  row("delay_mean", c.ReadOut == 0
+                        ? ""
+                        : number(static_cast<double>(c.DelaySum) / static_cast<double>(c.ReadOut)));
+  const double places = static_cast<double>(c.Cycles) * session.Ports();
+  for (std::size_t stage = 0; stage < c.Occupancy.size(); ++stage) {
+    row("packets_per_input_" + std::to_string(stage + 1),
+        c.Cycles == 0 ? "" : number(static_cast<double>(c.Occupancy[stage]) / places));
+  }
+  const auto& readOuts = session.ReadOutsPerOutput();
+  for (std::size_t output = 0; output < readOuts.size(); ++output) {
+    row("read_out_" + std::to_string(output), std::to_string(readOuts[output]));
+  }
+  return csv;
+}
+
+std::string HistoryCsv(const LabSession& session) {
+  std::string csv = "cycle,throughput\n";
+  for (const LabSession::ThroughputPoint& point : session.ThroughputHistory()) {
+    csv += std::to_string(point.Cycle) + "," + Fixed(point.Throughput, 6) + "\n";
+  }
+  return csv;
 }
 
 std::vector<TheoryLine> TheoryLines(const LabSettings& settings) {

@@ -40,6 +40,16 @@ struct TheoryLine {
 };
 std::vector<TheoryLine> TheoryLines(const LabSettings& settings);
 
+// The figures as CSV for a spreadsheet, one "name,value" row each, named as
+// banyan-load's columns are: the settings, the counts, the throughput with
+// its interval and the theory, the delay, the packets at each stage's inputs
+// (per input, on average), and each
+// output's read-outs.
+std::string FiguresCsv(const LabSession& session);
+// The throughput since the counting began at the cycles the chart shows:
+// "cycle,throughput" rows.
+std::string HistoryCsv(const LabSession& session);
+
 // The speed as the lab names it: "10 цикл./с", or "as fast as it goes".
 std::string SpeedText(int cyclesPerSecond);
 

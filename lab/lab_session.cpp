@@ -93,6 +93,7 @@ void LabSession::Clear() {
   lost_.assign(levels * ports, 0);
   crossedFrom_.assign(ports, kNoPacket);
   readOuts_.assign(ports, 0);
+  placed_.reset();
   permutationLeft_ = 0;
   permutationCycles_.reset();
   permutationOutcome_ = {};
@@ -276,6 +277,7 @@ std::uint32_t LabSession::PlacePermutation(const Permutation& permutation) {
   for (std::uint32_t input = 0; input < ports; ++input) {
     if (permutation[input] != kNoPacket && run_.Place(input, permutation[input])) ++placed;
   }
+  placed_ = permutation;
   permutationStart_ = Cycle();
   permutationStamp_ = run_.PlacedStamp();
   permutationLeft_ = placed;

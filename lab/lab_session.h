@@ -107,6 +107,8 @@ class LabSession : private load::CycleObserver {
   };
   const PermutationOutcome& PermutationResult() const { return permutationOutcome_; }
   bool PermutationPending() const { return permutationLeft_ > 0; }
+  // The permutation placed since the counting began, if one was.
+  const std::optional<Permutation>& Placed() const { return placed_; }
 
   std::uint64_t Cycle() const { return run_.Count().Cycles; }
   const load::Counters& Count() const { return run_.Count(); }
@@ -173,6 +175,7 @@ class LabSession : private load::CycleObserver {
   Arrivals lastArrivals_;
   std::vector<CycleEvent> events_;
   // The permutation in flight: its packets are stamped apart from traffic.
+  std::optional<Permutation> placed_;
   std::uint32_t permutationLeft_ = 0;
   std::uint64_t permutationStart_ = 0;
   std::uint32_t permutationStamp_ = 0;

@@ -111,8 +111,8 @@ namespace banyan::lab::texts {
   X(kFigurePatel, "  по Пателю (без буфера): %1") \
   X(kFigureCrossbar, "  коммутатор «каждый с каждым»: %1") \
   X(kFigureCrossbarOwn, "  теория (без буфера): %1") \
-  X(kFigureHeadOfLine, "  предел очередей на входах, 2 − √2 при большом N: %1") \
-  X(kFigureOutputQueued, "  очереди на выходах пропускают всю нагрузку: %1") \
+  X(kFigureHeadOfLine, "  предел 2 − √2 при большом N: %1") \
+  X(kFigureOutputQueued, "  теория (вся нагрузка): %1") \
   X(kChartHeadOfLine, "предел 2 − √2") \
   X(kChartOffered, "нагрузка") \
   X(kFigureDelay, "Средняя задержка: %1") \
@@ -143,7 +143,43 @@ namespace banyan::lab::texts {
   X(kChartCrossbar, "каждый с каждым") \
   X(kChartCycleAxis, "цикл") \
   X(kChartTitle, "Пропускная способность с начала счёта") \
-  X(kChartName, "График пропускной способности")
+  X(kChartName, "График пропускной способности") \
+  X(kMenuFile, "&Файл") \
+  X(kOpenScenario, "&Открыть сценарий…") \
+  X(kSaveScenario, "&Сохранить сценарий…") \
+  X(kSavePicture, "Сохранить с&хему (PNG, SVG)…") \
+  X(kSaveChart, "Сохранить &график (PNG, SVG)…") \
+  X(kSaveFigures, "Сохранить &показатели (CSV)…") \
+  X(kSaveHistory, "Сохранить &ход пропускной способности (CSV)…") \
+  X(kSaveLog, "Сохранить &журнал…") \
+  X(kQuit, "&Закрыть") \
+  X(kMenuLectures, "&Лекция") \
+  X(kMenuHelp, "Справка") \
+  X(kHelpItem, "Условные обозначения и клавиши (F1)") \
+  X(kHelpTitle, "Условные обозначения и клавиши") \
+  X(kScenarioFiles, "Сценарии (*.txt)") \
+  X(kPictureFiles, "Рисунки (*.png *.svg)") \
+  X(kTableFiles, "Таблицы (*.csv)") \
+  X(kTextFiles, "Текст (*.txt)") \
+  X(kSaved, "Сохранено: %1") \
+  X(kNotSaved, "Не сохранено: %1: %2") \
+  X(kOpened, "Открыт сценарий: %1") \
+  X(kNotOpened, "Сценарий не открыт: %1: %2") \
+  X(kFileUnreadable, "файл не читается или больше сценария (64 КиБ)") \
+  X(kNotLabScenario, "это не сценарий лаборатории (view=lab)") \
+  X(kLegendBusyWire, "провод, по которому в последнем цикле прошёл пакет, — цвета выхода, куда пакет идёт") \
+  X(kLegendFreeWire, "провод без пакета") \
+  X(kLegendPacket, "пакет у входа элемента; в очереди голова — справа, у выхода") \
+  X(kLegendFreeSlot, "свободное место в очереди") \
+  X(kLegendBar, "длинная очередь: серым — насколько она полна") \
+  X(kLegendSetting, "как элемент с пакетами будет установлен в следующем цикле (2×2)") \
+  X(kLegendRequest, "куда просится пакет в следующем цикле; две линии к одному выходу — конфликт") \
+  X(kLegendLost, "пакет потерян в этом цикле: буфера нет") \
+  X(kLegendOutput, "цвет выхода, его номер в двоичном виде и число выведенных пакетов") \
+  X(kHelpKeys, \
+    "F6 — шаг; F5 — пуск и пауза; Ctrl+R — сброс; Ctrl+↑ и Ctrl+↓ — скорость; " \
+    "Ctrl+O — открыть сценарий; Ctrl+S — сохранить его; F1 — эта справка; Ctrl+Q — закрыть. " \
+    "Меню «Лекция» открывает готовые сценарии, «Файл» сохраняет схему, график, показатели и журнал.")
 // clang-format on
 
 #define BANYAN_DECLARE_TEXT(name, text) inline constexpr std::string_view name = text;

@@ -1,13 +1,17 @@
 #include "lab/lab_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -21,8 +25,11 @@
 #include <cmath>
 
 #include "lab/cycle_log.h"
+#include "lab/help_dialog.h"
 #include "lab/lab_figures.h"
+#include "lab/lab_options.h"
 #include "lab/lab_texts.h"
+#include "lab/lectures.h"
 #include "lab/network_picture.h"
 #include "lab/network_view.h"
 #include "lab/picture_file.h"
@@ -50,6 +57,14 @@ QScrollArea* ScrollingColumn(QVBoxLayout* column, QWidget* parent) {
   area->setMinimumWidth(content->minimumSizeHint().width() +
                         area->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
   return area;
+}
+
+// A picture is a PNG unless its name asks for an SVG.
+QString PicturePath(const QString& path) {
+  return path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive) ||
+                 path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)
+             ? path
+             : path + QStringLiteral(".png");
 }
 
 constexpr int kSpeedCount = static_cast<int>(std::size(kSpeeds));
@@ -91,6 +106,7 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent), session_(LabSettings{})
   chart_->setMinimumHeight(200);
   right->addWidget(chart_, 1);
   auto* layout = new QHBoxLayout(this);
+  layout->setMenuBar(MakeMenus());
   layout->addWidget(ScrollingColumn(left, this));
   layout->addWidget(view_, 1);
   layout->addWidget(ScrollingColumn(right, this));
@@ -106,9 +122,6 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent), session_(LabSettings{})
   timer_.setInterval(16);
   connect(&timer_, &QTimer::timeout, this, &LabWindow::Tick);
   ConnectSettings();
-  auto* quit = new QShortcut(QKeySequence::Quit, this);
-  quit->setContext(Qt::ApplicationShortcut);
-  connect(quit, &QShortcut::activated, this, &QWidget::close);
   // The designed size, or the screen's where it is smaller.
   QSize size(1280, 720);
   if (const QScreen* screen = this->screen()) size = size.boundedTo(screen->availableSize());
@@ -116,6 +129,125 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent), session_(LabSettings{})
   stages_->setFocus();
   LogState();
   ShowFigures();
+}
+
+QMenuBar* LabWindow::MakeMenus() {
+  auto* bar = new QMenuBar(this);
+  QMenu* file = bar->addMenu(ToQString(texts::kMenuFile));
+  const auto add = [this](QMenu* menu, std::string_view text, QKeySequence keys, auto slot) {
+    QAction* action = menu->addAction(ToQString(text));
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+  };
+  add(file, texts::kOpenScenario, QKeySequence::Open, [this] {
+    const QString path =
+        QFileDialog::getOpenFileName(this, QString(), QString(), ToQString(texts::kScenarioFiles));
+    if (path.isEmpty()) return;
+    QString error;
+    if (!OpenScenarioFile(path, error)) {
+      Say(ToQString(Fill(texts::kNotOpened, {path.toStdString(), error.toStdString()})));
+    }
+  });
+  add(file, texts::kSaveScenario, QKeySequence::Save, [this] {
+    SaveAs(QStringLiteral("scenario.txt"), ToQString(texts::kScenarioFiles),
+           &LabWindow::SaveScenario);
+  });
+  file->addSeparator();
+  add(file, texts::kSavePicture, QKeySequence(), [this] {
+    SaveAs(QStringLiteral("network.png"), ToQString(texts::kPictureFiles), &LabWindow::SavePicture);
+  });
+  add(file, texts::kSaveChart, QKeySequence(), [this] {
+    SaveAs(QStringLiteral("throughput.png"), ToQString(texts::kPictureFiles),
+           &LabWindow::SaveChart);
+  });
+  add(file, texts::kSaveFigures, QKeySequence(), [this] {
+    SaveAs(QStringLiteral("figures.csv"), ToQString(texts::kTableFiles), &LabWindow::SaveFigures);
+  });
+  add(file, texts::kSaveHistory, QKeySequence(), [this] {
+    SaveAs(QStringLiteral("throughput.csv"), ToQString(texts::kTableFiles),
+           &LabWindow::SaveHistory);
+  });
+  add(file, texts::kSaveLog, QKeySequence(), [this] {
+    SaveAs(QStringLiteral("log.txt"), ToQString(texts::kTextFiles), &LabWindow::SaveLog);
+  });
+  file->addSeparator();
+  QAction* quit = add(file, texts::kQuit, QKeySequence::Quit, [this] { close(); });
+  quit->setShortcutContext(Qt::ApplicationShortcut);
+  QMenu* lectures = bar->addMenu(ToQString(texts::kMenuLectures));
+  for (std::size_t i = 0; i < std::size(kLectures); ++i) {
+    // Numbered, the number its key.
+    const QString title =
+        QStringLiteral("&%1 ").arg(i + 1) + ToQString(kLectures[i].Title).replace('&', "&&");
+    connect(lectures->addAction(title), &QAction::triggered, this, [this, i] { OpenLecture(i); });
+  }
+  QMenu* help = bar->addMenu(ToQString(texts::kMenuHelp));
+  add(help, texts::kHelpItem, QKeySequence::HelpContents, [this] {
+    HelpDialog dialog(this);
+    dialog.exec();
+  });
+  return bar;
+}
+
+void LabWindow::SaveAs(const QString& suggested, const QString& filter,
+                       bool (LabWindow::*save)(const QString&, QString&) const) {
+  QString path = QFileDialog::getSaveFileName(this, QString(), suggested, filter);
+  if (path.isEmpty()) return;
+  QString error;
+  if ((this->*save)(path, error)) {
+    Say(ToQString(Fill(texts::kSaved, {path.toStdString()})));
+  } else {
+    Say(ToQString(Fill(texts::kNotSaved, {path.toStdString(), error.toStdString()})));
+  }
+}
+
+bool LabWindow::SaveChart(const QString& path, QString& error) const {
+  const QSize size = chart_->isVisible() ? chart_->size() : QSize(800, 500);
+  return WritePaintingFile(size, PicturePath(path), error, [this, size](QPainter& painter) {
+    chart_->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), chart_->viewport()->rect());
+  });
+}
+
+bool LabWindow::SaveScenario(const QString& path, QString& error) const {
+  return WriteTextFile(path, WriteScenario(ScenarioOf(session_)) + "\n", error);
+}
+
+bool LabWindow::SaveFigures(const QString& path, QString& error) const {
+  return WriteTextFile(path, FiguresCsv(session_), error);
+}
+
+bool LabWindow::SaveHistory(const QString& path, QString& error) const {
+  return WriteTextFile(path, HistoryCsv(session_), error);
+}
+
+bool LabWindow::SaveLog(const QString& path, QString& error) const {
+  return WriteTextFile(path, log_->toPlainText().toStdString() + "\n", error);
+}
+
+bool LabWindow::OpenScenarioFile(const QString& path, QString& error) {
+  std::string why;
+  const std::optional<std::string> text = ReadScenarioFile(path.toStdString(), why);
+  if (!text) {
+    error = ToQString(texts::kFileUnreadable);
+    return false;
+  }
+  const ParsedScenario parsed = ParseScenario(*text);
+  const auto* lab = parsed.Value ? std::get_if<LabScenario>(&*parsed.Value) : nullptr;
+  if (lab == nullptr) {
+    error = parsed.Value ? ToQString(texts::kNotLabScenario) : ToQString(parsed.Problem);
+    return false;
+  }
+  Open(*lab);
+  if (!lab->Placed) Say(ToQString(Fill(texts::kOpened, {path.toStdString()})));
+  return true;
+}
+
+void LabWindow::OpenLecture(std::size_t index) {
+  const ParsedScenario parsed = ParseScenario(kLectures[index].Scenario);
+  if (!parsed.Value) return;  // every lecture opens: a test holds them to it
+  Open(std::get<LabScenario>(*parsed.Value));
+  if (!std::get<LabScenario>(*parsed.Value).Placed) Say(ToQString(kLectures[index].Title));
 }
 
 QWidget* LabWindow::MakeSettings() {
@@ -388,7 +520,8 @@ void LabWindow::SettingsChanged() {
 bool LabWindow::SavePicture(const QString& path, QString& error) const {
   const QSize size = view_->isVisible() ? view_->size() : QSize(1600, 900);
   const NetworkLayout layout = NetworkView::LayoutIn(session_.Settings(), size);
-  return WritePictureFile(NetworkPicture(session_, layout), size, view_->font(), path, error);
+  return WritePictureFile(NetworkPicture(session_, layout), size, view_->font(), PicturePath(path),
+                          error);
 }
 
 void LabWindow::Open(const LabScenario& scenario) {

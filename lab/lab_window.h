@@ -12,6 +12,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QSlider;
@@ -37,6 +38,18 @@ class LabWindow : public QWidget {
   // it, or at 1600 x 900 when the window is not on screen. False, with
   // `error` saying why, when the file cannot be made.
   bool SavePicture(const QString& path, QString& error) const;
+  // The same for the chart, and the state as a scenario file; the figures
+  // and the throughput's history as CSV, and the log as text.
+  bool SaveChart(const QString& path, QString& error) const;
+  bool SaveScenario(const QString& path, QString& error) const;
+  bool SaveFigures(const QString& path, QString& error) const;
+  bool SaveHistory(const QString& path, QString& error) const;
+  bool SaveLog(const QString& path, QString& error) const;
+  // Opens a scenario file as `banyan-lab FILE` does; false, with `error`
+  // saying why, leaving the lab as it was, when it is not one.
+  bool OpenScenarioFile(const QString& path, QString& error);
+  // One of the lecture's ready scenarios (kLectures).
+  void OpenLecture(std::size_t index);
 
   const LabSession& Session() const { return session_; }
   bool Running() const { return timer_.isActive(); }
@@ -44,6 +57,10 @@ class LabWindow : public QWidget {
   int CyclesPerSecond() const;
 
  private:
+  QMenuBar* MakeMenus();
+  // Asks where to save, saves, and says what came of it.
+  void SaveAs(const QString& suggested, const QString& filter,
+              bool (LabWindow::*save)(const QString&, QString&) const);
   QWidget* MakeSettings();
   QWidget* MakeFilling();
   QWidget* MakeControls();

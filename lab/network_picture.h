@@ -75,6 +75,8 @@ draw::Picture FabricPicture(const LabSession& session, const NetworkLayout& layo
 // a column's heading ("ступень 2", or the number alone where the word does
 // not fit); the ports' numbers, with the outputs' colours and read-outs.
 inline constexpr draw::Color kDropRed{200, 0, 0};
+inline constexpr draw::Color kEmptySlot{190, 190, 190};  // a queue's free place
+inline constexpr draw::Color kQueueFill{225, 225, 225};  // how full a long queue is
 void AddLossCross(draw::Picture& picture, const draw::Box& spot);
 void AddColumnHeader(draw::Picture& picture, const NetworkLayout& layout, int column,
                      const std::string& word, const std::string& number);

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
+#include <QSaveFile>
 #include <QSvgGenerator>
 #include <cerrno>
 #include <cstring>
@@ -14,13 +15,19 @@ namespace banyan::lab {
 
 bool WritePictureFile(const draw::Picture& picture, QSize size, const QFont& font,
                       const QString& path, QString& error) {
+  return WritePaintingFile(size, path, error,
+                           [&](QPainter& painter) { ui::PaintPicture(painter, picture, font); });
+}
+
+bool WritePaintingFile(QSize size, const QString& path, QString& error,
+                       const std::function<void(QPainter&)>& paint) {
   // Opened here, so that a failure says why in the system's words.
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
     error = QString::fromLocal8Bit(std::strerror(errno));
     return false;
   }
-  if (path.endsWith(QStringLiteral(".svg"))) {
+  if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
     QSvgGenerator generator;
     generator.setOutputDevice(&file);
     generator.setSize(size);
@@ -32,7 +39,7 @@ bool WritePictureFile(const draw::Picture& picture, QSize size, const QFont& fon
       return false;
     }
     painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
-    ui::PaintPicture(painter, picture, font);
+    paint(painter);
     if (!painter.end()) {
       error = QStringLiteral("cannot be written");
       return false;
@@ -47,12 +54,26 @@ bool WritePictureFile(const draw::Picture& picture, QSize size, const QFont& fon
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    ui::PaintPicture(painter, picture, font);
+    paint(painter);
   }
   QImageWriter writer(&file, "png");
   if (writer.write(image) && file.flush()) return true;
   error = QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : EIO));
   return false;
+}
+
+bool WriteTextFile(const QString& path, const std::string& text, QString& error) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+  }
+  const auto size = static_cast<qint64>(text.size());
+  if (file.write(text.data(), size) != size || !file.commit()) {
+    error = file.errorString();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace banyan::lab

@@ -249,6 +249,14 @@ ParsedScenario Study(Reader& pairs) {
 
 }  // namespace
 
+LabScenario ScenarioOf(const LabSession& session) {
+  LabScenario scenario;
+  scenario.Settings = session.Settings();
+  scenario.Placed = session.Placed();
+  scenario.Cycle = session.Cycle();
+  return scenario;
+}
+
 ParsedScenario ParseScenario(std::string_view text) {
   std::map<std::string, std::string> pairs;
   std::size_t at = 0;

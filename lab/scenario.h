@@ -48,6 +48,10 @@ struct LabScenario {
   }
 };
 
+// The session's state as a scenario that opens it again: its settings, the
+// permutation placed on its empty network, and the cycles counted since.
+LabScenario ScenarioOf(const LabSession& session);
+
 // A load study: banyan-load's own arguments.
 struct StudyScenario {
   std::string Arguments = "--stages 3 --sweep 0.1:1:0.1";

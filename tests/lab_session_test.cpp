@@ -2,8 +2,11 @@
 // cycle, with what the picture needs of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <numeric>
+#include <sstream>
 #include <string>
 
 #include "lab/lab_figures.h"
@@ -245,6 +248,66 @@ TEST(LabTextsTest, EveryMnemonicNamesOneControl) {
     EXPECT_TRUE(fresh) << label << " shares its letter with " << where->second;
   }
   EXPECT_EQ(letter(texts::kPause), letter(texts::kRun)) << "the same button, the same letter";
+}
+
+}  // namespace
+}  // namespace banyan::lab
+
+namespace banyan::lab {
+namespace {
+
+std::map<std::string, std::string> CsvRows(const std::string& csv) {
+  std::map<std::string, std::string> rows;
+  std::istringstream in(csv);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "name,value");
+  while (std::getline(in, line)) {
+    const std::size_t comma = line.find(',');
+    EXPECT_NE(comma, std::string::npos) << line;
+    EXPECT_TRUE(rows.emplace(line.substr(0, comma), line.substr(comma + 1)).second) << line;
+  }
+  return rows;
+}
+
+// The exported figures are the session's own: the counts, every output's
+// read-outs adding up to them, the throughput with its interval; and the
+// history, every point of the chart.
+TEST(LabSessionTest, ExportedFiguresAreTheSessionsOwn) {
+  LabSettings settings;
+  settings.Fabric = load::FabricKind::CrossbarInput;
+  settings.Stages = 4;
+  settings.Depth = 3;
+  settings.Load = 0.9;
+  LabSession session(settings);
+  for (int cycle = 0; cycle < 2500; ++cycle) session.Step();
+  const auto rows = CsvRows(FiguresCsv(session));
+  const load::Counters& c = session.Count();
+  EXPECT_EQ(rows.at("fabric"), "crossbar-input");
+  EXPECT_EQ(rows.at("ports"), "16");
+  EXPECT_EQ(rows.at("buffer_depth"), "3");
+  EXPECT_EQ(rows.at("wiring"), "") << "a crossbar has no wiring";
+  EXPECT_EQ(rows.at("cycles"), "2500");
+  EXPECT_EQ(rows.at("read_out"), std::to_string(c.ReadOut));
+  EXPECT_EQ(rows.at("refused"), std::to_string(c.Refused));
+  std::uint64_t perOutput = 0;
+  for (std::uint32_t output = 0; output < 16; ++output) {
+    perOutput += std::stoull(rows.at("read_out_" + std::to_string(output)));
+  }
+  EXPECT_EQ(perOutput, c.ReadOut);
+  EXPECT_NEAR(std::stod(rows.at("throughput")), session.Throughput().Mean, 1e-6);
+  EXPECT_NEAR(std::stod(rows.at("throughput_ci95")), session.Throughput().HalfWidth, 1e-6);
+  EXPECT_NEAR(std::stod(rows.at("theory_1")), 2 - std::sqrt(2.0), 1e-6);
+  EXPECT_NEAR(std::stod(rows.at("delay_mean")),
+              static_cast<double>(c.DelaySum) / static_cast<double>(c.ReadOut), 1e-6);
+
+  const std::string history = HistoryCsv(session);
+  const auto& points = session.ThroughputHistory();
+  EXPECT_EQ(static_cast<std::size_t>(std::count(history.begin(), history.end(), '\n')),
+            points.size() + 1);
+  const std::string last = history.substr(history.rfind('\n', history.size() - 2) + 1);
+  EXPECT_EQ(last, std::to_string(points.back().Cycle) + "," +
+                      std::to_string(points.back().Throughput).substr(0, 8) + "\n");
 }
 
 }  // namespace

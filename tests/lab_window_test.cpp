@@ -5,24 +5,31 @@
 #include <cmath>
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtCharts/QChartView>
 #include <QtCharts/QValueAxis>
 
 #include "lab/lab_texts.h"
 #include "lab/lab_window.h"
+#include "lab/lectures.h"
 #include "lab/network_picture.h"
+#include "lab/picture_file.h"
+#include "lab/scenario.h"
 #include "ui/picture_painter.h"
 #include "ui/qt_text.h"
 
@@ -315,6 +322,104 @@ TEST_F(LabWindowTest, APermutationThatPassesIsReadOutInNPlusOneCycles) {
   EXPECT_TRUE(Figures().contains(QStringLiteral("Перестановка выведена за 4 цикл.")))
       << Figures().toStdString();
   EXPECT_EQ(window.Session().Count().ReadOut, 8U);
+}
+
+// What the teacher saves opens again as it was: a fabric of the textbook's,
+// a permutation placed and cycles after it, in a window of its own.
+TEST_F(LabWindowTest, ASavedScenarioOpensAsItWasSaved) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  Find<QComboBox>("Fabric")->setCurrentIndex(static_cast<int>(load::FabricKind::BatcherBanyan));
+  Find<QComboBox>("Radix")->setCurrentIndex(1);  // 4x4
+  Find<QSpinBox>("Stages")->setValue(2);
+  Find<QComboBox>("Permutations")->setCurrentIndex(3);  // random
+  QTest::mouseClick(Find<QPushButton>("PlaceChosen"), Qt::LeftButton);
+  for (int i = 0; i < 3; ++i) Press(Qt::Key_F6);
+  const QString path = folder.filePath(QStringLiteral("lecture.txt"));
+  QString error;
+  ASSERT_TRUE(window.SaveScenario(path, error)) << error.toStdString();
+
+  LabWindow again;
+  ASSERT_TRUE(again.OpenScenarioFile(path, error)) << error.toStdString();
+  const LabSettings& s = again.Session().Settings();
+  EXPECT_EQ(s.Fabric, load::FabricKind::BatcherBanyan);
+  EXPECT_EQ(s.Radix, 4);
+  EXPECT_EQ(again.Session().Placed(), window.Session().Placed());
+  EXPECT_EQ(again.Session().Cycle(), 3U);
+  EXPECT_EQ(again.Session().Count().ReadOut, window.Session().Count().ReadOut);
+  EXPECT_EQ(again.findChild<QComboBox*>(QStringLiteral("Radix"))->currentData().toInt(), 4);
+
+  // A file that is not a lab's scenario leaves the lab as it was.
+  const QString exercise = folder.filePath(QStringLiteral("exercise.txt"));
+  ASSERT_TRUE(WriteTextFile(exercise, "view=exercise", error));
+  EXPECT_FALSE(again.OpenScenarioFile(exercise, error));
+  EXPECT_EQ(error, ui::ToQString(texts::kNotLabScenario));
+  EXPECT_EQ(again.Session().Cycle(), 3U);
+  EXPECT_FALSE(again.OpenScenarioFile(folder.filePath(QStringLiteral("none.txt")), error));
+}
+
+// A lecture from the menu sets the window for it: the omega network's
+// controls, and the identity's verdict that it passes.
+TEST_F(LabWindowTest, ALectureSetsTheWindowForIt) {
+  for (std::size_t i = 0; i < std::size(kLectures); ++i) {
+    window.OpenLecture(i);
+    const ParsedScenario parsed = ParseScenario(kLectures[i].Scenario);
+    const LabScenario& lecture = std::get<LabScenario>(*parsed.Value);
+    // The settings as a session takes them: a fabric's own buffer.
+    LabScenario expected;
+    expected.Settings = LabSession(lecture.Settings).Settings();
+    expected.Placed = lecture.Placed;
+    EXPECT_EQ(WriteScenario(expected), WriteScenario(ScenarioOf(window.Session())))
+        << kLectures[i].Title;
+    if (kLectures[i].Title.find("омега") != std::string_view::npos) {
+      EXPECT_EQ(Find<QComboBox>("Wiring")->currentIndex(), static_cast<int>(load::Wiring::Omega));
+      EXPECT_EQ(Message(), ui::ToQString(texts::kPasses));
+    }
+  }
+  const QList<QAction*> lectureMenu = window.findChildren<QMenu*>().at(1)->actions();
+  EXPECT_EQ(lectureMenu.size(), static_cast<qsizetype>(std::size(kLectures)));
+}
+
+// Every export writes its file: the picture and the chart as PNG and SVG,
+// the figures and the history as CSV, the log as text; an unwritable path
+// says why and writes nothing.
+TEST_F(LabWindowTest, EveryExportWritesItsFile) {
+  for (int i = 0; i < 30; ++i) Press(Qt::Key_F6);
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const auto read = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  QString error;
+  for (const char* name : {"network.png", "network.svg"}) {
+    const QString path = folder.filePath(QString::fromLatin1(name));
+    ASSERT_TRUE(window.SavePicture(path, error)) << error.toStdString();
+    EXPECT_GT(read(path).size(), 1000);
+  }
+  const QString chartSvg = folder.filePath(QStringLiteral("chart.svg"));
+  ASSERT_TRUE(window.SaveChart(chartSvg, error)) << error.toStdString();
+  EXPECT_TRUE(read(chartSvg).contains("<svg"));
+  const QString chartPng = folder.filePath(QStringLiteral("chart"));
+  ASSERT_TRUE(window.SaveChart(chartPng, error));
+  EXPECT_TRUE(read(chartPng + QStringLiteral(".png")).startsWith("\x89PNG")) << "a PNG by default";
+  const QString figures = folder.filePath(QStringLiteral("figures.csv"));
+  ASSERT_TRUE(window.SaveFigures(figures, error));
+  EXPECT_TRUE(read(figures).contains("\ncycles,30\n")) << read(figures).toStdString();
+  const QString history = folder.filePath(QStringLiteral("history.csv"));
+  ASSERT_TRUE(window.SaveHistory(history, error));
+  EXPECT_TRUE(read(history).startsWith("cycle,throughput\n"));
+  EXPECT_TRUE(read(history).contains("\n30,"));
+  const QString log = folder.filePath(QStringLiteral("log.txt"));
+  ASSERT_TRUE(window.SaveLog(log, error));
+  EXPECT_EQ(QString::fromUtf8(read(log)).trimmed(),
+            Find<QPlainTextEdit>("Log")->toPlainText().trimmed());
+  EXPECT_TRUE(QString::fromUtf8(read(log)).contains(QStringLiteral("Цикл 30:")));
+
+  const QString nowhere = folder.filePath(QStringLiteral("no/such/folder/figures.csv"));
+  EXPECT_FALSE(window.SaveFigures(nowhere, error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(QFile::exists(nowhere));
 }
 
 // The destination colours, worked out without the toolkit, are the toolkit's

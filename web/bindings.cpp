@@ -193,13 +193,9 @@ class Lab {
     const auto* scenario = std::get_if<lab::LabScenario>(&*parsed.Value);
     if (scenario == nullptr) return "not a scenario of the lab";
     session_.Change(scenario->Settings);
-    placed_.reset();
     return {};
   }
-  void Reset() {
-    session_.Reset();
-    placed_.reset();
-  }
+  void Reset() { session_.Reset(); }
   void RecordEvents(bool on) { session_.RecordEvents(on); }
 
   // `count` cycles; the log lines they add (an empty line before each
@@ -275,23 +271,13 @@ class Lab {
   }
 
   // The state as a scenario text: a link that opens it again.
-  std::string Scenario() const {
-    lab::LabScenario scenario;
-    scenario.Settings = session_.Settings();
-    scenario.Cycle = session_.Cycle();
-    if (placed_) {
-      scenario.Placed = placed_->Permutation;
-      scenario.PlacedAt = placed_->Cycle;
-    }
-    return lab::WriteScenario(scenario);
-  }
+  std::string Scenario() const { return lab::WriteScenario(lab::ScenarioOf(session_)); }
 
  private:
   std::string Place(const lab::Permutation& permutation) {
     // The permutation turns the traffic off and starts on an empty network.
     const bool cleared = session_.Settings().Load > 0;
     const std::uint32_t placed = session_.PlacePermutation(permutation);
-    placed_ = Placement{permutation, session_.Cycle()};
     const auto conflict = lab::FabricConflict(session_.Settings(), permutation);
     const auto wanted = static_cast<std::uint32_t>(
         std::count_if(permutation.begin(), permutation.end(),
@@ -305,12 +291,7 @@ class Lab {
         .Close();
   }
 
-  struct Placement {
-    lab::Permutation Permutation;
-    std::uint64_t Cycle = 0;
-  };
   lab::LabSession session_;
-  std::optional<Placement> placed_;
 };
 
 // Opens a scenario text: which view, and its state as JSON the page sets
