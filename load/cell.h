@@ -12,14 +12,20 @@ enum class Buffering { Single, None };
 enum class Contention { Alternate, Random };
 
 // A packet in flight, packed into one word so that a contact is one load and
-// one store: bit 0 marks a packet, bits 1..20 hold its destination and bits
-// 32..63 a stamp (the load study stamps the cycle it arrived in). 0 is an
-// empty contact.
+// one store: bit 0 marks a packet, bits 1..20 hold its destination, bits
+// 21..31 the input it came in at (whole up to 2048 ports, for a picture to
+// tell) and bits 32..63 a stamp (the load study stamps the cycle it arrived
+// in). 0 is an empty contact.
 using Cell = std::uint64_t;
 inline constexpr int kMaxStages = 20;
+inline constexpr std::uint32_t kSourceMask = 0x7FF;
 
-constexpr Cell MakeCell(std::uint32_t destination, std::uint32_t stamp) {
-  return (Cell{stamp} << 32) | (Cell{destination} << 1) | 1U;
+constexpr Cell MakeCell(std::uint32_t destination, std::uint32_t stamp,
+                        std::uint32_t source = 0) {
+  return (Cell{stamp} << 32) | (Cell{source & kSourceMask} << 21) | (Cell{destination} << 1) | 1U;
+}
+constexpr std::uint32_t Source(Cell cell) {
+  return static_cast<std::uint32_t>(cell >> 21) & kSourceMask;
 }
 constexpr std::uint32_t Destination(Cell cell) {
   return static_cast<std::uint32_t>(cell >> 1) & ((1U << kMaxStages) - 1);

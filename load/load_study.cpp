@@ -316,7 +316,7 @@ const std::vector<std::uint64_t>& LoadRun::Occupied() const {
 
 bool LoadRun::Arrive(std::uint32_t input, std::uint32_t destination, std::uint32_t stamp) {
   ++count_.Offered;
-  const Cell packet = MakeCell(destination, stamp);
+  const Cell packet = MakeCell(destination, stamp, input);
   if (fabric_->Offer(input, packet)) {
     ++count_.Accepted;
     return true;
