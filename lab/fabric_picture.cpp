@@ -33,21 +33,23 @@ struct Queue {
 
 class Painter {
  public:
-  explicit Painter(const NetworkLayout& layout)
+  Painter(const NetworkLayout& layout, const PacketColours& colours, std::vector<PacketSpot>* spots)
       : layout_(layout),
-        ports_(layout.Ports()),
+        colours_(colours),
+        spots_(spots),
         pitch_(layout.Pitch()),
         busyWidth_(std::clamp(pitch_ * 0.22, 2.0, 4.0)),
         mark_(std::clamp(pitch_ * 0.45, 3.0, 14.0)) {}
 
   draw::Picture Done() { return std::move(picture_); }
 
-  void Wire(load::Cell packet, draw::Point from, draw::Point to) {
+  void Wire(load::Cell packet, int column, draw::Point from, draw::Point to) {
     const draw::LineFit fit = from.Y == to.Y ? draw::LineFit::Crisp : draw::LineFit::Smooth;
     if (packet == 0) {
       picture_.Add(draw::Line{from, to, kBlack, 1.0, draw::Dash::Solid, fit});
     } else {
-      picture_.Add(draw::Line{from, to, Colour(packet), busyWidth_, draw::Dash::Solid, fit});
+      picture_.Add(
+          draw::Line{from, to, Colour(packet, column), busyWidth_, draw::Dash::Solid, fit});
     }
   }
 
@@ -59,19 +61,20 @@ class Painter {
   // packet it can hold, the head at the right, next to where it leaves;
   // where its cells would not fit, a bar filled as far as it is full, with
   // the head's cell at its end. Returns where the queue ends.
-  double InputQueue(const draw::Box& box, std::uint32_t port, const Queue& queue, bool lost) {
+  double InputQueue(const draw::Box& box, int column, std::uint32_t port, const Queue& queue,
+                    bool lost) {
     const double y = layout_.PortY(port);
     const double cell = mark_;
     const double room = std::min(std::max(3 * cell, box.W * 0.45), box.W - 4);
     const draw::Box head{box.X + 1.5 + QueueWidth(queue.Capacity, room) - cell, y - cell / 2, cell,
                          cell};
     if (queue.Capacity == 1) {
-      if (queue.Count > 0) picture_.Add(draw::FillBox{head, Colour(queue.At(0))});
+      if (queue.Count > 0) Packet(head, queue.At(0), column, port, 0);
     } else if (queue.Capacity * (cell + 1) <= room) {
       for (std::uint32_t i = 0; i < queue.Capacity; ++i) {
         const draw::Box spot{head.X - i * (cell + 1), head.Y, cell, cell};
         if (i < queue.Count) {
-          picture_.Add(draw::FillBox{spot, Colour(queue.At(i))});
+          Packet(spot, queue.At(i), column, port, i);
         } else {
           picture_.Add(draw::StrokeBox{spot, kEmptySlot, 1.0, false, kWhite});
         }
@@ -81,7 +84,7 @@ class Painter {
       const double full = room * queue.Count / queue.Capacity;
       picture_.Add(draw::FillBox{{Right(bar) - full, bar.Y, full, bar.H}, kQueueFill});
       picture_.Add(draw::StrokeBox{bar, kEmptySlot, 1.0, false, kWhite});
-      if (queue.Count > 0) picture_.Add(draw::FillBox{head, Colour(queue.At(0))});
+      if (queue.Count > 0) Packet(head, queue.At(0), column, port, 0);
     }
     if (lost) AddLossCross(picture_, head);
     return Right(head) + 2;
@@ -99,9 +102,16 @@ class Painter {
   }
 
   // A packet's crossing of a box in the last cycle, in its colour.
-  void Crossing(load::Cell packet, double fromX, std::uint32_t fromPort, double toX,
+  void Crossing(load::Cell packet, int column, double fromX, std::uint32_t fromPort, double toX,
                 std::uint32_t toPort) {
-    Wire(packet, {fromX, layout_.PortY(fromPort)}, {toX, layout_.PortY(toPort)});
+    Wire(packet, column, {fromX, layout_.PortY(fromPort)}, {toX, layout_.PortY(toPort)});
+  }
+
+  // A packet's mark, where pointing at it finds it.
+  void Packet(const draw::Box& spot, load::Cell packet, int column, std::uint32_t port,
+              std::uint32_t place) {
+    picture_.Add(draw::FillBox{spot, Colour(packet, column)});
+    if (spots_ != nullptr) spots_->push_back({spot, packet, column, port, place});
   }
 
   void Label(const draw::Box& box, double freeFrom, int row, int stage) {
@@ -122,9 +132,7 @@ class Painter {
   }
 
   draw::Picture& Picture() { return picture_; }
-  draw::Color Colour(load::Cell packet) const {
-    return DestinationColor(load::Destination(packet), ports_);
-  }
+  draw::Color Colour(load::Cell packet, int column) const { return colours_.Of(packet, column); }
   double Mark() const { return mark_; }
 
  private:
@@ -133,7 +141,8 @@ class Painter {
   }
 
   const NetworkLayout& layout_;
-  std::uint32_t ports_;
+  const PacketColours& colours_;
+  std::vector<PacketSpot>* spots_;
   double pitch_;
   double busyWidth_;
   double mark_;
@@ -152,7 +161,7 @@ void DrawNetwork(Painter& p, const LabSession& session, const NetworkLayout& lay
   const std::uint32_t ports = layout.Ports();
   for (std::uint32_t input = 0; input < ports; ++input) {
     const std::uint32_t port = wires.First(input);
-    p.Wire(0, {layout.InputX(), layout.PortY(input)},
+    p.Wire(0, 1, {layout.InputX(), layout.PortY(input)},
            {layout.Box(1, port / k).X, layout.PortY(port)});
   }
   for (int stage = 1; stage <= stages; ++stage) {
@@ -160,10 +169,10 @@ void DrawNetwork(Painter& p, const LabSession& session, const NetworkLayout& lay
       const draw::Box from = layout.Box(stage, port / k);
       if (stage < stages) {
         const std::uint32_t next = wires.Next(stage, port);
-        p.Wire(session.CrossedOnto(stage + 1, next), {Right(from), layout.PortY(port)},
+        p.Wire(session.CrossedOnto(stage + 1, next), stage + 1, {Right(from), layout.PortY(port)},
                {layout.Box(stage + 1, next / k).X, layout.PortY(next)});
       } else {
-        p.Wire(session.CrossedOnto(stage + 1, port), {Right(from), layout.PortY(port)},
+        p.Wire(session.CrossedOnto(stage + 1, port), stage + 1, {Right(from), layout.PortY(port)},
                {layout.OutputX(), layout.PortY(port)});
       }
     }
@@ -176,7 +185,7 @@ void DrawNetwork(Painter& p, const LabSession& session, const NetworkLayout& lay
       double labelFrom = box.X;
       for (std::uint32_t port = element * k; port < (element + 1) * k; ++port) {
         const double end =
-            p.InputQueue(box, port, QueueOf(level, port), session.LostAt(stage, port));
+            p.InputQueue(box, stage, port, QueueOf(level, port), session.LostAt(stage, port));
         labelFrom = std::max(labelFrom, end);
         if (level.Count(port) == 0) continue;
         const std::uint32_t digit = wires.Digit(load::Destination(level.Front(port)), stage);
@@ -198,8 +207,8 @@ void DrawCrossbar(Painter& p, const LabSession& session, const NetworkLayout& la
   const bool outputQueues = crossbar.QueuesAt() == load::Crossbar::Queues::Output;
   for (std::uint32_t port = 0; port < ports; ++port) {
     const double y = layout.PortY(port);
-    p.Wire(0, {layout.InputX(), y}, {box.X, y});
-    p.Wire(crossbar.Output(port), {Right(box), y}, {layout.OutputX(), y});
+    p.Wire(0, 1, {layout.InputX(), y}, {box.X, y});
+    p.Wire(crossbar.Output(port), 2, {Right(box), y}, {layout.OutputX(), y});
   }
   p.Box(1, 0);
   const double outputsAt = Right(box) - 1;
@@ -207,13 +216,13 @@ void DrawCrossbar(Painter& p, const LabSession& session, const NetworkLayout& la
   if (!outputQueues) {
     const load::Fifos& inputs = crossbar.InputQueues();
     for (std::uint32_t port = 0; port < ports; ++port) {
-      queuesEnd = std::max(queuesEnd,
-                           p.InputQueue(box, port, QueueOf(inputs, port), session.LostAt(1, port)));
+      queuesEnd = std::max(
+          queuesEnd, p.InputQueue(box, 1, port, QueueOf(inputs, port), session.LostAt(1, port)));
     }
     for (std::uint32_t output = 0; output < ports; ++output) {
       const std::uint32_t from = session.CrossedFrom()[output];
       if (from != kNoPacket) {
-        p.Crossing(crossbar.Output(output), queuesEnd, from, outputsAt, output);
+        p.Crossing(crossbar.Output(output), 2, queuesEnd, from, outputsAt, output);
       }
     }
     for (std::uint32_t port = 0; port < ports; ++port) {
@@ -232,7 +241,7 @@ void DrawCrossbar(Painter& p, const LabSession& session, const NetworkLayout& la
       const auto shown = static_cast<std::uint32_t>(std::min<std::size_t>(queue.Count(), fit));
       for (std::uint32_t i = 0; i < shown; ++i) {
         const draw::Box spot{Right(box) - 1.5 - (i + 1) * (cell + 1), y - cell / 2, cell, cell};
-        p.Picture().Add(draw::FillBox{spot, p.Colour(queue.At(i))});
+        p.Packet(spot, queue.At(i), 2, output, i);
       }
       if (queue.Count() > fit) {
         p.Picture().Add(draw::Text{{Right(box) - 2.5 - fit * (cell + 1), y},
@@ -279,9 +288,10 @@ void DrawBatcherBanyan(Painter& p, const LabSession& session, const NetworkLayou
   }
   for (std::uint32_t port = 0; port < ports; ++port) {
     const double y = layout.PortY(port);
-    p.Wire(0, {layout.InputX(), y}, {sorter.X, y});
+    p.Wire(0, 1, {layout.InputX(), y}, {sorter.X, y});
     const std::uint32_t first = wires.First(port);
-    p.Wire(intoStage[port], {Right(sorter), y}, {layout.Box(2, first / k).X, layout.PortY(first)});
+    p.Wire(intoStage[port], 2, {Right(sorter), y},
+           {layout.Box(2, first / k).X, layout.PortY(first)});
   }
   for (int stage = 1; stage <= stages; ++stage) {
     for (std::uint32_t port = 0; port < ports; ++port) {
@@ -290,10 +300,10 @@ void DrawBatcherBanyan(Painter& p, const LabSession& session, const NetworkLayou
                                        (stage < stages ? wires.Next(stage, port) : port)];
       if (stage < stages) {
         const std::uint32_t next = wires.Next(stage, port);
-        p.Wire(packet, {Right(from), layout.PortY(port)},
+        p.Wire(packet, stage + 2, {Right(from), layout.PortY(port)},
                {layout.Box(stage + 2, next / k).X, layout.PortY(next)});
       } else {
-        p.Wire(fabric.Output(port), {Right(from), layout.PortY(port)},
+        p.Wire(fabric.Output(port), stage + 2, {Right(from), layout.PortY(port)},
                {layout.OutputX(), layout.PortY(port)});
       }
     }
@@ -303,10 +313,10 @@ void DrawBatcherBanyan(Painter& p, const LabSession& session, const NetworkLayou
   double queuesEnd = sorter.X + 2;
   for (std::uint32_t port = 0; port < ports; ++port) {
     queuesEnd = std::max(
-        queuesEnd, p.InputQueue(sorter, port, QueueOf(inputs, port), session.LostAt(1, port)));
+        queuesEnd, p.InputQueue(sorter, 1, port, QueueOf(inputs, port), session.LostAt(1, port)));
   }
   for (std::uint32_t r = 0; r < lane; ++r) {
-    p.Crossing(intoStage[r], queuesEnd, sortedFrom[r], Right(sorter) - 1, r);
+    p.Crossing(intoStage[r], 2, queuesEnd, sortedFrom[r], Right(sorter) - 1, r);
   }
   // Inside the banyan's elements, each packet of the pass from the input it
   // came in at to the output its digit names.
@@ -318,7 +328,7 @@ void DrawBatcherBanyan(Painter& p, const LabSession& session, const NetworkLayou
         const load::Cell packet = onWire[static_cast<std::size_t>(stage - 1) * ports + in];
         if (packet == 0) continue;
         const std::uint32_t out = wires.Output(in, wires.Digit(load::Destination(packet), stage));
-        p.Crossing(packet, box.X + 1, in, Right(box) - 1, out);
+        p.Crossing(packet, stage + 1, box.X + 1, in, Right(box) - 1, out);
       }
       p.Label(box, box.X, static_cast<int>(element) + 1, stage + 1);
     }
@@ -332,8 +342,10 @@ void DrawBatcherBanyan(Painter& p, const LabSession& session, const NetworkLayou
 
 }  // namespace
 
-draw::Picture FabricPicture(const LabSession& session, const NetworkLayout& layout) {
-  Painter painter(layout);
+draw::Picture FabricPicture(const LabSession& session, const NetworkLayout& layout,
+                            const PictureOptions& options, std::vector<PacketSpot>* spots) {
+  const PacketColours colours(session, options);
+  Painter painter(layout, colours, spots);
   const load::SwitchFabric& fabric = session.Fabric();
   if (const auto* network = dynamic_cast<const load::DeltaNetwork*>(&fabric)) {
     DrawNetwork(painter, session, layout, *network);
@@ -342,7 +354,7 @@ draw::Picture FabricPicture(const LabSession& session, const NetworkLayout& layo
   } else if (const auto* batcher = dynamic_cast<const load::BatcherBanyan*>(&fabric)) {
     DrawBatcherBanyan(painter, session, layout, *batcher);
   }
-  AddPortColumns(painter.Picture(), session, layout);
+  AddPortColumns(painter.Picture(), session, layout, colours);
   return painter.Done();
 }
 

@@ -144,6 +144,9 @@ namespace banyan::lab::texts {
   X(kChartCycleAxis, "цикл") \
   X(kChartTitle, "Пропускная способность с начала счёта") \
   X(kChartName, "График пропускной способности") \
+  X(kInspectPacket, "Пакет со входа %1 на выход %2 = %3 (в скобках — пройденные биты: %4 из %5), возраст %6 цикл.") \
+  X(kInspectQueuePlace, " В очереди %1-й.") \
+  X(kLegendDigits, "при цвете по биту адреса: синий — следующий элемент направит пакет по 0, оранжевый — по 1") \
   X(kMenuFile, "&Файл") \
   X(kOpenScenario, "&Открыть сценарий…") \
   X(kSaveScenario, "&Сохранить сценарий…") \
@@ -154,6 +157,11 @@ namespace banyan::lab::texts {
   X(kSaveLog, "Сохранить &журнал…") \
   X(kQuit, "&Закрыть") \
   X(kMenuLectures, "&Лекция") \
+  X(kMenuView, "Вид") \
+  X(kColourByDigit, "&Цвет пакета — по цифре адреса, по которой его направит элемент") \
+  X(kZoomIn, "&Крупнее") \
+  X(kZoomOut, "&Мельче") \
+  X(kZoomReset, "&Обычный размер") \
   X(kMenuHelp, "Справка") \
   X(kHelpItem, "Условные обозначения и клавиши (F1)") \
   X(kHelpTitle, "Условные обозначения и клавиши") \

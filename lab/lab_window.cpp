@@ -42,6 +42,17 @@ namespace {
 
 using ui::ToQString;
 
+// A column as wide as its content, and never more than a third of the
+// screen, where the picture needs the rest.
+void FitColumn(QScrollArea* area) {
+  int width = area->widget()->minimumSizeHint().width() +
+              area->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  if (const QScreen* screen = area->screen()) {
+    width = std::min(width, std::max(300, screen->availableSize().width() / 3));
+  }
+  area->setMinimumWidth(width);
+}
+
 // A column that scrolls when the screen is too low for it, so that nothing
 // is ever out of reach on a small screen; it takes no focus of its own.
 QScrollArea* ScrollingColumn(QVBoxLayout* column, QWidget* parent) {
@@ -54,8 +65,7 @@ QScrollArea* ScrollingColumn(QVBoxLayout* column, QWidget* parent) {
   area->setFrameShape(QFrame::NoFrame);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   area->setFocusPolicy(Qt::NoFocus);
-  area->setMinimumWidth(content->minimumSizeHint().width() +
-                        area->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+  FitColumn(area);
   return area;
 }
 
@@ -77,6 +87,7 @@ QString ToQString(const std::string& text) {
 
 LabWindow::LabWindow(QWidget* parent) : QWidget(parent), session_(LabSettings{}) {
   setObjectName(QStringLiteral("LabWindow"));
+  designedFont_ = font();
   setWindowTitle(ToQString(texts::kTitle));
   view_ = new NetworkView(session_, this);
   view_->setObjectName(QStringLiteral("NetworkView"));
@@ -182,12 +193,39 @@ QMenuBar* LabWindow::MakeMenus() {
         QStringLiteral("&%1 ").arg(i + 1) + ToQString(kLectures[i].Title).replace('&', "&&");
     connect(lectures->addAction(title), &QAction::triggered, this, [this, i] { OpenLecture(i); });
   }
+  QMenu* view = bar->addMenu(ToQString(texts::kMenuView));
+  QAction* digits = view->addAction(ToQString(texts::kColourByDigit));
+  digits->setCheckable(true);
+  connect(digits, &QAction::toggled, this, [this](bool on) {
+    view_->SetColouring(on ? Colouring::NextDigit : Colouring::Destination);
+  });
+  view->addSeparator();
+  add(view, texts::kZoomIn, QKeySequence::ZoomIn, [this] { Zoom(zoom_ + 0.25); });
+  add(view, texts::kZoomOut, QKeySequence::ZoomOut, [this] { Zoom(zoom_ - 0.25); });
+  add(view, texts::kZoomReset, QKeySequence(Qt::CTRL | Qt::Key_0), [this] { Zoom(1); });
   QMenu* help = bar->addMenu(ToQString(texts::kMenuHelp));
   add(help, texts::kHelpItem, QKeySequence::HelpContents, [this] {
     HelpDialog dialog(this);
     dialog.exec();
   });
   return bar;
+}
+
+void LabWindow::Zoom(double factor) {
+  zoom_ = std::clamp(factor, 1.0, 2.5);
+  QFont font = designedFont_;
+  if (font.pointSizeF() > 0) {
+    font.setPointSizeF(designedFont_.pointSizeF() * zoom_);
+  } else {
+    font.setPixelSize(static_cast<int>(std::lround(designedFont_.pixelSize() * zoom_)));
+  }
+  setFont(font);
+  // The columns widen with their text, as far as the screen lets them.
+  for (QScrollArea* area : findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly)) {
+    FitColumn(area);
+  }
+  view_->SetTextScale(zoom_);
+  chart_->SetTextScale(zoom_);
 }
 
 void LabWindow::SaveAs(const QString& suggested, const QString& filter,
@@ -519,9 +557,9 @@ void LabWindow::SettingsChanged() {
 
 bool LabWindow::SavePicture(const QString& path, QString& error) const {
   const QSize size = view_->isVisible() ? view_->size() : QSize(1600, 900);
-  const NetworkLayout layout = NetworkView::LayoutIn(session_.Settings(), size);
-  return WritePictureFile(NetworkPicture(session_, layout), size, view_->font(), PicturePath(path),
-                          error);
+  const NetworkLayout layout = NetworkView::LayoutIn(session_.Settings(), size, view_->TextScale());
+  return WritePictureFile(NetworkPicture(session_, layout, view_->Options()), size, view_->font(),
+                          PicturePath(path), error);
 }
 
 void LabWindow::Open(const LabScenario& scenario) {

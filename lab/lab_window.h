@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QFont>
 #include <QTimer>
 #include <QWidget>
 
@@ -50,6 +51,10 @@ class LabWindow : public QWidget {
   bool OpenScenarioFile(const QString& path, QString& error);
   // One of the lecture's ready scenarios (kLectures).
   void OpenLecture(std::size_t index);
+  // Everything larger for a projector: the panels' text, the picture's and
+  // the chart's, by `factor` from the designed size (1 to 2.5).
+  void Zoom(double factor);
+  double ZoomFactor() const { return zoom_; }
 
   const LabSession& Session() const { return session_; }
   bool Running() const { return timer_.isActive(); }
@@ -89,6 +94,8 @@ class LabWindow : public QWidget {
   void ForgetStateMessage();
 
   LabSession session_;
+  double zoom_ = 1;
+  QFont designedFont_;
   QTimer timer_;
   QElapsedTimer sinceTick_;
   double owed_ = 0;

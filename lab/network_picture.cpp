@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "draw/scheme_picture.h"
+#include "lab/lab_figures.h"
 #include "lab/lab_texts.h"
 #include "model/messages.h"
 
@@ -98,13 +99,14 @@ int Columns(const LabSettings& settings) {
 
 NetworkLayout::NetworkLayout(int stages, draw::Box area) : NetworkLayout(TwoByTwo(stages), area) {}
 
-NetworkLayout::NetworkLayout(const LabSettings& settings, draw::Box area)
+NetworkLayout::NetworkLayout(const LabSettings& settings, draw::Box area, double textScale)
     : stages_(Columns(settings)),
       ports_(lab::Ports(settings)),
       radix_(static_cast<std::uint32_t>(settings.Radix)),
       firstElementColumn_(settings.Fabric == load::FabricKind::Banyan          ? 1
                           : settings.Fabric == load::FabricKind::BatcherBanyan ? 2
                                                                                : stages_ + 1),
+      textScale_(textScale),
       area_(area) {
   const int stages = stages_;
   const int bits = std::countr_zero(ports_);
@@ -163,7 +165,7 @@ draw::Box NetworkLayout::StageHeader(int stage) const {
 }
 
 double NetworkLayout::FontPixels() const {
-  return std::clamp(pitch_ * 0.8, 7.0, 14.0);
+  return std::clamp(pitch_ * 0.8, 7.0, 14.0) * textScale_;
 }
 
 draw::Color DestinationColor(std::uint32_t output, std::uint32_t ports) {
@@ -173,8 +175,86 @@ draw::Color DestinationColor(std::uint32_t output, std::uint32_t ports) {
   return FromHsv(static_cast<int>(hue), 230, value);
 }
 
-draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& layout) {
-  if (!IsTwoByTwoBanyan(session.Settings())) return FabricPicture(session, layout);
+draw::Color DigitColor(std::uint32_t digit) {
+  static constexpr draw::Color kPalette[] = {
+      {0, 114, 178},  {230, 159, 0}, {0, 158, 115}, {204, 121, 167},
+      {86, 180, 233}, {213, 94, 0},  {170, 150, 0}, {0, 0, 0},
+  };
+  return kPalette[digit % std::size(kPalette)];
+}
+
+PacketColours::PacketColours(const LabSession& session, const PictureOptions& options)
+    : ports_(session.Ports()),
+      stages_(session.Settings().Fabric == load::FabricKind::Banyan ||
+                      session.Settings().Fabric == load::FabricKind::BatcherBanyan
+                  ? session.Settings().Stages
+                  : 0),
+      firstElementColumn_(session.Settings().Fabric == load::FabricKind::BatcherBanyan ? 2 : 1),
+      digitBits_(std::countr_zero(static_cast<unsigned>(session.Settings().Radix))),
+      options_(options) {}
+
+draw::Color PacketColours::Of(load::Cell packet, int column) const {
+  const std::uint32_t destination = load::Destination(packet);
+  if (options_.Highlight && destination != *options_.Highlight) return {215, 215, 215};
+  if (options_.Colours == Colouring::Destination || stages_ == 0) {
+    return DestinationColor(destination, ports_);
+  }
+  // The stage that routes it next; at the outputs, the last, which brought
+  // it there.
+  const int stage = std::clamp(column - firstElementColumn_ + 1, 1, stages_);
+  const int shift = digitBits_ * (stages_ - stage);
+  return DigitColor((destination >> shift) & ((1U << digitBits_) - 1));
+}
+
+draw::Color PacketColours::OfOutput(std::uint32_t output) const {
+  if (options_.Colours == Colouring::Destination || stages_ == 0) {
+    return DestinationColor(output, ports_);
+  }
+  return DigitColor(output & ((1U << digitBits_) - 1));
+}
+
+std::optional<PacketSpot> SpotAt(const std::vector<PacketSpot>& spots, draw::Point point) {
+  for (const PacketSpot& spot : spots) {
+    const draw::Box& a = spot.Area;
+    if (point.X >= a.X - 1 && point.X <= a.X + a.W + 1 && point.Y >= a.Y - 1 &&
+        point.Y <= a.Y + a.H + 1) {
+      return spot;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string DescribePacket(const LabSession& session, const NetworkLayout& layout,
+                           const PacketSpot& spot) {
+  const std::uint32_t destination = load::Destination(spot.Packet);
+  const int bits = std::countr_zero(layout.Ports());
+  const int digitBits = layout.DigitBits();
+  // Digits routed by: the stages of elements it has crossed.
+  const int columnsCrossed = spot.Column - layout.FirstElementColumn();
+  const int routed = layout.FirstElementColumn() > layout.Stages()
+                         ? (spot.Column > layout.Stages() ? bits : 0)
+                         : std::clamp(columnsCrossed, 0, bits / digitBits) * digitBits;
+  std::string binary = "[";
+  for (int bit = bits - 1; bit >= 0; --bit) {
+    if (bits - 1 - bit == routed) binary += ']';
+    binary += ((destination >> bit) & 1U) != 0 ? '1' : '0';
+  }
+  if (routed == bits) binary += ']';
+  const auto n = [](auto value) { return std::to_string(value); };
+  return Fill(texts::kInspectPacket,
+              {n(load::Source(spot.Packet)), n(destination), binary, n(routed), n(bits),
+               // Stamps and ages count modulo 2^32, as the run counts them.
+               n(static_cast<std::uint32_t>(session.Cycle()) - load::Stamp(spot.Packet))}) +
+         (spot.Place > 0 ? Fill(texts::kInspectQueuePlace, {n(spot.Place + 1)}) : std::string());
+}
+
+draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& layout,
+                             const PictureOptions& options, std::vector<PacketSpot>* spots) {
+  if (spots != nullptr) spots->clear();
+  if (!IsTwoByTwoBanyan(session.Settings())) {
+    return FabricPicture(session, layout, options, spots);
+  }
+  const PacketColours colours(session, options);
   draw::Picture picture;
   const load::BanyanNetwork& network = session.Network();
   const int stages = layout.Stages();
@@ -183,12 +263,13 @@ draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& lay
   const double busyWidth = std::clamp(pitch * 0.22, 2.0, 4.0);
   // Level lines land on whole pixels and stay crisp; only the slanted wires
   // between stages are smoothed.
-  const auto wire = [&](load::Cell packet, draw::Point from, draw::Point to, draw::LineFit fit) {
+  const auto wire = [&](load::Cell packet, int column, draw::Point from, draw::Point to,
+                        draw::LineFit fit) {
     if (packet == 0) {
       picture.Add(draw::Line{from, to, kBlack, 1.0, draw::Dash::Solid, fit});
     } else {
-      picture.Add(draw::Line{from, to, DestinationColor(load::Destination(packet), ports),
-                             busyWidth, draw::Dash::Solid, fit});
+      picture.Add(
+          draw::Line{from, to, colours.Of(packet, column), busyWidth, draw::Dash::Solid, fit});
     }
   };
   const draw::Font font{layout.FontPixels(), false};
@@ -197,15 +278,16 @@ draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& lay
   // colour of the packet at its end.
   for (std::uint32_t port = 0; port < ports; ++port) {
     const double y = layout.PortY(port);
-    wire(network.At(1, port), {layout.InputX(), y}, {layout.Box(1, port / 2).X, y},
+    wire(network.At(1, port), 1, {layout.InputX(), y}, {layout.Box(1, port / 2).X, y},
          draw::LineFit::Crisp);
-    wire(network.At(stages + 1, port), {Right(layout.Box(stages, port / 2)), y},
+    wire(network.At(stages + 1, port), stages + 1, {Right(layout.Box(stages, port / 2)), y},
          {layout.OutputX(), y}, draw::LineFit::Crisp);
   }
   for (int stage = 1; stage < stages; ++stage) {
     for (std::uint32_t port = 0; port < ports; ++port) {
       const std::uint32_t next = network.NextInput(stage, port);
-      wire(network.At(stage + 1, next), {Right(layout.Box(stage, port / 2)), layout.PortY(port)},
+      wire(network.At(stage + 1, next), stage + 1,
+           {Right(layout.Box(stage, port / 2)), layout.PortY(port)},
            {layout.Box(stage + 1, next / 2).X, layout.PortY(next)}, draw::LineFit::Smooth);
     }
   }
@@ -238,7 +320,10 @@ draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& lay
         const load::Cell waiting = network.At(stage, 2 * row + static_cast<std::uint32_t>(k));
         const draw::Box spot{box.X + 1.5, y - mark / 2, mark, mark};
         if (waiting != 0) {
-          picture.Add(draw::FillBox{spot, DestinationColor(load::Destination(waiting), ports)});
+          picture.Add(draw::FillBox{spot, colours.Of(waiting, stage)});
+          if (spots != nullptr) {
+            spots->push_back({spot, waiting, stage, 2 * row + static_cast<std::uint32_t>(k), 0});
+          }
         }
         if (element.Dropped[k]) AddLossCross(picture, spot);
       }
@@ -265,7 +350,7 @@ draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& lay
   for (int stage = 1; stage <= stages; ++stage) {
     AddColumnHeader(picture, layout, stage, std::string(texts::kStageWord), std::to_string(stage));
   }
-  AddPortColumns(picture, session, layout);
+  AddPortColumns(picture, session, layout, colours);
   return picture;
 }
 
@@ -291,8 +376,8 @@ void AddColumnHeader(draw::Picture& picture, const NetworkLayout& layout, int co
                          draw::VerticalAnchor::Middle, font, kBlack, draw::TextGround::None});
 }
 
-void AddPortColumns(draw::Picture& picture, const LabSession& session,
-                    const NetworkLayout& layout) {
+void AddPortColumns(draw::Picture& picture, const LabSession& session, const NetworkLayout& layout,
+                    const PacketColours& colours) {
   // Port numbers under "входы" and "выходы", as the designed window writes
   // them: the inputs in decimal, the outputs in binary (the address bits the
   // stages route by, the first stage's the leftmost), each with its colour
@@ -315,7 +400,7 @@ void AddPortColumns(draw::Picture& picture, const LabSession& session,
     const double y = layout.PortY(port);
     text({Right(inputs), y}, std::to_string(port), draw::HorizontalAnchor::Right);
     const double key = std::min(pitch * 0.7, 10.0);
-    picture.Add(draw::FillBox{{outputs.X, y - key / 2, key, key}, DestinationColor(port, ports)});
+    picture.Add(draw::FillBox{{outputs.X, y - key / 2, key, key}, colours.OfOutput(port)});
     std::string binary;
     for (int bit = bits - 1; bit >= 0; --bit) {
       binary += ((port >> bit) & 1U) != 0 ? '1' : '0';

@@ -1,6 +1,9 @@
 #include "lab/network_view.h"
 
+#include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "lab/network_picture.h"
 #include "ui/picture_painter.h"
@@ -16,16 +19,64 @@ NetworkView::NetworkView(const LabSession& session, QWidget* parent)
   setFocusPolicy(Qt::NoFocus);
 }
 
-NetworkLayout NetworkView::LayoutIn(const LabSettings& settings, QSize size) {
+NetworkLayout NetworkView::LayoutIn(const LabSettings& settings, QSize size, double textScale) {
   constexpr double kMargin = 6;
   return NetworkLayout(settings,
-                       {kMargin, kMargin, size.width() - 2 * kMargin, size.height() - 2 * kMargin});
+                       {kMargin, kMargin, size.width() - 2 * kMargin, size.height() - 2 * kMargin},
+                       textScale);
+}
+
+NetworkLayout NetworkView::Layout() const {
+  return LayoutIn(session_.Settings(), size(), textScale_);
+}
+
+void NetworkView::SetColouring(Colouring colouring) {
+  options_.Colours = colouring;
+  update();
+}
+
+void NetworkView::SetTextScale(double scale) {
+  textScale_ = scale;
+  update();
 }
 
 void NetworkView::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
-  const NetworkLayout layout = LayoutIn(session_.Settings(), size());
-  ui::PaintPicture(painter, NetworkPicture(session_, layout), font());
+  ui::PaintPicture(painter, NetworkPicture(session_, Layout(), options_), font());
+}
+
+std::optional<PacketSpot> NetworkView::SpotAt(QPoint point) const {
+  std::vector<PacketSpot> spots;
+  NetworkPicture(session_, Layout(), options_, &spots);
+  return lab::SpotAt(spots, {static_cast<double>(point.x()), static_cast<double>(point.y())});
+}
+
+QString NetworkView::TextAt(QPoint point) const {
+  const std::optional<PacketSpot> spot = SpotAt(point);
+  return spot ? QString::fromStdString(DescribePacket(session_, Layout(), *spot)) : QString();
+}
+
+bool NetworkView::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString text = TextAt(help->pos());
+    if (text.isEmpty()) {
+      QToolTip::hideText();
+      event->ignore();
+    } else {
+      QToolTip::showText(help->globalPos(), text, this);
+    }
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void NetworkView::mousePressEvent(QMouseEvent* event) {
+  const std::optional<PacketSpot> spot = SpotAt(event->position().toPoint());
+  const std::optional<std::uint32_t> chosen =
+      spot ? std::optional(load::Destination(spot->Packet)) : std::nullopt;
+  options_.Highlight = chosen == options_.Highlight ? std::nullopt : chosen;
+  update();
 }
 
 }  // namespace banyan::lab

@@ -75,6 +75,26 @@ ThroughputChart::ThroughputChart(const LabSession& session, QWidget* parent)
   setRenderHint(QPainter::Antialiasing);
   setFocusPolicy(Qt::NoFocus);
   setAccessibleName(ToQString(texts::kChartName));
+  titleFont_ = chart->titleFont();
+  labelFont_ = cycles_->labelsFont();
+  Refresh();
+}
+
+void ThroughputChart::SetTextScale(double scale) {
+  const auto scaled = [scale](QFont font) {
+    if (font.pointSizeF() > 0) {
+      font.setPointSizeF(font.pointSizeF() * scale);
+    } else {
+      font.setPixelSize(static_cast<int>(std::lround(font.pixelSize() * scale)));
+    }
+    return font;
+  };
+  chart()->setTitleFont(scaled(titleFont_));
+  chart()->legend()->setFont(scaled(labelFont_));
+  for (QValueAxis* axis : {cycles_, throughput_}) {
+    axis->setLabelsFont(scaled(labelFont_));
+    axis->setTitleFont(scaled(labelFont_));
+  }
   Refresh();
 }
 

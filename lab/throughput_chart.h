@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QtCharts/QChartView>
 
 #include "lab/lab_session.h"
@@ -22,9 +23,13 @@ class ThroughputChart : public QChartView {
   void Refresh();
 
   QSize sizeHint() const override { return {330, 230}; }
+  // The chart's text, from 1 (its designed size) up, for a projector.
+  void SetTextScale(double scale);
 
  private:
   const LabSession& session_;
+  QFont titleFont_;
+  QFont labelFont_;
   QLineSeries* measured_;
   QLineSeries* patel_;
   QLineSeries* crossbar_;

@@ -11,6 +11,7 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,7 @@
 #include "lab/lab_window.h"
 #include "lab/lectures.h"
 #include "lab/network_picture.h"
+#include "lab/network_view.h"
 #include "lab/picture_file.h"
 #include "lab/scenario.h"
 #include "ui/picture_painter.h"
@@ -420,6 +422,41 @@ TEST_F(LabWindowTest, EveryExportWritesItsFile) {
   EXPECT_FALSE(window.SaveFigures(nowhere, error));
   EXPECT_FALSE(error.isEmpty());
   EXPECT_FALSE(QFile::exists(nowhere));
+}
+
+// For a projector everything grows together: the panels' text, the
+// picture's and the chart's; Ctrl+0 brings the designed size back.
+TEST_F(LabWindowTest, ZoomMakesEverythingLarger) {
+  const double before = QFontInfo(Find<QLabel>("Figures")->font()).pixelSize();
+  const NetworkView* view = Find<NetworkView>("NetworkView");
+  const double pictureBefore = view->Layout().FontPixels();
+  QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
+  QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(window.ZoomFactor(), 1.5);
+  EXPECT_GE(QFontInfo(Find<QLabel>("Figures")->font()).pixelSize(), before * 1.4);
+  EXPECT_DOUBLE_EQ(view->Layout().FontPixels(), pictureBefore * 1.5);
+  QTest::keyClick(&window, Qt::Key_0, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(window.ZoomFactor(), 1.0);
+  EXPECT_EQ(QFontInfo(Find<QLabel>("Figures")->font()).pixelSize(), before);
+}
+
+// Pointing at a packet tells its way; clicking it highlights its
+// destination's packets, clicking it again shows them all.
+TEST_F(LabWindowTest, PointingAtAPacketTellsItsWayAndAClickHighlightsItsDestination) {
+  for (int i = 0; i < 5; ++i) Press(Qt::Key_F6);
+  NetworkView* view = Find<NetworkView>("NetworkView");
+  std::vector<PacketSpot> spots;
+  NetworkPicture(window.Session(), view->Layout(), view->Options(), &spots);
+  ASSERT_FALSE(spots.empty());
+  const QPoint at(static_cast<int>(spots[0].Area.X + spots[0].Area.W / 2),
+                  static_cast<int>(spots[0].Area.Y + spots[0].Area.H / 2));
+  EXPECT_EQ(view->TextAt(at).toStdString(),
+            DescribePacket(window.Session(), view->Layout(), spots[0]));
+  EXPECT_TRUE(view->TextAt(QPoint(1, 1)).isEmpty());
+  QTest::mouseClick(view, Qt::LeftButton, {}, at);
+  EXPECT_EQ(view->Options().Highlight, load::Destination(spots[0].Packet));
+  QTest::mouseClick(view, Qt::LeftButton, {}, at);
+  EXPECT_FALSE(view->Options().Highlight.has_value());
 }
 
 // The destination colours, worked out without the toolkit, are the toolkit's

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <bit>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -14,6 +15,7 @@
 #include "draw/picture.h"
 #include "draw/scheme_picture.h"
 #include "lab/lab_figures.h"
+#include "lab/lab_texts.h"
 #include "lab/network_picture.h"
 #include "lab/scenario.h"
 #include "model/messages.h"
@@ -269,6 +271,147 @@ TEST(NetworkPictureTest, ElementsAreNamedAsTheLogNamesThem) {
   }
 }
 
+// Every box of a fabric's picture is where its layout puts it: a network's
+// k x k elements k ports tall, a crossbar's one box; each input shows a cell
+// for every packet its queue can hold; and a packet that crossed a crossbar
+// in the last cycle is drawn across its box, from its input to its output,
+// in its colour.
+TEST(FabricPictureTest, BoxesQueuesAndCrossingsAreWhereTheFabricHasThem) {
+  const auto boxes = [](const draw::Picture& picture) {
+    std::vector<draw::Box> found;
+    for (const draw::Operation& operation : picture.Operations) {
+      const auto* box = std::get_if<draw::StrokeBox>(&operation);
+      if (box != nullptr && box->Stroke == draw::kBlack) found.push_back(box->Area);
+    }
+    return found;
+  };
+  const auto freeSlots = [](const draw::Picture& picture) {
+    int count = 0;
+    for (const draw::Operation& operation : picture.Operations) {
+      const auto* box = std::get_if<draw::StrokeBox>(&operation);
+      if (box != nullptr && box->Stroke == kEmptySlot && box->Area.W < 20) ++count;
+    }
+    return count;
+  };
+  LabSettings network;
+  network.Radix = 4;
+  network.Stages = 2;
+  network.Depth = 3;
+  network.Load = 0;
+  LabSession empty(network);
+  const NetworkLayout layout(network, {0, 0, 1200, 700});
+  const std::vector<draw::Box> elements = boxes(NetworkPicture(empty, layout));
+  ASSERT_EQ(elements.size(), 8U) << "two stages of four 4x4 elements";
+  for (const draw::Box& box : elements)
+    EXPECT_NEAR(box.H, 4 * layout.Pitch(), layout.Pitch() * 0.31);
+  EXPECT_EQ(freeSlots(NetworkPicture(empty, layout)), 2 * 16 * 3) << "every place of every queue";
+  ASSERT_TRUE(empty.PlacePacket(5, 9));
+  EXPECT_EQ(freeSlots(NetworkPicture(empty, layout)), 2 * 16 * 3 - 1) << "one taken";
+
+  LabSettings crossbar;
+  crossbar.Fabric = load::FabricKind::CrossbarInput;
+  crossbar.Stages = 3;
+  crossbar.Load = 0;
+  LabSession session(crossbar);
+  ASSERT_TRUE(session.PlacePacket(2, 6));
+  const NetworkLayout wide(crossbar, {0, 0, 1200, 700});
+  ASSERT_EQ(boxes(NetworkPicture(session, wide)).size(), 1U);
+  session.Step();
+  const draw::Color colour = DestinationColor(6, 8);
+  bool crossed = false;
+  for (const draw::Operation& operation : NetworkPicture(session, wide).Operations) {
+    const auto* line = std::get_if<draw::Line>(&operation);
+    if (line != nullptr && line->Stroke == colour && line->From.Y == wide.PortY(2) &&
+        line->To.Y == wide.PortY(6)) {
+      crossed = true;
+    }
+  }
+  EXPECT_TRUE(crossed) << "input 2 to output 6, across the crossbar";
+}
+
+// Coloured by the next address digit, every packet's mark takes the colour
+// of the digit its element routes it by, from a palette of k colours; a
+// highlighted destination keeps its colour and every other packet is pale.
+TEST(FabricPictureTest, PacketsAreColouredByTheirNextDigitOrHighlighted) {
+  for (const int radix : {2, 4}) {
+    LabSettings settings;
+    settings.Radix = radix;
+    settings.Stages = radix == 2 ? 3 : 2;
+    settings.Load = 0.9;
+    settings.Depth = radix == 2 ? 1 : 4;
+    LabSession session(settings);
+    for (int i = 0; i < 20; ++i) session.Step();
+    const NetworkLayout layout(settings, {0, 0, 1200, 700});
+    std::vector<PacketSpot> spots;
+    const draw::Picture picture =
+        NetworkPicture(session, layout, {Colouring::NextDigit, std::nullopt}, &spots);
+    ASSERT_GT(spots.size(), 5U);
+    const int bits = std::countr_zero(static_cast<unsigned>(radix));
+    for (const PacketSpot& spot : spots) {
+      const std::uint32_t digit =
+          (load::Destination(spot.Packet) >> (bits * (settings.Stages - spot.Column))) &
+          static_cast<std::uint32_t>(radix - 1);
+      bool drawn = false;
+      for (const draw::Operation& operation : picture.Operations) {
+        const auto* fill = std::get_if<draw::FillBox>(&operation);
+        if (fill != nullptr && fill->Area.X == spot.Area.X && fill->Area.Y == spot.Area.Y) {
+          drawn = fill->Fill == DigitColor(digit);
+        }
+      }
+      EXPECT_TRUE(drawn) << "radix " << radix << ", column " << spot.Column;
+    }
+    const std::uint32_t chosen = load::Destination(spots.front().Packet);
+    NetworkPicture(session, layout, {Colouring::Destination, chosen}, &spots);
+    const draw::Picture highlighted =
+        NetworkPicture(session, layout, {Colouring::Destination, chosen});
+    for (const draw::Operation& operation : highlighted.Operations) {
+      const auto* fill = std::get_if<draw::FillBox>(&operation);
+      if (fill == nullptr || fill->Area.W >= 20) continue;
+      bool isSpot = false;
+      bool isChosen = false;
+      for (const PacketSpot& spot : spots) {
+        if (spot.Area.X == fill->Area.X && spot.Area.Y == fill->Area.Y) {
+          isSpot = true;
+          isChosen = load::Destination(spot.Packet) == chosen;
+        }
+      }
+      if (!isSpot) continue;  // an output's key
+      if (isChosen) {
+        EXPECT_EQ(fill->Fill, DestinationColor(chosen, Ports(settings)));
+      } else {
+        EXPECT_EQ(fill->Fill, (draw::Color{215, 215, 215})) << "the other packets pale";
+      }
+    }
+  }
+  // The palette's colours differ from each other.
+  for (std::uint32_t a = 0; a < 8; ++a) {
+    for (std::uint32_t b = a + 1; b < 8; ++b) EXPECT_FALSE(DigitColor(a) == DigitColor(b));
+  }
+}
+
+// Pointing at a packet tells where it came in, where it goes with the bits
+// already routed by in brackets, and its age as the delay is counted.
+TEST(FabricPictureTest, PointingAtAPacketTellsItsWay) {
+  LabSettings settings;
+  settings.Stages = 3;
+  settings.Load = 0;
+  LabSession session(settings);
+  ASSERT_TRUE(session.PlacePacket(5, 6));
+  session.Step();
+  const NetworkLayout layout(settings, {0, 0, 900, 500});
+  std::vector<PacketSpot> spots;
+  NetworkPicture(session, layout, {}, &spots);
+  ASSERT_EQ(spots.size(), 1U);
+  EXPECT_EQ(spots[0].Column, 2) << "one stage crossed";
+  const draw::Point middle{spots[0].Area.X + spots[0].Area.W / 2,
+                           spots[0].Area.Y + spots[0].Area.H / 2};
+  const std::optional<PacketSpot> found = SpotAt(spots, middle);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_FALSE(SpotAt(spots, {1, 1}).has_value());
+  EXPECT_EQ(DescribePacket(session, layout, *found),
+            Fill(texts::kInspectPacket, {"5", "6", "[1]10", "1", "3", "2"}));
+}
+
 }  // namespace
 }  // namespace banyan::lab
 
@@ -288,6 +431,11 @@ TEST(LabFiguresTest, AfterARunAreTheDesktopsOwn) {
       {"view=lab&stages=4&buffer=none&priority=alternate&load=0.5&traffic=permutation&seed=99",
        5000},
       {"view=lab&stages=1&load=0.3&seed=123456789", 100},
+      // The textbook's fabrics, each with its own theory.
+      {"view=lab&fabric=crossbar-input&stages=4&buffer=4&load=1&seed=5", 4000},
+      {"view=lab&radix=4&stages=2&buffer=16&wiring=butterfly&load=0.9&seed=2", 3000},
+      {"view=lab&fabric=crossbar-output&stages=3&load=0.8&seed=3", 3000},
+      {"view=lab&fabric=batcher-banyan&radix=8&stages=2&buffer=none&load=1&seed=4", 2000},
   };
   std::string all;
   for (const auto& c : cases) {
