@@ -17,6 +17,8 @@
 #include "lab/lab_figures.h"
 #include "lab/lab_session.h"
 #include "lab/lab_texts.h"
+#include "lab/lectures.h"
+#include "lab/legend.h"
 #include "lab/network_picture.h"
 #include "lab/permutations.h"
 #include "lab/scenario.h"
@@ -247,9 +249,33 @@ class Lab {
   }
 
   std::string Picture(double x, double y, double width, double height) const {
-    const lab::NetworkLayout layout(session_.Settings(), {x, y, width, height});
-    return draw::ToJson(lab::NetworkPicture(session_, layout));
+    const lab::NetworkLayout layout(session_.Settings(), {x, y, width, height}, textScale_);
+    return draw::ToJson(lab::NetworkPicture(session_, layout, options_));
   }
+  // The view's own choices: packets coloured by their next digit; one
+  // destination highlighted (-1: none); the picture's text larger.
+  void SetView(bool byDigit, int highlight, double textScale) {
+    options_.Colours = byDigit ? lab::Colouring::NextDigit : lab::Colouring::Destination;
+    options_.Highlight =
+        highlight < 0 ? std::nullopt : std::optional(static_cast<std::uint32_t>(highlight));
+    textScale_ = textScale;
+  }
+  // What pointing at (px, py) of the picture laid out in the rectangle
+  // tells, as JSON: the text and the packet's destination, or nothing.
+  std::string PacketAt(double x, double y, double width, double height, double px,
+                       double py) const {
+    const lab::NetworkLayout layout(session_.Settings(), {x, y, width, height}, textScale_);
+    std::vector<lab::PacketSpot> spots;
+    lab::NetworkPicture(session_, layout, options_, &spots);
+    const std::optional<lab::PacketSpot> spot = lab::SpotAt(spots, {px, py});
+    if (!spot) return "{}";
+    return JsonObject()
+        .Text("text", lab::DescribePacket(session_, layout, *spot))
+        .Number("destination", load::Destination(spot->Packet))
+        .Close();
+  }
+  std::string FiguresCsv() const { return lab::FiguresCsv(session_); }
+  std::string HistoryCsv() const { return lab::HistoryCsv(session_); }
 
   // The throughput since the counting began, for the chart, with the
   // theory's two lines.
@@ -292,7 +318,29 @@ class Lab {
   }
 
   lab::LabSession session_;
+  lab::PictureOptions options_;
+  double textScale_ = 1;
 };
+
+// The legend of the lab's marks, as the help shows it.
+std::string Legend(double fontPixels) {
+  const lab::Legend legend = lab::LegendPicture(fontPixels);
+  return JsonObject()
+      .Raw("picture", draw::ToJson(legend.Picture))
+      .Number("height", legend.Height)
+      .Close();
+}
+
+// The lecture's ready scenarios, in order.
+std::string Lectures() {
+  return JsonArray(std::vector<lab::Lecture>(std::begin(lab::kLectures), std::end(lab::kLectures)),
+                   [](std::string& out, const lab::Lecture& lecture) {
+                     out += JsonObject()
+                                .Text("title", lecture.Title)
+                                .Text("scenario", lecture.Scenario)
+                                .Close();
+                   });
+}
 
 // Opens a scenario text: which view, and its state as JSON the page sets
 // its controls from; or the problem.
@@ -498,6 +546,8 @@ EMSCRIPTEN_BINDINGS(banyan) {
   emscripten::function("encodePacket", &EncodePacketText);
   emscripten::function("speedText", &banyan::lab::SpeedText);
   emscripten::function("readScenario", &ReadScenario);
+  emscripten::function("legend", &Legend);
+  emscripten::function("lectures", &Lectures);
   emscripten::function("writeExerciseScenario", &WriteExerciseScenario);
   emscripten::function("writeStudyScenario", &WriteStudyScenario);
   emscripten::function("studyPlan", &StudyPlan);
@@ -526,6 +576,10 @@ EMSCRIPTEN_BINDINGS(banyan) {
       .function("logNotice", &Lab::LogNotice)
       .function("recordsAt", &Lab::RecordsAt)
       .function("picture", &Lab::Picture)
+      .function("setView", &Lab::SetView)
+      .function("packetAt", &Lab::PacketAt)
+      .function("figuresCsv", &Lab::FiguresCsv)
+      .function("historyCsv", &Lab::HistoryCsv)
       .function("history", &Lab::History)
       .function("scenario", &Lab::Scenario);
 }

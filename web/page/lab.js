@@ -67,6 +67,23 @@ var BanyanLab = (function () {
 
     root.innerHTML = "";
     var left = el("div", { class: "lab-left" });
+    // The lecture's ready scenarios: choosing one opens its link.
+    var lectureRow = el("div", { class: "form-row" });
+    var lecture = el("select", { id: "lab-lecture" });
+    lecture.appendChild(el("option", { value: "" }, "—"));
+    JSON.parse(module.lectures()).forEach(function (l) {
+      lecture.appendChild(el("option", { value: l.scenario }, l.title));
+    });
+    var lectureLabel = el("label", { for: "lab-lecture" });
+    mnemonicLabel(lectureLabel, t.kMenuLectures + ":", lecture);
+    lectureRow.appendChild(lectureLabel);
+    lectureRow.appendChild(lecture);
+    left.appendChild(lectureRow);
+    lecture.addEventListener("change", function () {
+      if (!lecture.value) return;
+      location.hash = lecture.value;
+      lecture.value = "";
+    });
     var network = group(t.kNetworkBox);
     // In the order of the fabrics and wirings the model numbers.
     var fabric = field(network, t.kFabricLabel,
@@ -163,6 +180,34 @@ var BanyanLab = (function () {
     controls.appendChild(speed);
     controls.appendChild(speedText);
     right.appendChild(controls);
+    var viewBox = group(t.kMenuView);
+    var digitsRow = el("div", { class: "check-row" });
+    var digits = el("input", { id: "lab-digits", type: "checkbox" });
+    var digitsLabel = el("label", { for: "lab-digits" });
+    mnemonicLabel(digitsLabel, t.kColourByDigit, digits);
+    digitsRow.appendChild(digits);
+    digitsRow.appendChild(digitsLabel);
+    viewBox.appendChild(digitsRow);
+    function exportButton(id, text) {
+      var b = el("button", { type: "button", id: id }, plain(text).replace(/…$/, ""));
+      viewBox.appendChild(b);
+      return b;
+    }
+    var savePicture = exportButton("lab-save-picture", t.kSavePicturePng);
+    var saveFigures = exportButton("lab-save-figures", t.kSaveFigures);
+    var saveHistory = exportButton("lab-save-history", t.kSaveHistory);
+    var saveLog = exportButton("lab-save-log", t.kSaveLog);
+    var helpButton = el("button", { type: "button", id: "lab-help-open" }, plain(t.kHelpItem));
+    viewBox.appendChild(helpButton);
+    right.appendChild(viewBox);
+    var help = el("dialog", { id: "lab-help", "aria-label": t.kHelpTitle });
+    help.appendChild(el("h2", {}, t.kHelpTitle));
+    var legendCanvas = el("canvas", { id: "lab-legend", role: "img", "aria-label": t.kHelpTitle });
+    help.appendChild(legendCanvas);
+    help.appendChild(el("p", {}, t.kHelpKeysPage));
+    var helpClose = el("button", { type: "button", id: "lab-help-close" }, "OK");
+    help.appendChild(helpClose);
+    root.appendChild(help);
     var chart = el("canvas", { id: "lab-chart", role: "img", "aria-label": t.kChartName });
     right.appendChild(chart);
 
@@ -344,7 +389,8 @@ var BanyanLab = (function () {
     // The lab's keys, while the lab is shown: F6 a step, F5 run or pause,
     // Ctrl+R reset, Ctrl+Up and Ctrl+Down the speed.
     this.key = function (event) {
-      if (event.key === "F6") this.step();
+      if (event.key === "F1") showHelp();
+      else if (event.key === "F6") this.step();
       else if (event.key === "F5") this.runOrPause();
       else if (event.ctrlKey && (event.key === "r" || event.key === "R" || event.code === "KeyR")) this.reset();
       else if (event.ctrlKey && event.key === "ArrowUp") { speed.value = String(Number(speed.value) + 1); showSpeed(); }
@@ -361,6 +407,7 @@ var BanyanLab = (function () {
         ctx.setTransform(size.ratio, 0, 0, size.ratio, 0, 0);
         ctx.fillStyle = "#ffffff";
         ctx.fillRect(0, 0, size.width, size.height);
+        model.setView(digits.checked, highlight, 1);
         BanyanPicture.draw(ctx, JSON.parse(model.picture(6, 6, size.width - 12, size.height - 12)), 12);
       }
       var history = JSON.parse(model.history());
@@ -403,6 +450,57 @@ var BanyanLab = (function () {
       logState();
       show();
     };
+
+    // Pointing at a packet tells its way; a click highlights its
+    // destination's packets, another shows them all.
+    var highlight = -1;
+    function packetUnder(event) {
+      var box = canvas.getBoundingClientRect();
+      return JSON.parse(model.packetAt(6, 6, box.width - 12, box.height - 12,
+                                       event.clientX - box.left, event.clientY - box.top));
+    }
+    canvas.addEventListener("mousemove", function (event) {
+      var p = packetUnder(event);
+      canvas.title = p.text || "";
+    });
+    canvas.addEventListener("click", function (event) {
+      var p = packetUnder(event);
+      highlight = p.text === undefined || p.destination === highlight ? -1 : p.destination;
+      self.redraw();
+    });
+    digits.addEventListener("change", function () { self.redraw(); });
+
+    function download(name, type, data) {
+      var link = el("a", { download: name, href: URL.createObjectURL(new Blob([data], { type: type })) });
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+    }
+    savePicture.addEventListener("click", function () {
+      canvas.toBlob(function (blob) { download("network.png", "image/png", blob); });
+    });
+    saveFigures.addEventListener("click", function () { download("figures.csv", "text/csv", model.figuresCsv()); });
+    saveHistory.addEventListener("click", function () { download("throughput.csv", "text/csv", model.historyCsv()); });
+    saveLog.addEventListener("click", function () { download("log.txt", "text/plain", log.value); });
+
+    // The help: a legend of every mark, drawn as the pictures draw them, and
+    // the keys.
+    function showHelp() {
+      var legend = JSON.parse(module.legend(14));
+      legendCanvas.style.width = "760px";
+      legendCanvas.style.height = Math.ceil(legend.height + 4) + "px";
+      if (!help.open) help.showModal();
+      var size = BanyanPicture.fit(legendCanvas);
+      var ctx = legendCanvas.getContext("2d");
+      ctx.setTransform(size.ratio, 0, 0, size.ratio, 0, 0);
+      ctx.fillStyle = "#ffffff";
+      ctx.fillRect(0, 0, size.width, size.height);
+      ctx.translate(2, 2);
+      BanyanPicture.draw(ctx, legend.picture, 14);
+    }
+    helpButton.addEventListener("click", showHelp);
+    helpClose.addEventListener("click", function () { help.close(); });
+    this.showHelp = showHelp;
 
     hot.disabled = true;
     hotOutput.disabled = true;

@@ -256,6 +256,42 @@ for (const [surface, url] of Object.entries(surfaces)) {
     }
   });
 
+  test(`${surface}: the lab's lectures, help, inspector and exports work as the window's`, async () => {
+    const session = await open(url + "#view=lab&stages=3&load=0.8&cycle=6");
+    const { page } = session;
+    await page.selectOption("#lab-lecture", { index: 2 });  // the omega network passes the identity
+    await page.waitForFunction(() => document.querySelector("#lab-wiring").value === "1");
+    assert.equal(await page.textContent("#lab-message"), texts.lab.kPasses);
+    assert.equal(await page.inputValue("#lab-lecture"), "", "the choice goes back to none");
+
+    await page.keyboard.press("F1");
+    assert.equal(await page.isVisible("#lab-help"), true);
+    const legendSize = await page.$eval("#lab-legend", (c) => [c.width, c.height]);
+    assert.ok(legendSize[0] > 300 && legendSize[1] > 100, `the legend is drawn: ${legendSize}`);
+    await page.click("#lab-help-close");
+    assert.equal(await page.isVisible("#lab-help"), false);
+
+    // Pointing at a packet: the canvas's title tells its way.
+    const found = await page.evaluate(() => {
+      const canvas = document.querySelector("#lab-network");
+      const box = canvas.getBoundingClientRect();
+      for (let y = 0; y < box.height; y += 2) {
+        for (let x = 0; x < box.width; x += 2) {
+          canvas.dispatchEvent(new MouseEvent("mousemove", { clientX: box.left + x, clientY: box.top + y }));
+          if (canvas.title) return canvas.title;
+        }
+      }
+      return "";
+    });
+    assert.match(found, /^Пакет со входа \d+ на выход \d+ = /);
+
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#lab-save-figures")]);
+    const csv = (await import("node:fs")).readFileSync(await download.path(), "utf8");
+    assert.match(csv, /^name,value\n/);
+    assert.match(csv, /\nwiring,omega\n/);
+    await close(session);
+  });
+
   test(`${surface}: a study runs in workers and gives banyan-load's table`, async () => {
     const args = "--stages 3 --sweep 0.5:1:0.5 --cycles 4000 --engine reference";
     const session = await open(url + "#" + model.writeStudyScenario(args));
