@@ -59,6 +59,14 @@ std::vector<std::string> FigureLines(const LabSession& session) {
   lines.push_back(Fill(texts::kFigureRefused, {n(c.Refused)}));
   lines.push_back(Fill(texts::kFigureAccepted, {n(c.Accepted)}));
   lines.push_back(Fill(texts::kFigureDropped, {n(c.Dropped)}));
+  if (c.Dropped > 0 && session.LostPerStage().size() > 1) {
+    std::string stages;
+    for (std::size_t s = 0; s < session.LostPerStage().size(); ++s) {
+      if (!stages.empty()) stages += ", ";
+      stages += n(s + 1) + ": " + n(session.LostPerStage()[s]);
+    }
+    lines.push_back(Fill(texts::kFigureLostPerStage, {stages}));
+  }
   lines.push_back(Fill(texts::kFigureReadOut, {n(c.ReadOut)}));
   std::string carried =
       std::isnan(throughput.Mean) ? std::string(texts::kNoValue) : Fixed(throughput.Mean, 4);
@@ -66,6 +74,10 @@ std::vector<std::string> FigureLines(const LabSession& session) {
     carried += std::string(texts::kPlusMinus) + Fixed(throughput.HalfWidth, 4);
   }
   lines.push_back(Fill(texts::kFigureThroughput, {carried}));
+  if (c.Cycles > LabSession::kRecentCycles) {
+    lines.push_back(Fill(texts::kFigureRecent,
+                         {n(LabSession::kRecentCycles), Fixed(session.RecentThroughput(), 4)}));
+  }
   for (const TheoryLine& theory : TheoryLines(settings)) {
     lines.push_back(Fill(theory.Figure, {Fixed(theory.Value, 4)}));
   }
@@ -77,6 +89,11 @@ std::vector<std::string> FigureLines(const LabSession& session) {
   // The share of the places a stage's inputs have that held a packet; an
   // output queue, which has no such bound, in packets a queue.
   const bool outputQueues = settings.Fabric == load::FabricKind::CrossbarOutput;
+  if (c.ReadOut > 0) {
+    lines.push_back(
+        Fill(texts::kFigureDelayQuantiles,
+             {n(DelayQuantile(c, 0.5)), n(DelayQuantile(c, 0.9)), n(DelayQuantile(c, 0.99))}));
+  }
   lines.emplace_back(outputQueues ? texts::kFigureQueueLength : texts::kFigureOccupancy);
   const double places = static_cast<double>(c.Cycles) * session.Ports() *
                         (outputQueues ? 1 : std::max(1, settings.Depth));
@@ -99,6 +116,17 @@ std::vector<std::string> FigureLines(const LabSession& session) {
     lines.emplace_back(texts::kFigurePermutationOnWay);
   }
   return lines;
+}
+
+std::uint64_t DelayQuantile(const load::Counters& counted, double share) {
+  const auto wanted =
+      static_cast<std::uint64_t>(std::ceil(share * static_cast<double>(counted.ReadOut)));
+  std::uint64_t seen = 0;
+  for (std::size_t delay = 0; delay < counted.Delays.size(); ++delay) {
+    seen += counted.Delays[delay];
+    if (seen >= std::max<std::uint64_t>(wanted, 1)) return delay;
+  }
+  return counted.Delays.empty() ? 0 : counted.Delays.size() - 1;
 }
 
 std::string FiguresCsv(const LabSession& session) {
@@ -136,6 +164,7 @@ std::string FiguresCsv(const LabSession& session) {
   for (std::size_t i = 0; i < theory.size(); ++i) {
     row("theory_" + std::to_string(i + 1), number(theory[i].Value));
   }
+  row("recent_throughput", number(session.RecentThroughput()));
   row("delay_mean", c.ReadOut == 0
                         ? ""
                         : number(static_cast<double>(c.DelaySum) / static_cast<double>(c.ReadOut)));
@@ -144,9 +173,23 @@ std::string FiguresCsv(const LabSession& session) {
     row("packets_per_input_" + std::to_string(stage + 1),
         c.Cycles == 0 ? "" : number(static_cast<double>(c.Occupancy[stage]) / places));
   }
+  if (c.ReadOut > 0) {
+    for (const auto& [name, share] :
+         {std::pair{"delay_p50", 0.5}, std::pair{"delay_p90", 0.9}, std::pair{"delay_p99", 0.99}}) {
+      row(name, std::to_string(DelayQuantile(c, share)));
+    }
+  }
+  for (std::size_t stage = 0; stage < session.LostPerStage().size(); ++stage) {
+    row("lost_stage_" + std::to_string(stage + 1), std::to_string(session.LostPerStage()[stage]));
+  }
   const auto& readOuts = session.ReadOutsPerOutput();
   for (std::size_t output = 0; output < readOuts.size(); ++output) {
     row("read_out_" + std::to_string(output), std::to_string(readOuts[output]));
+    row("lost_output_" + std::to_string(output), std::to_string(session.LostPerOutput()[output]));
+  }
+  // The delay histogram: read-outs by delay, every delay that was met.
+  for (std::size_t delay = 0; delay < c.Delays.size(); ++delay) {
+    if (c.Delays[delay] > 0) row("delay_" + std::to_string(delay), std::to_string(c.Delays[delay]));
   }
   return csv;
 }
@@ -185,6 +228,15 @@ std::vector<TheoryLine> TheoryLines(const LabSettings& settings) {
       return {queuedInputs, unbufferedCrossbar};
   }
   return {};
+}
+
+double WholeTickStep(double range, int count) {
+  const double raw = std::max(1.0, range / count);
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  for (const double m : {1.0, 2.0, 5.0, 10.0}) {
+    if (m * power >= raw) return m * power;
+  }
+  return 10 * power;
 }
 
 std::string SpeedText(int cyclesPerSecond) {

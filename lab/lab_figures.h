@@ -40,15 +40,23 @@ struct TheoryLine {
 };
 std::vector<TheoryLine> TheoryLines(const LabSettings& settings);
 
+// The least delay at least `share` of the read-outs had (the median at 0.5).
+std::uint64_t DelayQuantile(const load::Counters& counted, double share);
+
 // The figures as CSV for a spreadsheet, one "name,value" row each, named as
 // banyan-load's columns are: the settings, the counts, the throughput with
 // its interval and the theory, the delay, the packets at each stage's inputs
-// (per input, on average), and each
-// output's read-outs.
+// (per input, on average), the losses at each stage and bound for each
+// output, each output's read-outs, and the delays' histogram.
 std::string FiguresCsv(const LabSession& session);
 // The throughput since the counting began at the cycles the chart shows:
 // "cycle,throughput" rows.
 std::string HistoryCsv(const LabSession& session);
+
+// A tick step of 1, 2 or 5 times a power of ten, whole and at least 1, that
+// gives at most about `count` ticks over `range`: every tick's label is then
+// the tick's value, whole.
+double WholeTickStep(double range, int count);
 
 // The speed as the lab names it: "10 цикл./с", or "as fast as it goes".
 std::string SpeedText(int cyclesPerSecond);

@@ -93,6 +93,10 @@ void LabSession::Clear() {
   lost_.assign(levels * ports, 0);
   crossedFrom_.assign(ports, kNoPacket);
   readOuts_.assign(ports, 0);
+  lostPerStage_.assign(levels, 0);
+  lostPerOutput_.assign(ports, 0);
+  recentReadOuts_.assign(kRecentCycles, 0);
+  recentSum_ = 0;
   placed_.reset();
   permutationLeft_ = 0;
   permutationCycles_.reset();
@@ -119,6 +123,11 @@ void LabSession::Step() {
   run_.Step(*this);
   lastArrivals_ = {run_.Count().Accepted - acceptedBefore, run_.Count().Refused - refusedBefore};
   batchReadOuts_ += run_.Count().ReadOut - before;
+  // The slot of the cycle kRecentCycles ago makes room for this one's.
+  std::uint32_t& slot = recentReadOuts_[(Cycle() - 1) % kRecentCycles];
+  recentSum_ -= slot;
+  slot = static_cast<std::uint32_t>(run_.Count().ReadOut - before);
+  recentSum_ += slot;
   if (Cycle() % historyStep_ == 0) {
     history_.push_back({Cycle(), static_cast<double>(run_.Count().ReadOut) /
                                      (static_cast<double>(Cycle()) * run_.Ports())});
@@ -144,6 +153,17 @@ void LabSession::Step() {
       batchLength_ *= 2;
     }
   }
+}
+
+double LabSession::RecentThroughput() const {
+  const std::uint64_t cycles = std::min(Cycle(), kRecentCycles);
+  if (cycles == 0) return std::nan("");
+  return static_cast<double>(recentSum_) / (static_cast<double>(cycles) * run_.Ports());
+}
+
+void LabSession::CountLoss(int stage, load::Cell packet) {
+  ++lostPerStage_[static_cast<std::size_t>(stage) - 1];
+  ++lostPerOutput_[load::Destination(packet)];
 }
 
 load::MeanAndHalfWidth LabSession::Throughput() const {
@@ -204,6 +224,9 @@ void LabSession::Element(int stage, std::uint32_t row, const load::ElementMoves&
       }
     }
   }
+  for (int k = 0; k < 2; ++k) {
+    if (moves.Dropped[k]) CountLoss(stage, moves.Packets[k]);
+  }
   PermutationLost((moves.Dropped[0] ? 1U : 0U) + (moves.Dropped[1] ? 1U : 0U));
 }
 
@@ -249,6 +272,7 @@ void LabSession::Move(const load::PacketMove& move) {
       break;
     case load::PacketMove::Kind::Lost:
       lost_[at(move.Stage, move.From)] = 1;
+      CountLoss(move.Stage, move.Packet);
       if (recording_) {
         events_.push_back({CycleEvent::Kind::Dropped, move.Stage, row, input, output, destination});
       }

@@ -133,6 +133,14 @@ class LabSession : private load::CycleObserver {
   // input whose packet crossed to it in the last cycle, or kNoPacket.
   const std::vector<std::uint32_t>& CrossedFrom() const { return crossedFrom_; }
   const std::vector<std::uint64_t>& ReadOutsPerOutput() const { return readOuts_; }
+  // Packets lost since the counting began: at the inputs of each stage
+  // (index 0 is stage 1), and bound for each output.
+  const std::vector<std::uint64_t>& LostPerStage() const { return lostPerStage_; }
+  const std::vector<std::uint64_t>& LostPerOutput() const { return lostPerOutput_; }
+  // Read out per output per cycle over the last kRecentCycles cycles (or
+  // all of them, when fewer ran), beside the mean since the counting began.
+  static constexpr std::uint64_t kRecentCycles = 1000;
+  double RecentThroughput() const;
   // With recording on, the events of the last cycle (else none).
   void RecordEvents(bool on) { recording_ = on; }
   bool Recording() const { return recording_; }
@@ -163,11 +171,16 @@ class LabSession : private load::CycleObserver {
   void Move(const load::PacketMove& move) override;
   void Clear();
   void PermutationLost(std::uint32_t lost);
+  void CountLoss(int stage, load::Cell packet);
 
   LabSettings settings_;
   load::LoadRun run_;
   std::vector<ElementState> elements_;  // [stage-1][row], row-major
   std::vector<std::uint64_t> readOuts_;
+  std::vector<std::uint64_t> lostPerStage_;
+  std::vector<std::uint64_t> lostPerOutput_;
+  std::vector<std::uint32_t> recentReadOuts_;  // a ring of the last cycles' read-outs
+  std::uint64_t recentSum_ = 0;
   std::vector<load::Cell> crossed_;         // [level-1][port]
   std::vector<std::uint8_t> lost_;          // [stage-1][port]
   std::vector<std::uint32_t> crossedFrom_;  // by output, kNoPacket where none

@@ -116,6 +116,9 @@ namespace banyan::lab::texts {
   X(kChartHeadOfLine, "предел 2 − √2") \
   X(kChartOffered, "нагрузка") \
   X(kFigureDelay, "Средняя задержка: %1") \
+  X(kFigureDelayQuantiles, "  медиана %1, у 90 % — до %2, у 99 % — до %3 цикл.") \
+  X(kFigureRecent, "  за последние %1 цикл.: %2") \
+  X(kFigureLostPerStage, "  по ступеням: %1") \
   X(kStageWord, "ступень ") \
   X(kCrossbarHeader, "коммутатор %1×%1") \
   X(kSorterHeader, "сортировщик") \
@@ -147,6 +150,11 @@ namespace banyan::lab::texts {
   X(kInspectPacket, "Пакет со входа %1 на выход %2 = %3 (в скобках — пройденные биты: %4 из %5), возраст %6 цикл.") \
   X(kInspectQueuePlace, " В очереди %1-й.") \
   X(kLegendDigits, "при цвете по биту адреса: синий — следующий элемент направит пакет по 0, оранжевый — по 1") \
+  X(kHistogramTitle, "Задержки выведенных пакетов: доля каждой") \
+  X(kHistogramAxis, "задержка, цикл.") \
+  X(kHistogramName, "Гистограмма задержек") \
+  X(kChartTab, "Пропускная способность") \
+  X(kHistogramTab, "Задержки") \
   X(kMenuFile, "&Файл") \
   X(kOpenScenario, "&Открыть сценарий…") \
   X(kSaveScenario, "&Сохранить сценарий…") \

@@ -20,12 +20,14 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
 #include "lab/cycle_log.h"
 #include "lab/help_dialog.h"
+#include "lab/histogram_view.h"
 #include "lab/lab_figures.h"
 #include "lab/lab_options.h"
 #include "lab/lab_texts.h"
@@ -115,7 +117,13 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent), session_(LabSettings{})
   chart_->setObjectName(QStringLiteral("Chart"));
   // Tall enough for its ticks to be read: on a low screen the column scrolls.
   chart_->setMinimumHeight(200);
-  right->addWidget(chart_, 1);
+  histogram_ = new HistogramView(session_, this);
+  histogram_->setObjectName(QStringLiteral("Histogram"));
+  auto* charts = new QTabWidget(this);
+  charts->setObjectName(QStringLiteral("Charts"));
+  charts->addTab(chart_, ToQString(texts::kChartTab));
+  charts->addTab(histogram_, ToQString(texts::kHistogramTab));
+  right->addWidget(charts, 1);
   auto* layout = new QHBoxLayout(this);
   layout->setMenuBar(MakeMenus());
   layout->addWidget(ScrollingColumn(left, this));
@@ -241,7 +249,8 @@ void LabWindow::SaveAs(const QString& suggested, const QString& filter,
 }
 
 bool LabWindow::SaveChart(const QString& path, QString& error) const {
-  const QSize size = chart_->isVisible() ? chart_->size() : QSize(800, 500);
+  // The chart as it is laid out, which it is when it was ever shown.
+  const QSize size = chart_->width() > 100 ? chart_->size() : QSize(800, 500);
   return WritePaintingFile(size, PicturePath(path), error, [this, size](QPainter& painter) {
     chart_->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), chart_->viewport()->rect());
   });
@@ -755,6 +764,7 @@ void LabWindow::ShowFigures() {
   for (const std::string& line : FigureLines(session_)) lines << ToQString(line);
   figures_->setText(lines.join(QLatin1Char('\n')));
   chart_->Refresh();
+  histogram_->update();
 }
 
 }  // namespace banyan::lab

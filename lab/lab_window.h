@@ -21,6 +21,7 @@ class QSpinBox;
 
 namespace banyan::lab {
 
+class HistogramView;
 class NetworkView;
 class ThroughputChart;
 
@@ -124,6 +125,7 @@ class LabWindow : public QWidget {
   QLabel* figures_ = nullptr;
   NetworkView* view_ = nullptr;
   ThroughputChart* chart_ = nullptr;
+  HistogramView* histogram_ = nullptr;
   QPlainTextEdit* log_ = nullptr;
 };
 

@@ -17,22 +17,6 @@ namespace banyan::lab {
 
 using ui::ToQString;
 
-namespace {
-
-// A tick step of 1, 2 or 5 times a power of ten, whole and at least 1, that
-// gives at most about `count` ticks over `range`: every tick's label is then
-// the tick's value, whole.
-double WholeTickStep(double range, int count) {
-  const double raw = std::max(1.0, range / count);
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  for (const double m : {1.0, 2.0, 5.0, 10.0}) {
-    if (m * power >= raw) return m * power;
-  }
-  return 10 * power;
-}
-
-}  // namespace
-
 ThroughputChart::ThroughputChart(const LabSession& session, QWidget* parent)
     // The view is made with its chart: a view made without one makes a chart
     // of its own, which setChart would only release, never free.

@@ -35,13 +35,15 @@ constexpr std::uint32_t Stamp(Cell cell) {
 }
 
 // What one element did in a cycle: its setting, and for each of its inputs
-// whether it held a packet, passed it on, or lost it (unbuffered). A packet
-// held and neither passed on nor lost waits at its input.
+// whether it held a packet (and which), passed it on, or lost it
+// (unbuffered). A packet held and neither passed on nor lost waits at its
+// input.
 struct ElementMoves {
   bool Crossed = false;
   bool Held[2] = {false, false};
   bool Moved[2] = {false, false};
   bool Dropped[2] = {false, false};
+  Cell Packets[2] = {0, 0};  // what its inputs held
 };
 
 // What the load study hears of each element: nothing.

@@ -210,7 +210,8 @@ void BanyanNetwork::RunStage(int stage, ReadOut& readOut, Coin& coin, Observe& o
                 ElementMoves{crossed != 0,
                              {hasA != 0, hasB != 0},
                              {moveA != 0, moveB != 0},
-                             {dropA != 0, dropB != 0}});
+                             {dropA != 0, dropB != 0},
+                             {a, b}});
       }
     }
     moved += moveA + moveB;

@@ -77,7 +77,9 @@ TEST(LabSessionTest, CountsAsTheLoadStudyDoes) {
     study.Seed = lab.Seed;
     LabSession session(lab);
     load::LoadRun run(study, c.load, 0);
+    std::uint64_t readOutAt2000 = 0;
     for (int cycle = 0; cycle < 3000; ++cycle) {
+      if (cycle == 2000) readOutAt2000 = session.Count().ReadOut;
       session.Step();
       run.Step();
     }
@@ -89,9 +91,25 @@ TEST(LabSessionTest, CountsAsTheLoadStudyDoes) {
     EXPECT_EQ(a.Cycles, 3000U) << what;
     testing_support::ExpectSameCounters(a, b, what);
     EXPECT_GT(a.ReadOut, 0U) << what;
-    // Every read-out was heard at its output.
+    // Every read-out was heard at its output, and every loss at a stage and
+    // for an output (an output queue's losses at a full queue are its own).
     const auto& perOutput = session.ReadOutsPerOutput();
     EXPECT_EQ(std::accumulate(perOutput.begin(), perOutput.end(), std::uint64_t{0}), a.ReadOut);
+    const auto sum = [](const std::vector<std::uint64_t>& v) {
+      return std::accumulate(v.begin(), v.end(), std::uint64_t{0});
+    };
+    if (c.fabric != load::FabricKind::CrossbarOutput) {
+      EXPECT_EQ(sum(session.LostPerStage()), a.Dropped) << what;
+      EXPECT_EQ(sum(session.LostPerOutput()), a.Dropped) << what;
+    }
+    if (c.depth == 0 && c.fabric == load::FabricKind::Banyan && c.load >= 0.7) {
+      EXPECT_GT(session.LostPerStage().front(), session.LostPerStage().back())
+          << what << ": the first stage loses most";
+    }
+    // The last thousand cycles' throughput, from the counts at their start.
+    EXPECT_NEAR(session.RecentThroughput(),
+                static_cast<double>(a.ReadOut - readOutAt2000) / (1000.0 * session.Ports()), 1e-12)
+        << what;
   }
 }
 
@@ -308,6 +326,24 @@ TEST(LabSessionTest, ExportedFiguresAreTheSessionsOwn) {
   const std::string last = history.substr(history.rfind('\n', history.size() - 2) + 1);
   EXPECT_EQ(last, std::to_string(points.back().Cycle) + "," +
                       std::to_string(points.back().Throughput).substr(0, 8) + "\n");
+}
+
+}  // namespace
+}  // namespace banyan::lab
+
+namespace banyan::lab {
+namespace {
+
+// The least delay a share of the read-outs had: the median, and the tails.
+TEST(LabFiguresTest, DelayQuantilesAreTheLeastDelaysOfTheirShare) {
+  load::Counters counted;
+  counted.Delays = {0, 0, 0, 5, 3, 2};
+  counted.ReadOut = 10;
+  const struct {
+    double share;
+    std::uint64_t delay;
+  } cases[] = {{0.1, 3}, {0.5, 3}, {0.51, 4}, {0.8, 4}, {0.81, 5}, {0.99, 5}, {1.0, 5}};
+  for (const auto& c : cases) EXPECT_EQ(DelayQuantile(counted, c.share), c.delay) << c.share;
 }
 
 }  // namespace

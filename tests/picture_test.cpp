@@ -14,6 +14,7 @@
 
 #include "draw/picture.h"
 #include "draw/scheme_picture.h"
+#include "lab/delay_histogram.h"
 #include "lab/lab_figures.h"
 #include "lab/lab_texts.h"
 #include "lab/network_picture.h"
@@ -450,6 +451,52 @@ TEST(LabFiguresTest, AfterARunAreTheDesktopsOwn) {
     for (const std::string& line : lines) all += line + "\n";
   }
   draw::ExpectGolden("lab-figures.txt", all);
+}
+
+}  // namespace
+}  // namespace banyan::lab
+
+namespace banyan::lab {
+namespace {
+
+std::vector<draw::FillBox> Bars(const draw::Picture& picture) {
+  std::vector<draw::FillBox> bars;
+  for (const draw::Operation& operation : picture.Operations) {
+    if (const auto* fill = std::get_if<draw::FillBox>(&operation)) bars.push_back(*fill);
+  }
+  return bars;
+}
+
+// A bar a delay, as tall as its share of the read-outs, the tallest up to the
+// top of the share axis; delays spread wide share bars, never more than
+// forty; with nothing read out, axes and no bars.
+TEST(DelayHistogramTest, BarsAreTheSharesOfTheDelays) {
+  load::Counters counted;
+  counted.Delays = {0, 0, 0, 5, 3, 2};
+  counted.ReadOut = 10;
+  const draw::Box area{0, 0, 400, 250};
+  const std::vector<draw::FillBox> bars = Bars(DelayHistogramPicture(counted, area, 12));
+  ASSERT_EQ(bars.size(), 3U);
+  EXPECT_NEAR(bars[1].Area.H / bars[0].Area.H, 0.6, 1e-9);
+  EXPECT_NEAR(bars[2].Area.H / bars[0].Area.H, 0.4, 1e-9);
+  EXPECT_LT(bars[0].Area.X, bars[1].Area.X);
+  std::set<std::string> labels;
+  for (const draw::Operation& operation : DelayHistogramPicture(counted, area, 12).Operations) {
+    if (const auto* text = std::get_if<draw::Text>(&operation)) labels.insert(text->Value);
+  }
+  for (const char* wanted : {"3", "4", "5", "0.0", "0.5"}) {
+    EXPECT_EQ(labels.count(wanted), 1U) << wanted;
+  }
+
+  counted.Delays.assign(1001, 0);
+  counted.Delays[4] = 90;
+  counted.Delays[1000] = 10;
+  counted.ReadOut = 100;
+  const std::vector<draw::FillBox> wide = Bars(DelayHistogramPicture(counted, area, 12));
+  EXPECT_LE(wide.size(), 40U);
+  EXPECT_GE(wide.size(), 20U);
+
+  EXPECT_TRUE(Bars(DelayHistogramPicture(load::Counters{}, area, 12)).empty());
 }
 
 }  // namespace

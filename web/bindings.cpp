@@ -14,6 +14,7 @@
 #include "draw/scheme_picture.h"
 #include "draw/window_texts.h"
 #include "lab/cycle_log.h"
+#include "lab/delay_histogram.h"
 #include "lab/lab_figures.h"
 #include "lab/lab_session.h"
 #include "lab/lab_texts.h"
@@ -274,6 +275,10 @@ class Lab {
         .Number("destination", load::Destination(spot->Packet))
         .Close();
   }
+  std::string Histogram(double x, double y, double width, double height, double fontPixels) const {
+    return draw::ToJson(
+        lab::DelayHistogramPicture(session_.Count(), {x, y, width, height}, fontPixels));
+  }
   std::string FiguresCsv() const { return lab::FiguresCsv(session_); }
   std::string HistoryCsv() const { return lab::HistoryCsv(session_); }
 
@@ -333,13 +338,11 @@ std::string Legend(double fontPixels) {
 
 // The lecture's ready scenarios, in order.
 std::string Lectures() {
-  return JsonArray(std::vector<lab::Lecture>(std::begin(lab::kLectures), std::end(lab::kLectures)),
-                   [](std::string& out, const lab::Lecture& lecture) {
-                     out += JsonObject()
-                                .Text("title", lecture.Title)
-                                .Text("scenario", lecture.Scenario)
-                                .Close();
-                   });
+  return JsonArray(
+      std::vector<lab::Lecture>(std::begin(lab::kLectures), std::end(lab::kLectures)),
+      [](std::string& out, const lab::Lecture& lecture) {
+        out += JsonObject().Text("title", lecture.Title).Text("scenario", lecture.Scenario).Close();
+      });
 }
 
 // Opens a scenario text: which view, and its state as JSON the page sets
@@ -578,6 +581,7 @@ EMSCRIPTEN_BINDINGS(banyan) {
       .function("picture", &Lab::Picture)
       .function("setView", &Lab::SetView)
       .function("packetAt", &Lab::PacketAt)
+      .function("histogram", &Lab::Histogram)
       .function("figuresCsv", &Lab::FiguresCsv)
       .function("historyCsv", &Lab::HistoryCsv)
       .function("history", &Lab::History)

@@ -210,6 +210,8 @@ var BanyanLab = (function () {
     root.appendChild(help);
     var chart = el("canvas", { id: "lab-chart", role: "img", "aria-label": t.kChartName });
     right.appendChild(chart);
+    var histogram = el("canvas", { id: "lab-histogram", role: "img", "aria-label": t.kHistogramName });
+    right.appendChild(histogram);
 
     root.appendChild(left);
     root.appendChild(middle);
@@ -409,6 +411,14 @@ var BanyanLab = (function () {
         ctx.fillRect(0, 0, size.width, size.height);
         model.setView(digits.checked, highlight, 1);
         BanyanPicture.draw(ctx, JSON.parse(model.picture(6, 6, size.width - 12, size.height - 12)), 12);
+      }
+      var bars = BanyanPicture.fit(histogram);
+      if (bars.width >= 40) {
+        var hctx = histogram.getContext("2d");
+        hctx.setTransform(bars.ratio, 0, 0, bars.ratio, 0, 0);
+        hctx.fillStyle = "#ffffff";
+        hctx.fillRect(0, 0, bars.width, bars.height);
+        BanyanPicture.draw(hctx, JSON.parse(model.histogram(4, 4, bars.width - 8, bars.height - 8, 12)), 12);
       }
       var history = JSON.parse(model.history());
       BanyanChart.drawHistory(chart, history, {

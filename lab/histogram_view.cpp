@@ -1,0 +1,31 @@
+#include "lab/histogram_view.h"
+
+#include <QFontInfo>
+#include <QPainter>
+
+#include "lab/delay_histogram.h"
+#include "lab/lab_texts.h"
+#include "ui/picture_painter.h"
+#include "ui/qt_text.h"
+
+namespace banyan::lab {
+
+HistogramView::HistogramView(const LabSession& session, QWidget* parent)
+    : QWidget(parent), session_(session) {
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  setPalette(palette);
+  setFocusPolicy(Qt::NoFocus);
+  setAccessibleName(ui::ToQString(texts::kHistogramName));
+}
+
+void HistogramView::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const double pixels = QFontInfo(font()).pixelSize();
+  const draw::Box area{4, 4, width() - 8.0, height() - 8.0};
+  ui::PaintPicture(painter, DelayHistogramPicture(session_.Count(), area, pixels), font());
+}
+
+}  // namespace banyan::lab
