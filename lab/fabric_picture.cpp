@@ -64,13 +64,20 @@ class Painter {
   double InputQueue(const draw::Box& box, int column, std::uint32_t port, const Queue& queue,
                     bool lost) {
     const double y = layout_.PortY(port);
-    const double cell = mark_;
+    double cell = mark_;
     const double room = std::min(std::max(3 * cell, box.W * 0.45), box.W - 4);
-    const draw::Box head{box.X + 1.5 + QueueWidth(queue.Capacity, room) - cell, y - cell / 2, cell,
-                         cell};
+    // Cells as large as the marks where they fit, smaller ones down to five
+    // pixels, and a bar beyond that.
+    bool cells = queue.Capacity > 1 && queue.Capacity * (cell + 1) <= room;
+    if (queue.Capacity > 1 && !cells && room / queue.Capacity - 1 >= 5) {
+      cell = room / queue.Capacity - 1;
+      cells = true;
+    }
+    const double width = queue.Capacity == 1 ? cell : cells ? queue.Capacity * (cell + 1) - 1 : room;
+    const draw::Box head{box.X + 1.5 + width - cell, y - cell / 2, cell, cell};
     if (queue.Capacity == 1) {
       if (queue.Count > 0) Packet(head, queue.At(0), column, port, 0);
-    } else if (queue.Capacity * (cell + 1) <= room) {
+    } else if (cells) {
       for (std::uint32_t i = 0; i < queue.Capacity; ++i) {
         const draw::Box spot{head.X - i * (cell + 1), head.Y, cell, cell};
         if (i < queue.Count) {
@@ -136,10 +143,6 @@ class Painter {
   double Mark() const { return mark_; }
 
  private:
-  static double QueueWidth(std::uint32_t capacity, double room) {
-    return std::min(room, capacity * 10.0);
-  }
-
   const NetworkLayout& layout_;
   const PacketColours& colours_;
   std::vector<PacketSpot>* spots_;

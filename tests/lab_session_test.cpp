@@ -236,8 +236,8 @@ TEST(LabSessionTest, APermutationsLossesAreCountedAndSaid) {
 namespace banyan::lab {
 namespace {
 
-// Every control of the lab that has a mnemonic has its own letter: Alt and
-// that letter reach one control only. Run and Pause are one button.
+// Every control and menu of the lab that has a mnemonic has its own letter:
+// Alt and that letter reach one of them only. Run and Pause are one button.
 TEST(LabTextsTest, EveryMnemonicNamesOneControl) {
   const std::string_view labels[] = {texts::kStagesLabel,   texts::kBufferLabel,
                                      texts::kPriorityLabel, texts::kLoadLabel,
@@ -246,7 +246,10 @@ TEST(LabTextsTest, EveryMnemonicNamesOneControl) {
                                      texts::kPlaceChosen,   texts::kTypedLabel,
                                      texts::kPlaceTyped,    texts::kLogLabel,
                                      texts::kStep,          texts::kRun,
-                                     texts::kReset,         texts::kSpeedLabel};
+                                     texts::kReset,         texts::kSpeedLabel,
+                                     texts::kHotOutputLabel, texts::kFabricLabel,
+                                     texts::kRadixLabel,    texts::kWiringLabel,
+                                     texts::kMenuFile,      texts::kMenuLectures};
   // The letter after "&", lower-cased (Cyrillic capitals are two bytes,
   // their small letters 0x20 or 0x50 further on).
   const auto letter = [](std::string_view label) -> std::u32string {

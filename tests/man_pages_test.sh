@@ -24,6 +24,11 @@ for option in --stages --sweep --buffer --priority --traffic --cycles --warmup -
   LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$dir/banyan-load.1" 2>/dev/null | grep -q -- "$option" ||
     { echo "FAIL banyan-load.1 does not name $option" >&2; failures=$((failures + 1)); }
 done
+for option in --stages --radix --fabric --wiring --buffer --priority --load --traffic --seed --cycles \
+              --save-picture --help --version; do
+  LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$dir/banyan-lab.1" 2>/dev/null | grep -q -- "$option" ||
+    { echo "FAIL banyan-lab.1 does not name $option" >&2; failures=$((failures + 1)); }
+done
 # Each page points at every other program, and the AppStream metadata
 # beside the pages names every program as one it provides.
 programs=$(for page in "$dir"/*.1; do basename "$page" .1; done)

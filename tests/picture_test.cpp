@@ -306,6 +306,21 @@ TEST(FabricPictureTest, BoxesQueuesAndCrossingsAreWhereTheFabricHasThem) {
   for (const draw::Box& box : elements)
     EXPECT_NEAR(box.H, 4 * layout.Pitch(), layout.Pitch() * 0.31);
   EXPECT_EQ(freeSlots(NetworkPicture(empty, layout)), 2 * 16 * 3) << "every place of every queue";
+  // However narrow the boxes, a queue stays inside its own.
+  for (const draw::Box area : {draw::Box{0, 0, 1200, 700}, draw::Box{0, 0, 420, 500}}) {
+    const NetworkLayout sized(network, area);
+    const std::vector<draw::Box> inside = boxes(NetworkPicture(empty, sized));
+    for (const draw::Operation& operation : NetworkPicture(empty, sized).Operations) {
+      const auto* slot = std::get_if<draw::StrokeBox>(&operation);
+      if (slot == nullptr || slot->Stroke != kEmptySlot) continue;
+      const bool held = std::any_of(inside.begin(), inside.end(), [&](const draw::Box& box) {
+        return slot->Area.X >= box.X && slot->Area.X + slot->Area.W <= box.X + box.W &&
+               slot->Area.Y >= box.Y && slot->Area.Y + slot->Area.H <= box.Y + box.H;
+      });
+      ASSERT_TRUE(held) << "a queue's place at x " << slot->Area.X << " in a " << area.W
+                        << "-wide picture";
+    }
+  }
   ASSERT_TRUE(empty.PlacePacket(5, 9));
   EXPECT_EQ(freeSlots(NetworkPicture(empty, layout)), 2 * 16 * 3 - 1) << "one taken";
 
