@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # End-to-end for banyan-lab under a real window manager, driven by keyboard
-# and read through the accessibility bus: installs the built project into a
-# scratch prefix, starts the installed lab on its own Xvfb with openbox, sets
-# load 1 on the 8x8 network with keys, runs it at the top speed, reads the
-# throughput and its interval from the window as a screen reader does, and
-# finds them within banyan-load's interval for the same settings. Ctrl+Q
-# ends the lab with status 0.
+# only and read through the accessibility bus: installs the built project
+# into a scratch prefix, starts the installed lab on its own Xvfb screen of
+# 1024x600 with openbox, sets load 1 on the 8x8 network with keys, runs it at
+# the top speed, reads the throughput and its interval from the window as a
+# screen reader does, and finds them within banyan-load's interval for the
+# same settings. Then, into that used network, it places bit reversal by
+# keyboard, hears the verdict (it passes, and the traffic was turned off),
+# steps four cycles and hears that the permutation was read out in four.
+# Ctrl+Q ends the lab with status 0.
 # Usage: lab_e2e.sh BUILD_DIR [BIN_DIR]   (logs stay in BUILD_DIR/e2e/lab)
 # With BIN_DIR, the programs installed there (the package's /usr/bin) are
 # driven instead, and nothing is installed.
@@ -45,7 +48,7 @@ fail() {
 
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
 pids+=($!)
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$work/display" \
+Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp -noreset 3>"$work/display" \
   >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 while [ ! -s "$work/display" ] && kill -0 "${pids[-1]}" 2>/dev/null; do sleep 0.1; done
@@ -84,6 +87,9 @@ cycles=20000
 read -r measured halfwidth < <(/usr/bin/python3 "$here/lab_read.py" "$lab" "$cycles") ||
   fail "the figures could not be read through the accessibility bus"
 xdotool key F5
+# The whole window on the small screen, frame and all.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" -le 1024 ] && [ "$HEIGHT" -le 600 ] || fail "the window is ${WIDTH}x${HEIGHT} on 1024x600"
 
 "$installed/bin/banyan-load" --stages 3 --buffer single --load 1 --cycles 200000 --quiet \
   --csv "$work/load.csv" >/dev/null
@@ -93,9 +99,21 @@ awk -v a="$measured" -v ha="$halfwidth" -v b="$expected" -v hb="$expected_halfwi
   'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= ha + hb && ha > 0 && ha < 0.05) }' ||
   fail "the lab's throughput lies outside banyan-load's interval"
 
+# From the addresses (where the focus stands after the load) Tab goes past
+# the seed to the ready permutations; Down picks bit reversal, Tab and Space
+# place it.
+xdotool key --clearmodifiers Tab Tab Down Tab space
+/usr/bin/python3 "$here/lab_read.py" "$lab" says \
+  "Перестановка проходит сеть без единого конфликта. Поток пакетов выключен: нагрузка 0." ||
+  fail "the verdict of bit reversal was not heard"
+for _ in 1 2 3 4; do xdotool key F6; done
+/usr/bin/python3 "$here/lab_read.py" "$lab" shows "Перестановка выведена за 4 цикл." ||
+  fail "the permutation's cycles were not heard"
+
 xdotool key --clearmodifiers ctrl+q
 wait_until "" window_ended || fail "banyan-lab still runs after Ctrl+Q"
 status=0
 wait "$lab" || status=$?
 [ "$status" -eq 0 ] || fail "banyan-lab ended with status $status after Ctrl+Q"
-echo "banyan-lab was set by keyboard, read through the accessibility bus and closed with Ctrl+Q"
+echo "banyan-lab on 1024x600 was set by keyboard, placed a permutation into a used network," \
+  "was read through the accessibility bus and closed with Ctrl+Q"

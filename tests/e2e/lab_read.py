@@ -1,8 +1,12 @@
-"""banyan-lab's figures as a screen reader finds them, through the
-accessibility bus alone: waits until the window shows at least CYCLES cycles
-counted, then prints the throughput and its interval ("0.5123 0.0042").
+"""banyan-lab's figures and verdicts as a screen reader finds them, through
+the accessibility bus alone.
 
-Usage: lab_read.py PID CYCLES
+Usage: lab_read.py PID CYCLES      waits until the window shows at least
+                                   CYCLES cycles counted, then prints the
+                                   throughput and its interval ("0.5123 0.0042")
+       lab_read.py PID says TEXT   waits until the message line's description,
+                                   the verdict a screen reader announces, is TEXT
+       lab_read.py PID shows TEXT  waits until the figures hold the line TEXT
 """
 import os
 import re
@@ -13,6 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_drive import application_of, fail, walk  # noqa: E402
 
 TITLE = "Баньян под нагрузкой"
+MESSAGE = "Сообщение"
 FIGURES = re.compile(r"Сеть \d+×\d+, цикл (\d+)")
 THROUGHPUT = re.compile(r"Пропускная способность: ([0-9.]+) ± ([0-9.]+)")
 
@@ -25,22 +30,40 @@ def figures(app):
     return None
 
 
+def message(app):
+    for node in walk(app):
+        if node.get_name() == MESSAGE:
+            return node.get_description() or ""
+    return None
+
+
+def wait(what, read, done, seconds=120):
+    deadline = time.monotonic() + seconds
+    value = None
+    while time.monotonic() < deadline:
+        value = read()
+        if value is None:
+            fail("no %s on the bus" % what)
+        if done(value):
+            return value
+        time.sleep(0.2)
+    fail("the %s never came: the last was %r" % (what, value))
+
+
 def main():
-    pid, cycles = int(sys.argv[1]), int(sys.argv[2])
+    pid = int(sys.argv[1])
     app = application_of(pid, seconds=120.0)
     if not any(n.get_name() == TITLE for n in walk(app)):
         fail("no window titled %r" % TITLE)
-    deadline = time.monotonic() + 120
-    text = None
-    while time.monotonic() < deadline:
-        text = figures(app)
-        if text is None:
-            fail("no figures on the bus")
-        if int(FIGURES.match(text).group(1)) >= cycles and THROUGHPUT.search(text):
-            break
-        time.sleep(0.2)
-    else:
-        fail("the window did not count %d cycles in two minutes: %r" % (cycles, text))
+    if sys.argv[2] == "says":
+        wait("verdict", lambda: message(app), lambda text: text == sys.argv[3])
+        return
+    if sys.argv[2] == "shows":
+        wait("figure", lambda: figures(app), lambda text: sys.argv[3] in text.split("\n"))
+        return
+    cycles = int(sys.argv[2])
+    text = wait("figures", lambda: figures(app),
+                lambda text: int(FIGURES.match(text).group(1)) >= cycles and THROUGHPUT.search(text))
     found = THROUGHPUT.search(text)
     print(found.group(1), found.group(2))
 

@@ -292,6 +292,33 @@ for (const [surface, url] of Object.entries(surfaces)) {
     await close(session);
   });
 
+  test(`${surface}: on 1024x600, by keyboard only, a permutation placed into a used network is heard`, async () => {
+    const session = await open(url + "#view=lab&stages=3&load=1&cycle=50", { width: 1024, height: 600 });
+    const { page } = session;
+    // What a screen reader hears: Chromium's own accessibility tree.
+    const cdp = await page.context().newCDPSession(page);
+    const heard = async () => {
+      const { nodes } = await cdp.send("Accessibility.getFullAXTree");
+      return nodes.map((n) => (n.name && n.name.value) || "").filter((name) => name !== "");
+    };
+    await page.focus("#lab-fabric");
+    for (let i = 0; i < 40; i++) {
+      if (await page.evaluate(() => document.activeElement.id) === "lab-permutations") break;
+      await page.keyboard.press("Tab");
+    }
+    assert.equal(await page.evaluate(() => document.activeElement.id), "lab-permutations");
+    await page.keyboard.press("ArrowDown");  // bit reversal
+    await page.keyboard.press("Tab");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "lab-place-chosen");
+    await page.keyboard.press("Enter");
+    const verdict = texts.lab.kPasses + texts.lab.kTrafficTurnedOff;
+    assert.ok((await heard()).includes(verdict), "the verdict is heard");
+    for (let i = 0; i < 4; i++) await page.keyboard.press("F6");
+    assert.ok((await heard()).some((name) => name.includes("Перестановка выведена за 4 цикл.")),
+              "the cycles are heard");
+    await close(session);
+  });
+
   test(`${surface}: a study runs in workers and gives banyan-load's table`, async () => {
     const args = "--stages 3 --sweep 0.5:1:0.5 --cycles 4000 --engine reference";
     const session = await open(url + "#" + model.writeStudyScenario(args));
