@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <variant>
 #include <vector>
 
 #include "lab/network_picture.h"
@@ -157,6 +158,105 @@ void BM_LabFrameFloor(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LabFrameFloor)->Unit(benchmark::kMicrosecond);
+
+// The textbook's fabrics at their largest and most queued: a 64x64 network
+// of 8x8 elements with FIFOs of 64 packets, the 64x64 crossbar with input
+// queues of 8 and with output queues, and the Batcher-banyan with FIFOs of 4,
+// each at full load after 200 cycles.
+LabSession BusyFabric(int which) {
+  LabSettings settings;
+  settings.Load = 1.0;
+  switch (which) {
+    case 0:
+      settings.Radix = 8;
+      settings.Stages = 2;
+      settings.Depth = 64;
+      break;
+    case 1:
+      settings.Fabric = banyan::load::FabricKind::CrossbarInput;
+      settings.Stages = 6;
+      settings.Depth = 8;
+      break;
+    case 2:
+      settings.Fabric = banyan::load::FabricKind::CrossbarOutput;
+      settings.Stages = 6;
+      settings.Load = 0.95;
+      break;
+    default:
+      settings.Fabric = banyan::load::FabricKind::BatcherBanyan;
+      settings.Stages = 6;
+      settings.Depth = 4;
+      break;
+  }
+  LabSession session(settings);
+  for (int i = 0; i < 200; ++i) session.Step();
+  return session;
+}
+
+void BM_LabFabricFrame(benchmark::State& state) {
+  const LabSession session = BusyFabric(static_cast<int>(state.range(0)));
+  QImage image(kFrame, QImage::Format_ARGB32_Premultiplied);
+  const NetworkLayout layout(session.Settings(), kArea);
+  const QFont font;
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    banyan::ui::PaintPicture(painter, banyan::lab::NetworkPicture(session, layout), font);
+  }
+}
+BENCHMARK(BM_LabFabricFrame)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// The floor of the same frames: the picture's own primitives, taken out of
+// it before the clock starts and drawn with plain QPainter calls, smoothed
+// where the picture asks for it.
+void BM_LabFabricFrameFloor(benchmark::State& state) {
+  const LabSession session = BusyFabric(static_cast<int>(state.range(0)));
+  QImage image(kFrame, QImage::Format_ARGB32_Premultiplied);
+  const NetworkLayout layout(session.Settings(), kArea);
+  Primitives p;
+  std::vector<std::pair<QRectF, QPen>> outlines;
+  for (const banyan::draw::Operation& operation :
+       banyan::lab::NetworkPicture(session, layout).Operations) {
+    if (const auto* line = std::get_if<banyan::draw::Line>(&operation)) {
+      QPen pen(ToQt(line->Stroke), line->Width);
+      if (line->Style == banyan::draw::Dash::Dotted) pen.setStyle(Qt::DotLine);
+      p.lines.emplace_back(QLineF(line->From.X, line->From.Y, line->To.X, line->To.Y), pen);
+    } else if (const auto* box = std::get_if<banyan::draw::StrokeBox>(&operation)) {
+      outlines.emplace_back(ToQt(box->Area), QPen(ToQt(box->Stroke), box->Width));
+    } else if (const auto* fill = std::get_if<banyan::draw::FillBox>(&operation)) {
+      p.marks.emplace_back(ToQt(fill->Area), ToQt(fill->Fill));
+    } else if (const auto* text = std::get_if<banyan::draw::Text>(&operation)) {
+      p.texts.emplace_back(QRectF(text->At.X - 40, text->At.Y - 8, 80, 16),
+                           QString::fromStdString(text->Value));
+    }
+  }
+  QFont font;
+  font.setPixelSize(static_cast<int>(layout.FontPixels()));
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    for (const auto& [line, pen] : p.lines) {
+      painter.setRenderHint(QPainter::Antialiasing, line.dy() != 0);
+      painter.setPen(pen);
+      painter.drawLine(line);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    for (const auto& [rect, pen] : outlines) {
+      painter.setPen(pen);
+      painter.drawRect(rect);
+    }
+    painter.setPen(Qt::NoPen);
+    for (const auto& [rect, colour] : p.marks) {
+      painter.setBrush(colour);
+      painter.drawRect(rect);
+    }
+    painter.setPen(Qt::black);
+    for (const auto& [rect, text] : p.texts) painter.drawText(rect, Qt::AlignCenter, text);
+  }
+}
+BENCHMARK(BM_LabFabricFrameFloor)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 // Cycles per second of the session as the window runs it, every element
 // observed for the picture, at 8x8 and 64x64 under load 0.9.

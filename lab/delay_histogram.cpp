@@ -69,7 +69,8 @@ draw::Picture DelayHistogramPicture(const load::Counters& counted, draw::Box are
         static_cast<double>(counted.Delays[d]) / static_cast<double>(counted.ReadOut);
   }
   // The share axis to a tenth (a twentieth below 0.2) above the tallest bar.
-  const double tallest = *std::max_element(shares.begin(), shares.end());
+  double tallest = 0;
+  for (const double share : shares) tallest = std::max(tallest, share);
   const double step = tallest <= 0.2 ? 0.05 : tallest <= 0.5 ? 0.1 : 0.2;
   const double top = std::min(1.0, std::ceil(tallest / step - 1e-9) * step);
   for (double y = 0; y <= top + 1e-9; y += step) {

@@ -197,6 +197,22 @@ load_time() { awk -v key="$1" '$1 == key { print $2 }' "$out/load.txt"; }
   echo
   echo "Ratio: **$(ratio "$lab_frame" "$lab_floor")×**."
   echo
+  echo "\`BM_LabFabricFrame/N\` draws the largest and most queued pictures of the"
+  echo "textbook's fabrics at full load after 200 cycles, in the same image;"
+  echo "\`BM_LabFabricFrameFloor/N\` draws each picture's own lines, outlines, fills and"
+  echo "texts, taken out of it before the clock starts, with plain \`QPainter\` calls,"
+  echo "grouped by kind."
+  echo
+  echo "| fabric | frame (µs) | floor (µs) | ratio |"
+  echo "|---|---|---|---|"
+  n=0
+  for fabric in "64 × 64 of 8 × 8 elements, FIFOs of 64" "64 × 64 crossbar, input queues of 8" \
+                "64 × 64 crossbar, output queues (load 0.95)" "64 × 64 Batcher-banyan, FIFOs of 4"; do
+    frame=$(value lab-frame.txt "BM_LabFabricFrame/$n") floor=$(value lab-frame.txt "BM_LabFabricFrameFloor/$n")
+    echo "| $fabric | $frame | $floor | $(ratio "$frame" "$floor")× |"
+    n=$((n + 1))
+  done
+  echo
   cycles8=$(value lab-cycles.txt BM_LabCycles/3) cycles64=$(value lab-cycles.txt BM_LabCycles/6)
   echo "\`BM_LabCycles/N\` runs the session on N stages at load 0.9 with every element"
   echo "observed for the picture. At the top speed the window runs cycles for 8 ms of"
