@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -70,7 +71,7 @@ BENCHMARK(BM_LabPicture)->Unit(benchmark::kMicrosecond);
 // frame's lines with their pens, its boxes, its marks and its texts.
 struct Primitives {
   std::vector<std::pair<QLineF, QPen>> lines;
-  std::vector<QRectF> boxes;
+  std::vector<std::tuple<QRectF, QPen, QBrush>> boxes;
   std::vector<std::pair<QRectF, QColor>> marks;
   std::vector<std::pair<QRectF, QString>> texts;
 };
@@ -108,7 +109,7 @@ Primitives Collect(const LabSession& session, const NetworkLayout& layout) {
     p.texts.emplace_back(ToQt(layout.StageHeader(stage)), QStringLiteral("ступень 1"));
     for (std::uint32_t row = 0; row < ports / 2; ++row) {
       const QRectF box = ToQt(layout.Box(stage, row));
-      p.boxes.push_back(box);
+      p.boxes.emplace_back(box, QPen(Qt::black, 1.0), QBrush(Qt::white));
       const double y0 = layout.PortY(2 * row);
       const double y1 = layout.PortY(2 * row + 1);
       p.lines.emplace_back(QLineF(box.left() + 5, y0, box.right() - 1, y0),
@@ -126,6 +127,32 @@ Primitives Collect(const LabSession& session, const NetworkLayout& layout) {
   return p;
 }
 
+// The floor's drawing: every kind of primitive in one run, with the pen or
+// brush each needs, smoothed only where a line slants, as in the picture.
+void PaintFloor(QImage& image, const Primitives& p, const QFont& font) {
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setFont(font);
+  for (const auto& [line, pen] : p.lines) {
+    painter.setRenderHint(QPainter::Antialiasing, line.dy() != 0);
+    painter.setPen(pen);
+    painter.drawLine(line);
+  }
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  for (const auto& [box, pen, brush] : p.boxes) {
+    painter.setPen(pen);
+    painter.setBrush(brush);
+    painter.drawRect(box);
+  }
+  painter.setPen(Qt::NoPen);
+  for (const auto& [rect, colour] : p.marks) {
+    painter.setBrush(colour);
+    painter.drawRect(rect);
+  }
+  painter.setPen(Qt::black);
+  for (const auto& [rect, text] : p.texts) painter.drawText(rect, Qt::AlignCenter, text);
+}
+
 void BM_LabFrameFloor(benchmark::State& state) {
   const LabSession session = BusyNetwork(6);
   QImage image(kFrame, QImage::Format_ARGB32_Premultiplied);
@@ -134,28 +161,7 @@ void BM_LabFrameFloor(benchmark::State& state) {
   QFont font;
   font.setPixelSize(static_cast<int>(layout.FontPixels()));
   // The loop variable only drives the iterations.
-  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setFont(font);
-    for (const auto& [line, pen] : p.lines) {
-      // Smoothed only where a line slants, as in the picture.
-      painter.setRenderHint(QPainter::Antialiasing, line.dy() != 0);
-      painter.setPen(pen);
-      painter.drawLine(line);
-    }
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(Qt::black, 1.0));
-    painter.setBrush(Qt::white);
-    for (const QRectF& box : p.boxes) painter.drawRect(box);
-    painter.setPen(Qt::NoPen);
-    for (const auto& [rect, colour] : p.marks) {
-      painter.setBrush(colour);
-      painter.drawRect(rect);
-    }
-    painter.setPen(Qt::black);
-    for (const auto& [rect, text] : p.texts) painter.drawText(rect, Qt::AlignCenter, text);
-  }
+  for (auto _ : state) PaintFloor(image, p, font);  // NOLINT(clang-analyzer-deadcode.DeadStores)
 }
 BENCHMARK(BM_LabFrameFloor)->Unit(benchmark::kMicrosecond);
 
@@ -214,7 +220,6 @@ void BM_LabFabricFrameFloor(benchmark::State& state) {
   QImage image(kFrame, QImage::Format_ARGB32_Premultiplied);
   const NetworkLayout layout(session.Settings(), kArea);
   Primitives p;
-  std::vector<std::pair<QRectF, QPen>> outlines;
   for (const banyan::draw::Operation& operation :
        banyan::lab::NetworkPicture(session, layout).Operations) {
     if (const auto* line = std::get_if<banyan::draw::Line>(&operation)) {
@@ -222,7 +227,8 @@ void BM_LabFabricFrameFloor(benchmark::State& state) {
       if (line->Style == banyan::draw::Dash::Dotted) pen.setStyle(Qt::DotLine);
       p.lines.emplace_back(QLineF(line->From.X, line->From.Y, line->To.X, line->To.Y), pen);
     } else if (const auto* box = std::get_if<banyan::draw::StrokeBox>(&operation)) {
-      outlines.emplace_back(ToQt(box->Area), QPen(ToQt(box->Stroke), box->Width));
+      p.boxes.emplace_back(ToQt(box->Area), QPen(ToQt(box->Stroke), box->Width),
+                           box->Filled ? QBrush(ToQt(box->Fill)) : QBrush(Qt::NoBrush));
     } else if (const auto* fill = std::get_if<banyan::draw::FillBox>(&operation)) {
       p.marks.emplace_back(ToQt(fill->Area), ToQt(fill->Fill));
     } else if (const auto* text = std::get_if<banyan::draw::Text>(&operation)) {
@@ -232,29 +238,7 @@ void BM_LabFabricFrameFloor(benchmark::State& state) {
   }
   QFont font;
   font.setPixelSize(static_cast<int>(layout.FontPixels()));
-  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setFont(font);
-    for (const auto& [line, pen] : p.lines) {
-      painter.setRenderHint(QPainter::Antialiasing, line.dy() != 0);
-      painter.setPen(pen);
-      painter.drawLine(line);
-    }
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setBrush(Qt::NoBrush);
-    for (const auto& [rect, pen] : outlines) {
-      painter.setPen(pen);
-      painter.drawRect(rect);
-    }
-    painter.setPen(Qt::NoPen);
-    for (const auto& [rect, colour] : p.marks) {
-      painter.setBrush(colour);
-      painter.drawRect(rect);
-    }
-    painter.setPen(Qt::black);
-    for (const auto& [rect, text] : p.texts) painter.drawText(rect, Qt::AlignCenter, text);
-  }
+  for (auto _ : state) PaintFloor(image, p, font);  // NOLINT(clang-analyzer-deadcode.DeadStores)
 }
 BENCHMARK(BM_LabFabricFrameFloor)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 

@@ -17,10 +17,6 @@ using draw::kBlack;
 using draw::kWhite;
 constexpr double kSmallestLabelPixels = 8;
 
-double Right(const draw::Box& box) {
-  return box.X + box.W;
-}
-
 // What the picture reads of a fabric: the packets queued at each input of a
 // column's boxes, oldest first.
 struct Queue {
@@ -62,7 +58,7 @@ class Painter {
   // where its cells would not fit, a bar filled as far as it is full, with
   // the head's cell at its end. Returns where the queue ends.
   double InputQueue(const draw::Box& box, int column, std::uint32_t port, const Queue& queue,
-                    bool lost) {
+                    bool lost, bool waited) {
     const double y = layout_.PortY(port);
     double cell = mark_;
     const double room = std::min(std::max(3 * cell, box.W * 0.45), box.W - 4);
@@ -73,7 +69,9 @@ class Painter {
       cell = room / queue.Capacity - 1;
       cells = true;
     }
-    const double width = queue.Capacity == 1 ? cell : cells ? queue.Capacity * (cell + 1) - 1 : room;
+    const double width = queue.Capacity == 1 ? cell
+                         : cells             ? queue.Capacity * (cell + 1) - 1
+                                             : room;
     const draw::Box head{box.X + 1.5 + width - cell, y - cell / 2, cell, cell};
     if (queue.Capacity == 1) {
       if (queue.Count > 0) Packet(head, queue.At(0), column, port, 0);
@@ -94,6 +92,7 @@ class Painter {
       if (queue.Count > 0) Packet(head, queue.At(0), column, port, 0);
     }
     if (lost) AddLossCross(picture_, head);
+    if (waited && queue.Count > 0) AddWaitFrame(picture_, head);
     return Right(head) + 2;
   }
 
@@ -187,8 +186,8 @@ void DrawNetwork(Painter& p, const LabSession& session, const NetworkLayout& lay
       const draw::Box box = layout.Box(stage, element);
       double labelFrom = box.X;
       for (std::uint32_t port = element * k; port < (element + 1) * k; ++port) {
-        const double end =
-            p.InputQueue(box, stage, port, QueueOf(level, port), session.LostAt(stage, port));
+        const double end = p.InputQueue(box, stage, port, QueueOf(level, port),
+                                        session.LostAt(stage, port), session.WaitedAt(stage, port));
         labelFrom = std::max(labelFrom, end);
         if (level.Count(port) == 0) continue;
         const std::uint32_t digit = wires.Digit(load::Destination(level.Front(port)), stage);
@@ -219,8 +218,9 @@ void DrawCrossbar(Painter& p, const LabSession& session, const NetworkLayout& la
   if (!outputQueues) {
     const load::Fifos& inputs = crossbar.InputQueues();
     for (std::uint32_t port = 0; port < ports; ++port) {
-      queuesEnd = std::max(
-          queuesEnd, p.InputQueue(box, 1, port, QueueOf(inputs, port), session.LostAt(1, port)));
+      queuesEnd =
+          std::max(queuesEnd, p.InputQueue(box, 1, port, QueueOf(inputs, port),
+                                           session.LostAt(1, port), session.WaitedAt(1, port)));
     }
     for (std::uint32_t output = 0; output < ports; ++output) {
       const std::uint32_t from = session.CrossedFrom()[output];
@@ -315,8 +315,9 @@ void DrawBatcherBanyan(Painter& p, const LabSession& session, const NetworkLayou
   const load::Fifos& inputs = fabric.Inputs();
   double queuesEnd = sorter.X + 2;
   for (std::uint32_t port = 0; port < ports; ++port) {
-    queuesEnd = std::max(
-        queuesEnd, p.InputQueue(sorter, 1, port, QueueOf(inputs, port), session.LostAt(1, port)));
+    queuesEnd =
+        std::max(queuesEnd, p.InputQueue(sorter, 1, port, QueueOf(inputs, port),
+                                         session.LostAt(1, port), session.WaitedAt(1, port)));
   }
   for (std::uint32_t r = 0; r < lane; ++r) {
     p.Crossing(intoStage[r], 2, queuesEnd, sortedFrom[r], Right(sorter) - 1, r);

@@ -5,6 +5,7 @@
 
 #include "lab/delay_histogram.h"
 #include "lab/lab_texts.h"
+#include "lab/network_view.h"
 #include "ui/picture_painter.h"
 #include "ui/qt_text.h"
 
@@ -12,11 +13,7 @@ namespace banyan::lab {
 
 HistogramView::HistogramView(const LabSession& session, QWidget* parent)
     : QWidget(parent), session_(session) {
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  setPalette(palette);
-  setFocusPolicy(Qt::NoFocus);
+  MakePictureGround(*this);
   setAccessibleName(ui::ToQString(texts::kHistogramName));
 }
 

@@ -91,6 +91,7 @@ void LabSession::Clear() {
   elements_.assign(IsTwoByTwoBanyan(settings_) ? levels * (ports / 2) : 0, ElementState{});
   crossed_.assign((levels + 1) * ports, 0);
   lost_.assign(levels * ports, 0);
+  waited_.assign(levels * ports, 0);
   crossedFrom_.assign(ports, kNoPacket);
   readOuts_.assign(ports, 0);
   lostPerStage_.assign(levels, 0);
@@ -112,9 +113,11 @@ void LabSession::Clear() {
 }
 
 void LabSession::Step() {
-  for (ElementState& element : elements_) element.Dropped[0] = element.Dropped[1] = false;
+  for (ElementState& element : elements_)
+    element = {element.Crossed, {false, false}, {false, false}};
   std::fill(crossed_.begin(), crossed_.end(), 0);
   std::fill(lost_.begin(), lost_.end(), 0);
+  std::fill(waited_.begin(), waited_.end(), 0);
   std::fill(crossedFrom_.begin(), crossedFrom_.end(), kNoPacket);
   const std::uint64_t before = run_.Count().ReadOut;
   const std::uint64_t acceptedBefore = run_.Count().Accepted;
@@ -203,8 +206,10 @@ void LabSession::ReadOut(std::uint32_t output, load::Cell packet) {
 void LabSession::Element(int stage, std::uint32_t row, const load::ElementMoves& moves) {
   ElementState& element = elements_[static_cast<std::size_t>(stage - 1) * (run_.Ports() / 2) + row];
   element.Crossed = moves.Crossed;
-  element.Dropped[0] = moves.Dropped[0];
-  element.Dropped[1] = moves.Dropped[1];
+  for (int k = 0; k < 2; ++k) {
+    element.Dropped[k] = moves.Dropped[k];
+    element.Waited[k] = moves.Held[k] && !moves.Moved[k] && !moves.Dropped[k];
+  }
   if (recording_) {
     const auto destination = [&](int input) {
       return load::Destination(
@@ -266,6 +271,7 @@ void LabSession::Move(const load::PacketMove& move) {
       }
       break;
     case load::PacketMove::Kind::Waited:
+      waited_[at(move.Stage, move.From)] = 1;
       if (recording_) {
         events_.push_back({CycleEvent::Kind::Blocked, move.Stage, row, input, output, destination});
       }
@@ -283,6 +289,10 @@ void LabSession::Move(const load::PacketMove& move) {
 
 load::Cell LabSession::CrossedOnto(int level, std::uint32_t port) const {
   return crossed_[static_cast<std::size_t>(level - 1) * run_.Ports() + port];
+}
+
+bool LabSession::WaitedAt(int stage, std::uint32_t port) const {
+  return waited_[static_cast<std::size_t>(stage - 1) * run_.Ports() + port] != 0;
 }
 
 bool LabSession::LostAt(int stage, std::uint32_t port) const {

@@ -45,10 +45,12 @@ bool IsTwoByTwoBanyan(const LabSettings& settings);
 int TransitStages(const LabSettings& settings);
 
 // An element as the last cycle left it: its setting (kept from an earlier
-// cycle while it is idle) and whether its inputs lost a packet, unbuffered.
+// cycle while it is idle), whether its inputs lost a packet, unbuffered, and
+// whether a packet at them had to wait.
 struct ElementState {
   bool Crossed = false;
   bool Dropped[2] = {false, false};
+  bool Waited[2] = {false, false};  // held a packet it could not pass on
 };
 
 // What happened in a cycle, in the order it was carried out: the last stage
@@ -129,6 +131,9 @@ class LabSession : private load::CycleObserver {
   // or 0; and whether the packet at a stage's input port was lost.
   load::Cell CrossedOnto(int level, std::uint32_t port) const;
   bool LostAt(int stage, std::uint32_t port) const;
+  // Whether the packet at the head of a stage's input port waited there in
+  // the last cycle: it lost its output, or found no room beyond it.
+  bool WaitedAt(int stage, std::uint32_t port) const;
   // For each output of a crossbar or of the sorter and its banyan, the
   // input whose packet crossed to it in the last cycle, or kNoPacket.
   const std::vector<std::uint32_t>& CrossedFrom() const { return crossedFrom_; }
@@ -182,7 +187,8 @@ class LabSession : private load::CycleObserver {
   std::vector<std::uint32_t> recentReadOuts_;  // a ring of the last cycles' read-outs
   std::uint64_t recentSum_ = 0;
   std::vector<load::Cell> crossed_;         // [level-1][port]
-  std::vector<std::uint8_t> lost_;          // [stage-1][port]
+  std::vector<std::uint8_t> lost_;    // [stage-1][port]
+  std::vector<std::uint8_t> waited_;  // [stage-1][port]
   std::vector<std::uint32_t> crossedFrom_;  // by output, kNoPacket where none
   bool recording_ = false;
   Arrivals lastArrivals_;

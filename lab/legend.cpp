@@ -40,6 +40,10 @@ Legend LegendPicture(double fontPixels) {
     p.Add(draw::FillBox{spot, DestinationColor(static_cast<std::uint32_t>(2 * i + 1), 8)});
   }
   text(texts::kLegendPacket);
+  const draw::Box waiting{markWidth - cell, y - cell / 2, cell, cell};
+  p.Add(draw::FillBox{waiting, colour});
+  AddWaitFrame(p, waiting);
+  text(texts::kLegendWaiting);
   p.Add(draw::StrokeBox{
       {markWidth - cell, y - cell / 2, cell, cell}, kEmptySlot, 1, false, draw::kWhite});
   text(texts::kLegendFreeSlot);

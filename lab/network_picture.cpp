@@ -18,10 +18,6 @@ using draw::kBlack;
 using draw::kWhite;
 constexpr double kSmallestLabelPixels = 8;
 
-double Right(const draw::Box& box) {
-  return box.X + box.W;
-}
-
 draw::Point Centre(const draw::Box& box) {
   return {box.X + box.W / 2, box.Y + box.H / 2};
 }
@@ -321,6 +317,7 @@ draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& lay
         const draw::Box spot{box.X + 1.5, y - mark / 2, mark, mark};
         if (waiting != 0) {
           picture.Add(draw::FillBox{spot, colours.Of(waiting, stage)});
+          if (element.Waited[k]) AddWaitFrame(picture, spot);
           if (spots != nullptr) {
             spots->push_back({spot, waiting, stage, 2 * row + static_cast<std::uint32_t>(k), 0});
           }
@@ -361,6 +358,11 @@ void AddLossCross(draw::Picture& picture, const draw::Box& spot) {
       {spot.X, spot.Y}, {right, bottom}, kDropRed, 2.0, draw::Dash::Solid, draw::LineFit::Crisp});
   picture.Add(draw::Line{
       {spot.X, bottom}, {right, spot.Y}, kDropRed, 2.0, draw::Dash::Solid, draw::LineFit::Crisp});
+}
+
+void AddWaitFrame(draw::Picture& picture, const draw::Box& spot) {
+  picture.Add(draw::StrokeBox{
+      {spot.X - 1, spot.Y - 1, spot.W + 2, spot.H + 2}, kBlack, 1.5, false, kWhite});
 }
 
 void AddColumnHeader(draw::Picture& picture, const NetworkLayout& layout, int column,

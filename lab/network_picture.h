@@ -130,13 +130,20 @@ draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& lay
 draw::Picture FabricPicture(const LabSession& session, const NetworkLayout& layout,
                             const PictureOptions& options, std::vector<PacketSpot>* spots);
 
-// Parts both pictures draw alike: a loss's red cross over a packet's spot;
+inline double Right(const draw::Box& box) {
+  return box.X + box.W;
+}
+
+// Parts both pictures draw alike: a loss's red cross over a packet's spot,
+// a wait's frame round it;
 // a column's heading ("ступень 2", or the number alone where the word does
 // not fit); the ports' numbers, with the outputs' colours and read-outs.
 inline constexpr draw::Color kDropRed{200, 0, 0};
 inline constexpr draw::Color kEmptySlot{190, 190, 190};  // a queue's free place
 inline constexpr draw::Color kQueueFill{225, 225, 225};  // how full a long queue is
 void AddLossCross(draw::Picture& picture, const draw::Box& spot);
+// A packet that waited in the last cycle: a black frame round its mark.
+void AddWaitFrame(draw::Picture& picture, const draw::Box& spot);
 void AddColumnHeader(draw::Picture& picture, const NetworkLayout& layout, int column,
                      const std::string& word, const std::string& number);
 void AddPortColumns(draw::Picture& picture, const LabSession& session, const NetworkLayout& layout,

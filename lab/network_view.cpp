@@ -10,13 +10,17 @@
 
 namespace banyan::lab {
 
+void MakePictureGround(QWidget& view) {
+  view.setAutoFillBackground(true);
+  QPalette palette = view.palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  view.setPalette(palette);
+  view.setFocusPolicy(Qt::NoFocus);
+}
+
 NetworkView::NetworkView(const LabSession& session, QWidget* parent)
     : QWidget(parent), session_(session) {
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  setPalette(palette);
-  setFocusPolicy(Qt::NoFocus);
+  MakePictureGround(*this);
 }
 
 NetworkLayout NetworkView::LayoutIn(const LabSettings& settings, QSize size, double textScale) {

@@ -7,6 +7,10 @@
 
 namespace banyan::lab {
 
+// A view that draws on white, whatever the style's window colour, and takes
+// no focus: a picture, not a control.
+void MakePictureGround(QWidget& view);
+
 // The network as it stands after the last cycle, scaled to the widget.
 // Pointing at a packet tells its way; clicking one highlights every packet
 // bound where it is, clicking elsewhere shows them all again.

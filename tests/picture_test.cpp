@@ -516,3 +516,41 @@ TEST(DelayHistogramTest, BarsAreTheSharesOfTheDelays) {
 
 }  // namespace
 }  // namespace banyan::lab
+
+namespace banyan::lab {
+namespace {
+
+// A packet that waited in the last cycle has a frame round its mark, and
+// one that has just arrived or moved on has none: in the window's network
+// and in a crossbar alike.
+TEST(FabricPictureTest, AWaitingPacketIsFramedAndAnArrivedOneIsNot) {
+  const auto frames = [](const draw::Picture& picture) {
+    int count = 0;
+    for (const draw::Operation& operation : picture.Operations) {
+      const auto* box = std::get_if<draw::StrokeBox>(&operation);
+      if (box != nullptr && box->Stroke == draw::kBlack && box->Width == 1.5) ++count;
+    }
+    return count;
+  };
+  for (const load::FabricKind fabric :
+       {load::FabricKind::Banyan, load::FabricKind::CrossbarInput}) {
+    LabSettings settings;
+    settings.Fabric = fabric;
+    settings.Stages = 3;
+    settings.Load = 0;
+    LabSession session(settings);
+    // Both want output 0: one goes, the other waits.
+    ASSERT_TRUE(session.PlacePacket(0, 0));
+    ASSERT_TRUE(session.PlacePacket(1, 1));
+    const NetworkLayout layout(settings, {0, 0, 900, 500});
+    EXPECT_EQ(frames(NetworkPicture(session, layout)), 0) << "just placed, nothing waited";
+    if (fabric == load::FabricKind::CrossbarInput) {
+      ASSERT_TRUE(session.PlacePacket(2, 0));
+    }
+    session.Step();
+    EXPECT_EQ(frames(NetworkPicture(session, layout)), 1) << static_cast<int>(fabric);
+  }
+}
+
+}  // namespace
+}  // namespace banyan::lab

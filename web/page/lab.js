@@ -402,24 +402,22 @@ var BanyanLab = (function () {
       return true;
     };
 
+    // A picture of the model's on a white canvas, as wide as the canvas
+    // stands; `picture(width, height)` gives it for that size.
+    function paint(target, least, picture) {
+      var size = BanyanPicture.fit(target);
+      if (size.width < least) return;
+      var ctx = target.getContext("2d");
+      ctx.setTransform(size.ratio, 0, 0, size.ratio, 0, 0);
+      ctx.fillStyle = "#ffffff";
+      ctx.fillRect(0, 0, size.width, size.height);
+      BanyanPicture.draw(ctx, JSON.parse(picture(size.width, size.height)), 12);
+    }
+
     this.redraw = function () {
-      var size = BanyanPicture.fit(canvas);
-      if (size.width >= 1) {
-        var ctx = canvas.getContext("2d");
-        ctx.setTransform(size.ratio, 0, 0, size.ratio, 0, 0);
-        ctx.fillStyle = "#ffffff";
-        ctx.fillRect(0, 0, size.width, size.height);
-        model.setView(digits.checked, highlight, 1);
-        BanyanPicture.draw(ctx, JSON.parse(model.picture(6, 6, size.width - 12, size.height - 12)), 12);
-      }
-      var bars = BanyanPicture.fit(histogram);
-      if (bars.width >= 40) {
-        var hctx = histogram.getContext("2d");
-        hctx.setTransform(bars.ratio, 0, 0, bars.ratio, 0, 0);
-        hctx.fillStyle = "#ffffff";
-        hctx.fillRect(0, 0, bars.width, bars.height);
-        BanyanPicture.draw(hctx, JSON.parse(model.histogram(4, 4, bars.width - 8, bars.height - 8, 12)), 12);
-      }
+      model.setView(digits.checked, highlight, 1);
+      paint(canvas, 1, function (w, h) { return model.picture(6, 6, w - 12, h - 12); });
+      paint(histogram, 40, function (w, h) { return model.histogram(4, 4, w - 8, h - 8, 12); });
       var history = JSON.parse(model.history());
       BanyanChart.drawHistory(chart, history, {
         title: t.kChartTitle, xTitle: t.kChartCycleAxis, measured: t.kChartMeasured,
@@ -502,10 +500,9 @@ var BanyanLab = (function () {
       if (!help.open) help.showModal();
       var size = BanyanPicture.fit(legendCanvas);
       var ctx = legendCanvas.getContext("2d");
-      ctx.setTransform(size.ratio, 0, 0, size.ratio, 0, 0);
+      ctx.setTransform(size.ratio, 0, 0, size.ratio, 2 * size.ratio, 2 * size.ratio);
       ctx.fillStyle = "#ffffff";
-      ctx.fillRect(0, 0, size.width, size.height);
-      ctx.translate(2, 2);
+      ctx.fillRect(-2, -2, size.width, size.height);
       BanyanPicture.draw(ctx, legend.picture, 14);
     }
     helpButton.addEventListener("click", showHelp);
