@@ -73,7 +73,9 @@ draw::Picture DelayHistogramPicture(const load::Counters& counted, draw::Box are
   for (const double share : shares) tallest = std::max(tallest, share);
   const double step = tallest <= 0.2 ? 0.05 : tallest <= 0.5 ? 0.1 : 0.2;
   const double top = std::min(1.0, std::ceil(tallest / step - 1e-9) * step);
-  for (double y = 0; y <= top + 1e-9; y += step) {
+  const auto steps = static_cast<int>(std::lround(top / step));
+  for (int i = 0; i <= steps; ++i) {
+    const double y = i * step;
     const double at = bottom - plot.H * y / top;
     if (y > 0) {
       p.Add(draw::Line{{plot.X + 1, at},
@@ -93,7 +95,7 @@ draw::Picture DelayHistogramPicture(const load::Counters& counted, draw::Box are
         {plot.X + static_cast<double>(b) * slot + slot * 0.1, bottom - h, slot * 0.8, h}, kBar});
   }
   // Delay ticks at whole steps, at the bars' left edges.
-  const double span = static_cast<double>(bars * width);
+  const auto span = static_cast<double>(bars * width);
   const auto tick = static_cast<std::size_t>(WholeTickStep(span, 6));
   for (std::size_t d = (first + tick - 1) / tick * tick; d <= first + bars * width; d += tick) {
     const double x = plot.X + slot * static_cast<double>(d - first) / static_cast<double>(width);

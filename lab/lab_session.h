@@ -187,8 +187,8 @@ class LabSession : private load::CycleObserver {
   std::vector<std::uint32_t> recentReadOuts_;  // a ring of the last cycles' read-outs
   std::uint64_t recentSum_ = 0;
   std::vector<load::Cell> crossed_;         // [level-1][port]
-  std::vector<std::uint8_t> lost_;    // [stage-1][port]
-  std::vector<std::uint8_t> waited_;  // [stage-1][port]
+  std::vector<std::uint8_t> lost_;          // [stage-1][port]
+  std::vector<std::uint8_t> waited_;        // [stage-1][port]
   std::vector<std::uint32_t> crossedFrom_;  // by output, kNoPacket where none
   bool recording_ = false;
   Arrivals lastArrivals_;

@@ -153,7 +153,7 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent), session_(LabSettings{})
 QMenuBar* LabWindow::MakeMenus() {
   auto* bar = new QMenuBar(this);
   QMenu* file = bar->addMenu(ToQString(texts::kMenuFile));
-  const auto add = [this](QMenu* menu, std::string_view text, QKeySequence keys, auto slot) {
+  const auto add = [this](QMenu* menu, std::string_view text, const QKeySequence& keys, auto slot) {
     QAction* action = menu->addAction(ToQString(text));
     action->setShortcut(keys);
     action->setShortcutContext(Qt::WindowShortcut);

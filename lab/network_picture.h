@@ -87,7 +87,6 @@ class PacketColours {
   std::uint32_t ports_;
   int stages_;  // the stages of elements; 0 for a crossbar
   int firstElementColumn_;
-  double textScale_;
   int digitBits_;
   PictureOptions options_;
 };

@@ -20,8 +20,7 @@ using Cell = std::uint64_t;
 inline constexpr int kMaxStages = 20;
 inline constexpr std::uint32_t kSourceMask = 0x7FF;
 
-constexpr Cell MakeCell(std::uint32_t destination, std::uint32_t stamp,
-                        std::uint32_t source = 0) {
+constexpr Cell MakeCell(std::uint32_t destination, std::uint32_t stamp, std::uint32_t source = 0) {
   return (Cell{stamp} << 32) | (Cell{source & kSourceMask} << 21) | (Cell{destination} << 1) | 1U;
 }
 constexpr std::uint32_t Source(Cell cell) {

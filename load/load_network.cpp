@@ -42,8 +42,9 @@ void BanyanNetwork::RunCycle(FabricSink& sink) {
 
 bool BanyanNetwork::WillCross(int stage, std::uint32_t row, std::uint32_t draw) const {
   const auto level = static_cast<std::size_t>(stage) - 1;
-  const Cell a = levels_[level][2 * row];
-  const Cell b = levels_[level][2 * row + 1];
+  const std::size_t port0 = std::size_t{2} * row;
+  const Cell a = levels_[level][port0];
+  const Cell b = levels_[level][port0 + 1];
   const int bitShift = 1 + stages_ - stage;
   const auto hasA = static_cast<unsigned>(a) & 1U;
   const auto hasB = static_cast<unsigned>(b) & 1U;

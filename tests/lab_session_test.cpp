@@ -239,17 +239,17 @@ namespace {
 // Every control and menu of the lab that has a mnemonic has its own letter:
 // Alt and that letter reach one of them only. Run and Pause are one button.
 TEST(LabTextsTest, EveryMnemonicNamesOneControl) {
-  const std::string_view labels[] = {texts::kStagesLabel,   texts::kBufferLabel,
-                                     texts::kPriorityLabel, texts::kLoadLabel,
-                                     texts::kPatternLabel,  texts::kHotFractionLabel,
-                                     texts::kSeedLabel,     texts::kPermutationsLabel,
-                                     texts::kPlaceChosen,   texts::kTypedLabel,
-                                     texts::kPlaceTyped,    texts::kLogLabel,
-                                     texts::kStep,          texts::kRun,
-                                     texts::kReset,         texts::kSpeedLabel,
+  const std::string_view labels[] = {texts::kStagesLabel,    texts::kBufferLabel,
+                                     texts::kPriorityLabel,  texts::kLoadLabel,
+                                     texts::kPatternLabel,   texts::kHotFractionLabel,
+                                     texts::kSeedLabel,      texts::kPermutationsLabel,
+                                     texts::kPlaceChosen,    texts::kTypedLabel,
+                                     texts::kPlaceTyped,     texts::kLogLabel,
+                                     texts::kStep,           texts::kRun,
+                                     texts::kReset,          texts::kSpeedLabel,
                                      texts::kHotOutputLabel, texts::kFabricLabel,
-                                     texts::kRadixLabel,    texts::kWiringLabel,
-                                     texts::kMenuFile,      texts::kMenuLectures};
+                                     texts::kRadixLabel,     texts::kWiringLabel,
+                                     texts::kMenuFile,       texts::kMenuLectures};
   // The letter after "&", lower-cased (Cyrillic capitals are two bytes,
   // their small letters 0x20 or 0x50 further on).
   const auto letter = [](std::string_view label) -> std::u32string {

@@ -366,7 +366,7 @@ TEST_F(LabWindowTest, ALectureSetsTheWindowForIt) {
   for (std::size_t i = 0; i < std::size(kLectures); ++i) {
     window.OpenLecture(i);
     const ParsedScenario parsed = ParseScenario(kLectures[i].Scenario);
-    const LabScenario& lecture = std::get<LabScenario>(*parsed.Value);
+    const auto& lecture = std::get<LabScenario>(*parsed.Value);
     // The settings as a session takes them: a fabric's own buffer.
     LabScenario expected;
     expected.Settings = LabSession(lecture.Settings).Settings();
@@ -428,7 +428,7 @@ TEST_F(LabWindowTest, EveryExportWritesItsFile) {
 // picture's and the chart's; Ctrl+0 brings the designed size back.
 TEST_F(LabWindowTest, ZoomMakesEverythingLarger) {
   const double before = QFontInfo(Find<QLabel>("Figures")->font()).pixelSize();
-  const NetworkView* view = Find<NetworkView>("NetworkView");
+  const auto* view = Find<NetworkView>("NetworkView");
   const double pictureBefore = view->Layout().FontPixels();
   QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
   QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
@@ -444,7 +444,7 @@ TEST_F(LabWindowTest, ZoomMakesEverythingLarger) {
 // destination's packets, clicking it again shows them all.
 TEST_F(LabWindowTest, PointingAtAPacketTellsItsWayAndAClickHighlightsItsDestination) {
   for (int i = 0; i < 5; ++i) Press(Qt::Key_F6);
-  NetworkView* view = Find<NetworkView>("NetworkView");
+  auto* view = Find<NetworkView>("NetworkView");
   std::vector<PacketSpot> spots;
   NetworkPicture(window.Session(), view->Layout(), view->Options(), &spots);
   ASSERT_FALSE(spots.empty());
