@@ -35,6 +35,7 @@
 #include "lab/network_picture.h"
 #include "lab/network_view.h"
 #include "lab/picture_file.h"
+#include "lab/speed_slider.h"
 #include "lab/throughput_chart.h"
 #include "ui/push_button.h"
 #include "ui/qt_text.h"
@@ -78,8 +79,6 @@ QString PicturePath(const QString& path) {
              ? path
              : path + QStringLiteral(".png");
 }
-
-constexpr int kSpeedCount = static_cast<int>(std::size(kSpeeds));
 
 QString ToQString(const std::string& text) {
   return QString::fromStdString(text);
@@ -438,11 +437,9 @@ QWidget* LabWindow::MakeControls() {
   reset_ = new ui::PushButton(ToQString(texts::kReset), box);
   reset_->setObjectName(QStringLiteral("Reset"));
   reset_->setAccessibleDescription(ToQString(texts::kResetDescription));
-  speed_ = new QSlider(Qt::Horizontal, box);
+  speed_ = new SpeedSlider(box);
   speed_->setObjectName(QStringLiteral("Speed"));
-  speed_->setRange(0, kSpeedCount - 1);
   speed_->setValue(3);
-  speed_->setPageStep(1);
   speed_->setAccessibleName(ToQString(texts::kSpeedName));
   speed_->setToolTip(ToQString(texts::kSpeedToolTip));
   speedText_ = new QLabel(box);
@@ -509,7 +506,7 @@ void LabWindow::ConnectSettings() {
 }
 
 int LabWindow::CyclesPerSecond() const {
-  return kSpeeds[speed_->value()];
+  return speed_->CyclesPerSecond();
 }
 
 LabSettings LabWindow::SettingsFromControls() const {

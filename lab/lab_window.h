@@ -22,6 +22,7 @@ class QSpinBox;
 namespace banyan::lab {
 
 class HistogramView;
+class SpeedSlider;
 class NetworkView;
 class ThroughputChart;
 
@@ -118,7 +119,7 @@ class LabWindow : public QWidget {
   QPushButton* step_ = nullptr;
   QPushButton* run_ = nullptr;
   QPushButton* reset_ = nullptr;
-  QSlider* speed_ = nullptr;
+  SpeedSlider* speed_ = nullptr;
   QLabel* speedText_ = nullptr;
   MessageLine* message_ = nullptr;
   bool messageUntilRun_ = false;

@@ -19,12 +19,14 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtCharts/QChartView>
 #include <QtCharts/QValueAxis>
 
+#include "lab/lab_figures.h"
 #include "lab/lab_texts.h"
 #include "lab/lab_window.h"
 #include "lab/lectures.h"
@@ -196,6 +198,21 @@ TEST_F(LabWindowTest, AScreenReaderHearsAFrameAndTheVerdict) {
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->text(QAccessible::Name), ui::ToQString(texts::kMessageName));
   EXPECT_EQ(line->text(QAccessible::Description), verdict);
+}
+
+// The speed is heard in cycles per second, and a screen reader that sets a
+// value gets the nearest speed the lab has.
+TEST_F(LabWindowTest, TheSpeedIsHeardInCyclesPerSecond) {
+  QAccessibleInterface* speed = QAccessible::queryAccessibleInterface(Find<QSlider>("Speed"));
+  ASSERT_NE(speed, nullptr);
+  ASSERT_NE(speed->valueInterface(), nullptr);
+  EXPECT_EQ(speed->valueInterface()->currentValue().toInt(), window.CyclesPerSecond());
+  EXPECT_EQ(speed->text(QAccessible::Value).toStdString(), SpeedText(window.CyclesPerSecond()));
+  speed->valueInterface()->setCurrentValue(90);
+  EXPECT_EQ(window.CyclesPerSecond(), 100);
+  speed->valueInterface()->setCurrentValue(0);
+  EXPECT_EQ(window.CyclesPerSecond(), 0) << "as fast as the machine goes";
+  EXPECT_EQ(speed->text(QAccessible::Value), ui::ToQString(texts::kFastest));
 }
 
 TEST_F(LabWindowTest, EnterPressesTheFocusedButton) {
