@@ -160,6 +160,8 @@ namespace banyan::lab::texts {
   X(kSaveScenario, "&Сохранить сценарий…") \
   X(kSavePicture, "Сохранить с&хему (PNG, SVG)…") \
   X(kSavePicturePng, "Сохранить схему (PNG)") \
+  X(kSavePictureSvg, "Сохранить схему (SVG)") \
+  X(kSaveChartPng, "Сохранить график (PNG)") \
   X(kSaveChart, "Сохранить &график (PNG, SVG)…") \
   X(kSaveFigures, "Сохранить &показатели (CSV)…") \
   X(kSaveHistory, "Сохранить &ход пропускной способности (CSV)…") \

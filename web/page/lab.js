@@ -194,6 +194,8 @@ var BanyanLab = (function () {
       return b;
     }
     var savePicture = exportButton("lab-save-picture", t.kSavePicturePng);
+    var savePictureSvg = exportButton("lab-save-picture-svg", t.kSavePictureSvg);
+    var saveChart = exportButton("lab-save-chart", t.kSaveChartPng);
     var saveFigures = exportButton("lab-save-figures", t.kSaveFigures);
     var saveHistory = exportButton("lab-save-history", t.kSaveHistory);
     var saveLog = exportButton("lab-save-log", t.kSaveLog);
@@ -486,6 +488,15 @@ var BanyanLab = (function () {
     }
     savePicture.addEventListener("click", function () {
       canvas.toBlob(function (blob) { download("network.png", "image/png", blob); });
+    });
+    savePictureSvg.addEventListener("click", function () {
+      var box = canvas.getBoundingClientRect();
+      var ops = JSON.parse(model.picture(6, 6, box.width - 12, box.height - 12));
+      download("network.svg", "image/svg+xml",
+               BanyanPicture.toSvg(ops, Math.round(box.width), Math.round(box.height), 12));
+    });
+    saveChart.addEventListener("click", function () {
+      chart.toBlob(function (blob) { download("throughput.png", "image/png", blob); });
     });
     saveFigures.addEventListener("click", function () { download("figures.csv", "text/csv", model.figuresCsv()); });
     saveHistory.addEventListener("click", function () { download("throughput.csv", "text/csv", model.historyCsv()); });

@@ -221,6 +221,46 @@ var BanyanPicture = (function () {
     ctx.restore();
   }
 
+  // The same picture as an SVG document of `width` x `height`, for slides:
+  // every operation as the canvas draws it, its texts measured and placed in
+  // the page's own font.
+  function toSvg(ops, width, height, hostPixels) {
+    var ctx = document.createElement("canvas").getContext("2d");
+    var fonts = new Fonts(ctx, hostPixels || 13);
+    var esc = function (t) {
+      return String(t).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+    };
+    var rect = function (x, y, w, h, rest) {
+      return '<rect x="' + x + '" y="' + y + '" width="' + w + '" height="' + h + '" ' + rest + "/>";
+    };
+    var out = ['<svg xmlns="http://www.w3.org/2000/svg" width="' + width + '" height="' + height +
+               '" viewBox="0 0 ' + width + " " + height + '">', rect(0, 0, width, height, 'fill="#ffffff"')];
+    ops.forEach(function (op) {
+      if (op.op === "fill") {
+        out.push(rect(op.x, op.y, op.w, op.h, 'fill="' + op.fill + '"'));
+      } else if (op.op === "box") {
+        out.push(rect(op.x, op.y, op.w, op.h, 'fill="' + (op.fill || "none") + '" stroke="' + op.stroke +
+                      '" stroke-width="' + op.width + '"'));
+      } else if (op.op === "line") {
+        out.push('<line x1="' + op.x1 + '" y1="' + op.y1 + '" x2="' + op.x2 + '" y2="' + op.y2 + '" stroke="' +
+                 op.stroke + '" stroke-width="' + op.width + '"' +
+                 (op.dash === "dotted" ? ' stroke-dasharray="' + op.width + " " + 2 * op.width + '"' : "") + "/>");
+      } else if (op.op === "text") {
+        fonts.select(op);
+        var m = fonts.metrics(), w = fonts.advance(op.text), left = op.x, top = op.y;
+        if (op.h === "centre") left -= w / 2;
+        if (op.h === "right") left -= w;
+        if (op.v === "middle") top -= m.height / 2;
+        if (op.v === "bottom") top -= m.height;
+        if (op.ground !== "none") out.push(rect(left - 1, top, w + 2, m.height, 'fill="#ffffff"'));
+        out.push('<text x="' + left + '" y="' + (top + m.ascent) + '" fill="' + op.ink + '" style="font: ' +
+                 esc(ctx.font) + '">' + esc(op.text) + "</text>");
+      }
+    });
+    out.push("</svg>");
+    return out.join("\n") + "\n";
+  }
+
   // The widths the designed scheme's layout takes from the host's font.
   function schemeMetrics(ctx, hostPixels, labelTemplate) {
     ctx.save();
@@ -246,5 +286,5 @@ var BanyanPicture = (function () {
     return { width: rect.width, height: rect.height, ratio: ratio };
   }
 
-  return { draw: draw, schemeMetrics: schemeMetrics, fit: fit, SANS: SANS };
+  return { draw: draw, toSvg: toSvg, schemeMetrics: schemeMetrics, fit: fit, SANS: SANS };
 })();

@@ -285,10 +285,18 @@ for (const [surface, url] of Object.entries(surfaces)) {
     });
     assert.match(found, /^Пакет со входа \d+ на выход \d+ = /);
 
-    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#lab-save-figures")]);
-    const csv = (await import("node:fs")).readFileSync(await download.path(), "utf8");
+    const saved = async (button) => {
+      const [download] = await Promise.all([page.waitForEvent("download"), page.click(button)]);
+      return (await import("node:fs")).readFileSync(await download.path());
+    };
+    const csv = (await saved("#lab-save-figures")).toString("utf8");
     assert.match(csv, /^name,value\n/);
     assert.match(csv, /\nwiring,omega\n/);
+    const svg = (await saved("#lab-save-picture-svg")).toString("utf8");
+    assert.match(svg, /^<svg xmlns="http:\/\/www.w3.org\/2000\/svg"/);
+    assert.ok(svg.includes(">КЭ11</text>") && svg.includes(">выходы</text>"), "the picture's texts");
+    assert.equal((await saved("#lab-save-picture")).subarray(1, 4).toString(), "PNG");
+    assert.equal((await saved("#lab-save-chart")).subarray(1, 4).toString(), "PNG");
     await close(session);
   });
 
