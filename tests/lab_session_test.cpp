@@ -351,3 +351,33 @@ TEST(LabFiguresTest, DelayQuantilesAreTheLeastDelaysOfTheirShare) {
 
 }  // namespace
 }  // namespace banyan::lab
+
+namespace banyan::lab {
+namespace {
+
+// The losses of each stage are those the log tells of at that stage, in
+// the window's network and in a network of larger elements alike.
+TEST(LabSessionTest, LossesPerStageAreWhereTheLogSaysTheyWere) {
+  for (const int radix : {2, 4}) {
+    LabSettings settings;
+    settings.Radix = radix;
+    settings.Stages = 3;
+    settings.Depth = 0;
+    settings.Load = 1;
+    LabSession session(settings);
+    session.RecordEvents(true);
+    std::vector<std::uint64_t> told(3, 0);
+    for (int cycle = 0; cycle < 300; ++cycle) {
+      session.Step();
+      for (const CycleEvent& event : session.LastEvents()) {
+        if (event.What == CycleEvent::Kind::Dropped)
+          ++told[static_cast<std::size_t>(event.Stage) - 1];
+      }
+    }
+    EXPECT_EQ(session.LostPerStage(), told) << radix << "x" << radix;
+    EXPECT_GT(told[1], 0U) << "the second stage loses some too";
+  }
+}
+
+}  // namespace
+}  // namespace banyan::lab
