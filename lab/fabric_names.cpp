@@ -22,34 +22,41 @@ constexpr std::array<std::pair<std::string_view, load::Wiring>, 4> kWirings = {{
     {"butterfly", load::Wiring::Butterfly},
 }};
 
+// The kind a name names in a table of names, and the name of a kind (the
+// table's first for one it lacks).
+template <typename Kind, std::size_t N>
+std::optional<Kind> Named(const std::array<std::pair<std::string_view, Kind>, N>& table,
+                          std::string_view name) {
+  for (const auto& [text, kind] : table) {
+    if (text == name) return kind;
+  }
+  return std::nullopt;
+}
+
+template <typename Kind, std::size_t N>
+std::string_view NameOf(const std::array<std::pair<std::string_view, Kind>, N>& table, Kind kind) {
+  for (const auto& [text, entry] : table) {
+    if (entry == kind) return text;
+  }
+  return table[0].first;
+}
+
 }  // namespace
 
 std::optional<load::FabricKind> FabricNamed(std::string_view name) {
-  for (const auto& [text, fabric] : kFabrics) {
-    if (text == name) return fabric;
-  }
-  return std::nullopt;
+  return Named(kFabrics, name);
 }
 
 std::string_view FabricName(load::FabricKind fabric) {
-  for (const auto& [text, kind] : kFabrics) {
-    if (kind == fabric) return text;
-  }
-  return kFabrics[0].first;
+  return NameOf(kFabrics, fabric);
 }
 
 std::optional<load::Wiring> WiringNamed(std::string_view name) {
-  for (const auto& [text, wiring] : kWirings) {
-    if (text == name) return wiring;
-  }
-  return std::nullopt;
+  return Named(kWirings, name);
 }
 
 std::string_view WiringName(load::Wiring wiring) {
-  for (const auto& [text, kind] : kWirings) {
-    if (kind == wiring) return text;
-  }
-  return kWirings[0].first;
+  return NameOf(kWirings, wiring);
 }
 
 std::optional<int> DepthNamed(std::string_view name) {

@@ -44,9 +44,10 @@ bool IsTwoByTwoBanyan(const LabSettings& settings);
 // the sorter's pass is one).
 int TransitStages(const LabSettings& settings);
 
-// An element as the last cycle left it: its setting (kept from an earlier
-// cycle while it is idle), whether its inputs lost a packet, unbuffered, and
-// whether a packet at them had to wait.
+// An element as the last cycle left it: the setting it last moved packets
+// by (kept while it is idle; the picture draws the coming one instead),
+// whether its inputs lost a packet, unbuffered, and whether a packet at them
+// had to wait.
 struct ElementState {
   bool Crossed = false;
   bool Dropped[2] = {false, false};
