@@ -1,37 +1,27 @@
 // Start-up of the banyan switch simulator window.
-#include <QApplication>
-#include <QTemporaryDir>
-#include <memory>
-
 #include "ui/application.h"
 #include "ui/unit1.h"
 
 namespace {
 
 constexpr banyan::ui::ProgramTexts kTexts = {
-    "banyan", BANYAN_VERSION,
+    "banyan",
+    BANYAN_VERSION,
     "Usage: banyan [--help] [--version]\n"
     "Opens the window of the 8x8 banyan switch simulator: set two packets, build the\n"
     "scheme and step it packet cycle by packet cycle. Ctrl+Q closes it.\n"
     "banyan-trace prints the same log without a window; banyan-load measures larger\n"
     "networks under traffic. See banyan(1).\n",
-    "Start it from a desktop session; banyan-trace prints the same log without a window."};
+    "Start it from a desktop session; banyan-trace prints the same log without a window.",
+    "io.github.banyansim.banyan",
+    true};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto status = banyan::ui::AnswerBeforeWindow(argc, argv, kTexts)) return *status;
-  banyan::ui::CatchEndingSignals();
-  const std::unique_ptr<QTemporaryDir> runtimeFolder = banyan::ui::ProvideRuntimeFolder();
-  const QtMessageHandler before = banyan::ui::ReportStartFailures(kTexts.Name);
-  QApplication application(argc, argv);
-  qInstallMessageHandler(before);
-  banyan::ui::QuitOnEndingSignals();
-  banyan::ui::UseUtf8CharacterType();
-  banyan::ui::ConfigureApplication();
-  banyan::ui::SetWindowIcon();
-
-  banyan::ui::TForm1 form1;
-  form1.show();
-  return banyan::ui::ExitStatus(QApplication::exec());
+  return banyan::ui::RunWindowed(argc, argv, kTexts, [] {
+    banyan::ui::TForm1 form1;
+    form1.show();
+    return banyan::ui::RunEventLoop();
+  });
 }

@@ -46,9 +46,7 @@ for (let i = 0; i < runs; ++i) {
     frame = await page.evaluate(() => {
       window.banyan.show("lab", true);
       const lab = window.banyan.views.lab;
-      window.banyan.views.lab.open({ stages: 6, radix: 2, fabric: 0, wiring: 0, depth: 1,
-                                     priority: "alternate", load: 0.9, traffic: 0, hot: 0.1,
-                                     hotout: 0, seed: 1, cycle: 200 });
+      window.banyan.views.lab.open({ scenario: "view=lab&stages=6&load=0.9&cycle=200" });
       const times = [];
       for (let k = 0; k < 60; ++k) {
         const start = performance.now();

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "lab/cycle_log.h"
-#include "lab/fabric_names.h"
+#include "load/fabric_table.h"
 #include "lab/lab_texts.h"
 #include "model/messages.h"
 
@@ -140,17 +140,15 @@ std::string FiguresCsv(const LabSession& session) {
   const auto number = [](double value) {
     return std::isnan(value) ? std::string() : Fixed(value, 6);
   };
-  row("fabric", std::string(FabricName(s.Fabric)));
+  row("fabric", std::string(load::FabricName(s.Fabric)));
   row("radix", std::to_string(s.Radix));
   row("stages", std::to_string(s.Stages));
   row("ports", std::to_string(session.Ports()));
-  row("wiring", s.Fabric == load::FabricKind::Banyan ? std::string(WiringName(s.Wires)) : "");
+  row("wiring", load::RulesOf(s.Fabric).Wired ? std::string(load::WiringName(s.Wires)) : "");
   row("buffer_depth", std::to_string(s.Depth));
-  row("priority", s.Priority == load::Contention::Random ? "random" : "alternate");
+  row("priority", std::string(load::PriorityName(s.Priority)));
   row("load", number(s.Load));
-  row("traffic", s.Pattern.Kind == load::TrafficKind::Permutation ? "permutation"
-                 : s.Pattern.Kind == load::TrafficKind::Hotspot   ? "hotspot"
-                                                                  : "uniform");
+  row("traffic", std::string(load::TrafficName(s.Pattern.Kind)));
   row("seed", std::to_string(s.Seed));
   row("cycles", std::to_string(c.Cycles));
   row("offered", std::to_string(c.Offered));

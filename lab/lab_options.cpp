@@ -4,7 +4,8 @@
 #include <cmath>
 #include <fstream>
 
-#include "lab/fabric_names.h"
+#include "lab/lab_controls.h"
+#include "load/fabric_table.h"
 #include "model/numbers.h"
 
 namespace banyan::lab {
@@ -112,35 +113,24 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
       s.Stages = static_cast<int>(*stages);
       options.Scenario.Placed.reset();  // a permutation is of one size
     } else if (name == "--radix") {
-      if (value != "2" && value != "4" && value != "8") {
-        return fail("--radix: expected 2, 4 or 8 (the elements are k x k)" + Got(value));
-      }
-      s.Radix = value[0] - '0';
+      const auto radix = load::RadixNamed(value);
+      if (!radix) return fail("--radix: expected 2, 4 or 8 (the elements are k x k)" + Got(value));
+      s.Radix = *radix;
       options.Scenario.Placed.reset();
     } else if (name == "--fabric") {
-      const auto fabric = FabricNamed(value);
-      if (!fabric) {
-        return fail(
-            "--fabric: expected banyan, crossbar, crossbar-input, crossbar-output or "
-            "batcher-banyan" +
-            Got(value));
-      }
+      const auto fabric = load::FabricNamed(value);
+      if (!fabric) return fail("--fabric: expected " + load::FabricNames() + Got(value));
       s.Fabric = *fabric;
-      // A fabric's own depth unless one is given.
-      if (s.Fabric == load::FabricKind::Crossbar || s.Fabric == load::FabricKind::CrossbarOutput) {
-        s.Depth = 0;
-      } else if (s.Depth == 0 && s.Fabric == load::FabricKind::CrossbarInput) {
-        s.Depth = 1;
-      }
-      if (s.Fabric != load::FabricKind::Banyan) s.Wires = load::Wiring::Banyan;
+      // A fabric's own depth and wiring unless they are given.
+      s.Depth = load::DepthFor(s.Fabric, s.Depth);
+      if (!load::RulesOf(s.Fabric).Wired) s.Wires = load::Wiring::Banyan;
     } else if (name == "--wiring") {
-      const auto wiring = WiringNamed(value);
-      if (!wiring)
-        return fail("--wiring: expected banyan, omega, baseline or butterfly" + Got(value));
+      const auto wiring = load::WiringNamed(value);
+      if (!wiring) return fail("--wiring: expected " + load::WiringNames() + Got(value));
       s.Wires = *wiring;
       named.Wiring = true;
     } else if (name == "--buffer") {
-      const auto depth = DepthNamed(value);
+      const auto depth = load::DepthNamed(value);
       if (!depth) {
         return fail("--buffer: expected single (1), none (0) or a FIFO's depth up to 64" +
                     Got(value));
@@ -148,10 +138,9 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
       s.Depth = *depth;
       named.Buffer = true;
     } else if (name == "--priority") {
-      if (value != "alternate" && value != "random") {
-        return fail("--priority: expected alternate or random" + Got(value));
-      }
-      s.Priority = value == "random" ? load::Contention::Random : load::Contention::Alternate;
+      const auto priority = load::PriorityNamed(value);
+      if (!priority) return fail("--priority: expected alternate or random" + Got(value));
+      s.Priority = *priority;
     } else if (name == "--load") {
       const auto load = ReadDecimal(value);
       if (!load || !std::isfinite(*load) || *load < 0 || *load > 1) {
@@ -185,8 +174,9 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
       }
     } else if (name == "--seed") {
       const auto seed = Whole(value);
-      if (!seed || *seed > 1'000'000'000) {
-        return fail("--seed: expected a whole number from 0 to 1000000000" + Got(value));
+      if (!seed || *seed > kMaxSeed) {
+        return fail("--seed: expected a whole number from 0 to " + std::to_string(kMaxSeed) +
+                    Got(value));
       }
       s.Seed = *seed;
     } else if (name == "--cycles") {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "load/delta_network.h"
+#include "load/fabric_table.h"
 
 namespace banyan::lab {
 namespace {
@@ -15,23 +16,6 @@ constexpr std::size_t kMaxHistory = 512;
 
 double LoadOf(const LabSettings& settings) {
   return std::clamp(settings.Load, 0.0, 1.0);
-}
-
-// Settings the lab can draw: a radix of 2, 4 or 8, at most 64 ports, a depth
-// the fabric has.
-LabSettings Drawable(LabSettings settings) {
-  if (settings.Radix != 4 && settings.Radix != 8) settings.Radix = 2;
-  settings.Stages = std::clamp(settings.Stages, kMinStages, MaxStages(settings.Radix));
-  settings.Depth = std::clamp(settings.Depth, 0, load::kMaxDepth);
-  if (settings.Fabric == load::FabricKind::Crossbar ||
-      settings.Fabric == load::FabricKind::CrossbarOutput) {
-    settings.Depth = 0;
-  } else if (settings.Fabric == load::FabricKind::CrossbarInput) {
-    settings.Depth = std::max(settings.Depth, 1);
-  }
-  if (settings.Fabric != load::FabricKind::Banyan) settings.Wires = load::Wiring::Banyan;
-  settings.Load = LoadOf(settings);
-  return settings;
 }
 
 }  // namespace
@@ -46,8 +30,21 @@ int MaxStages(int radix) {
   return radix == 8 ? 2 : radix == 4 ? 3 : kMaxStages;
 }
 
+LabSettings Applied(LabSettings settings) {
+  if (std::find(load::kRadices.begin(), load::kRadices.end(), settings.Radix) ==
+      load::kRadices.end()) {
+    settings.Radix = load::kRadices[0];
+  }
+  settings.Stages = std::clamp(settings.Stages, kMinStages, MaxStages(settings.Radix));
+  settings.Depth = load::DepthFor(settings.Fabric, std::clamp(settings.Depth, 0, load::kMaxDepth));
+  if (!load::RulesOf(settings.Fabric).Wired) settings.Wires = load::Wiring::Banyan;
+  settings.Load = LoadOf(settings);
+  settings.Pattern.HotOutput = std::min(settings.Pattern.HotOutput, Ports(settings) - 1);
+  return settings;
+}
+
 load::StudySettings StudyOf(const LabSettings& settings) {
-  const LabSettings drawn = Drawable(settings);
+  const LabSettings drawn = Applied(settings);
   load::StudySettings study;
   study.Stages = drawn.Stages;
   study.Radix = drawn.Radix;
@@ -56,8 +53,6 @@ load::StudySettings StudyOf(const LabSettings& settings) {
   study.Depth = drawn.Depth;
   study.Priority = drawn.Priority;
   study.Pattern = drawn.Pattern;
-  // A hot output beyond a smaller network is its last one.
-  study.Pattern.HotOutput = std::min(drawn.Pattern.HotOutput, Ports(drawn) - 1);
   study.Seed = drawn.Seed;
   return study;
 }
@@ -71,12 +66,12 @@ int TransitStages(const LabSettings& settings) {
 }
 
 LabSession::LabSession(const LabSettings& settings)
-    : settings_(Drawable(settings)), run_(StudyOf(settings), LoadOf(settings), 0) {
+    : settings_(Applied(settings)), run_(StudyOf(settings), LoadOf(settings), 0) {
   Clear();
 }
 
 void LabSession::Change(const LabSettings& settings) {
-  settings_ = Drawable(settings);
+  settings_ = Applied(settings);
   Reset();
 }
 

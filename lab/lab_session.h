@@ -27,7 +27,7 @@ struct LabSettings {
   int Depth = 1;
   load::Contention Priority = load::Contention::Alternate;
   double Load = 0.5;  // arrivals per input per cycle; 0: packets by hand only
-  load::Traffic Pattern;
+  load::Traffic Pattern{load::TrafficKind::Uniform, 0.1};
   std::uint64_t Seed = 1;
 };
 
@@ -35,6 +35,12 @@ struct LabSettings {
 // draws.
 std::uint32_t Ports(const LabSettings& settings);
 int MaxStages(int radix);
+// The settings a fabric runs when these are asked of it: a radix of 2, 4
+// or 8, at most 64 ports, the wiring and depth the fabric takes, a load in
+// 0..1 and a hot output among the ports. What it does not take is the
+// fabric's own, so that a choice it cannot hold is kept for when it applies
+// again.
+LabSettings Applied(LabSettings settings);
 // The load study's settings of the same fabric.
 load::StudySettings StudyOf(const LabSettings& settings);
 // Whether the fabric is the banyan of two-by-two elements with single or no

@@ -43,6 +43,7 @@ namespace banyan::lab::texts {
   X(kBufferSingle, "на один пакет") \
   X(kBufferNone, "нет (проигравший теряется)") \
   X(kBufferName, "Буфер элемента") \
+  X(kNotApplicable, "не применяется") \
   X(kBufferLabel, "&Буфер:") \
   X(kPriorityAlternate, "чередующийся") \
   X(kPriorityRandom, "случайный") \

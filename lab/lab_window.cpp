@@ -29,6 +29,7 @@
 #include "lab/help_dialog.h"
 #include "lab/histogram_view.h"
 #include "lab/lab_figures.h"
+#include "lab/lab_flows.h"
 #include "lab/lab_options.h"
 #include "lab/lab_texts.h"
 #include "lab/lectures.h"
@@ -86,7 +87,7 @@ QString ToQString(const std::string& text) {
 
 }  // namespace
 
-LabWindow::LabWindow(QWidget* parent) : QWidget(parent), session_(LabSettings{}) {
+LabWindow::LabWindow(QWidget* parent) : QWidget(parent), session_(chosen_) {
   setObjectName(QStringLiteral("LabWindow"));
   designedFont_ = font();
   setWindowTitle(ToQString(texts::kTitle));
@@ -299,82 +300,67 @@ void LabWindow::OpenLecture(std::size_t index) {
 QWidget* LabWindow::MakeSettings() {
   auto* box = new QGroupBox(ToQString(texts::kNetworkBox), this);
   auto* form = new QFormLayout(box);
-  fabric_ = new QComboBox(box);
-  fabric_->setObjectName(QStringLiteral("Fabric"));
-  // In the order of load::FabricKind.
-  fabric_->addItems({ToQString(texts::kFabricBanyan), ToQString(texts::kFabricCrossbar),
-                     ToQString(texts::kFabricCrossbarInput),
-                     ToQString(texts::kFabricCrossbarOutput), ToQString(texts::kFabricBatcher)});
-  fabric_->setAccessibleName(ToQString(texts::kFabricName));
-  form->addRow(ToQString(texts::kFabricLabel), fabric_);
-  radix_ = new QComboBox(box);
-  radix_->setObjectName(QStringLiteral("Radix"));
-  for (const int k : {2, 4, 8})
-    radix_->addItem(ToQString(Fill(texts::kRadixItem, {std::to_string(k)})), k);
-  radix_->setAccessibleName(ToQString(texts::kRadixName));
-  form->addRow(ToQString(texts::kRadixLabel), radix_);
-  wiring_ = new QComboBox(box);
-  wiring_->setObjectName(QStringLiteral("Wiring"));
-  // In the order of load::Wiring.
-  wiring_->addItems({ToQString(texts::kWiringBanyan), ToQString(texts::kWiringOmega),
-                     ToQString(texts::kWiringBaseline), ToQString(texts::kWiringButterfly)});
-  wiring_->setAccessibleName(ToQString(texts::kWiringName));
-  form->addRow(ToQString(texts::kWiringLabel), wiring_);
-  stages_ = new QSpinBox(box);
-  stages_->setObjectName(QStringLiteral("Stages"));
-  stages_->setRange(kMinStages, kMaxStages);
-  stages_->setValue(3);
-  stages_->setAccessibleName(ToQString(texts::kStagesName));
-  stages_->setAccessibleDescription(ToQString(texts::kStagesDescription));
-  form->addRow(ToQString(texts::kStagesLabel), stages_);
-  buffer_ = new QComboBox(box);
-  buffer_->setObjectName(QStringLiteral("Buffer"));
-  buffer_->addItem(ToQString(texts::kBufferSingle), 1);
-  buffer_->addItem(ToQString(texts::kBufferNone), 0);
-  for (const int depth : {2, 4, 8, 16, 64}) AddBufferDepth(depth);
-  buffer_->setAccessibleName(ToQString(texts::kBufferName));
-  form->addRow(ToQString(texts::kBufferLabel), buffer_);
-  priority_ = new QComboBox(box);
-  priority_->setObjectName(QStringLiteral("Priority"));
-  priority_->addItems({ToQString(texts::kPriorityAlternate), ToQString(texts::kPriorityRandom)});
-  priority_->setAccessibleName(ToQString(texts::kPriorityName));
-  form->addRow(ToQString(texts::kPriorityLabel), priority_);
-  load_ = new QDoubleSpinBox(box);
-  load_->setObjectName(QStringLiteral("Load"));
-  load_->setRange(0.0, 1.0);
-  load_->setSingleStep(0.05);
-  load_->setDecimals(2);
-  load_->setValue(0.5);
-  load_->setAccessibleName(ToQString(texts::kLoadName));
-  load_->setAccessibleDescription(ToQString(texts::kLoadDescription));
-  form->addRow(ToQString(texts::kLoadLabel), load_);
-  pattern_ = new QComboBox(box);
-  pattern_->setObjectName(QStringLiteral("Pattern"));
-  pattern_->addItems({ToQString(texts::kPatternUniform), ToQString(texts::kPatternPermutation),
-                      ToQString(texts::kPatternHotspot)});
-  pattern_->setAccessibleName(ToQString(texts::kPatternName));
-  form->addRow(ToQString(texts::kPatternLabel), pattern_);
-  hotFraction_ = new QDoubleSpinBox(box);
-  hotFraction_->setObjectName(QStringLiteral("HotFraction"));
-  hotFraction_->setRange(0.0, 1.0);
-  hotFraction_->setSingleStep(0.05);
-  hotFraction_->setValue(0.1);
-  hotFraction_->setAccessibleName(ToQString(texts::kHotFractionName));
-  hotFraction_->setEnabled(false);  // only the hot-spot traffic has one
-  form->addRow(ToQString(texts::kHotFractionLabel), hotFraction_);
-  hotOutput_ = new QSpinBox(box);
-  hotOutput_->setObjectName(QStringLiteral("HotOutput"));
-  hotOutput_->setRange(0, (1 << stages_->value()) - 1);
-  hotOutput_->setAccessibleName(ToQString(texts::kHotOutputName));
-  hotOutput_->setEnabled(false);
-  form->addRow(ToQString(texts::kHotOutputLabel), hotOutput_);
-  seed_ = new QSpinBox(box);
-  seed_->setObjectName(QStringLiteral("Seed"));
-  seed_->setRange(0, 1'000'000'000);
-  seed_->setValue(1);
-  seed_->setAccessibleName(ToQString(texts::kSeedName));
-  form->addRow(ToQString(texts::kSeedLabel), seed_);
+  // Each control as the lab's table lists it: its items, and later what it
+  // shows for the settings chosen. The object names are for tests and
+  // style sheets.
+  static constexpr const char* kObjectNames[] = {"Fabric",      "Radix",     "Wiring", "Stages",
+                                                 "Buffer",      "Priority",  "Load",   "Pattern",
+                                                 "HotFraction", "HotOutput", "Seed"};
+  static_assert(std::size(kObjectNames) == std::size(kControls));
+  for (const Control control : kControls) {
+    const ControlShape shape = ShapeOf(control);
+    QWidget* widget = nullptr;
+    if (IsList(control)) {
+      auto* list = new QComboBox(box);
+      list->setPlaceholderText(ToQString(texts::kNotApplicable));
+      widget = list;
+    } else if (shape.Decimals > 0) {
+      auto* number = new QDoubleSpinBox(box);
+      number->setSingleStep(shape.Step);
+      number->setDecimals(shape.Decimals);
+      widget = number;
+    } else {
+      widget = new QSpinBox(box);
+    }
+    widget->setObjectName(QString::fromLatin1(kObjectNames[static_cast<std::size_t>(control)]));
+    widget->setAccessibleName(ToQString(shape.Name));
+    if (!shape.Description.empty()) widget->setAccessibleDescription(ToQString(shape.Description));
+    form->addRow(ToQString(shape.Label), widget);
+    controls_[static_cast<std::size_t>(control)] = widget;
+  }
+  stages_ = qobject_cast<QSpinBox*>(Widget(Control::Stages));
+  ShowControls();
   return box;
+}
+
+QWidget* LabWindow::Widget(Control control) const {
+  return controls_[static_cast<std::size_t>(control)];
+}
+
+// Every control as the table shows the settings chosen: its items, whether
+// it applies, its value and range. Signals are held, as the settings are
+// the controls' source here, not their result.
+void LabWindow::ShowControls() {
+  for (const Control control : kControls) {
+    QWidget* widget = Widget(control);
+    const QSignalBlocker blocker(widget);
+    const ControlView view = ViewOf(control, chosen_);
+    widget->setEnabled(view.Enabled);
+    if (auto* list = qobject_cast<QComboBox*>(widget)) {
+      const std::vector<ControlItem> items = ItemsOf(control, chosen_);
+      if (list->count() != static_cast<int>(items.size())) {
+        list->clear();
+        for (const ControlItem& item : items) list->addItem(ToQString(item.Label), item.Value);
+      }
+      list->setCurrentIndex(view.Applies ? list->findData(static_cast<int>(view.Value)) : -1);
+    } else if (auto* number = qobject_cast<QDoubleSpinBox*>(widget)) {
+      number->setRange(view.Minimum, view.Maximum);
+      number->setValue(view.Value);
+    } else if (auto* whole = qobject_cast<QSpinBox*>(widget)) {
+      whole->setRange(static_cast<int>(view.Minimum), static_cast<int>(view.Maximum));
+      whole->setValue(static_cast<int>(view.Value));
+    }
+  }
 }
 
 QWidget* LabWindow::MakeFilling() {
@@ -492,69 +478,29 @@ QWidget* LabWindow::MakeFigures() {
 }
 
 void LabWindow::ConnectSettings() {
-  connect(stages_, &QSpinBox::valueChanged, this, &LabWindow::SettingsChanged);
-  connect(buffer_, &QComboBox::currentIndexChanged, this, &LabWindow::SettingsChanged);
-  connect(fabric_, &QComboBox::currentIndexChanged, this, &LabWindow::SettingsChanged);
-  connect(radix_, &QComboBox::currentIndexChanged, this, &LabWindow::SettingsChanged);
-  connect(wiring_, &QComboBox::currentIndexChanged, this, &LabWindow::SettingsChanged);
-  connect(priority_, &QComboBox::currentIndexChanged, this, &LabWindow::SettingsChanged);
-  connect(load_, &QDoubleSpinBox::valueChanged, this, &LabWindow::SettingsChanged);
-  connect(pattern_, &QComboBox::currentIndexChanged, this, &LabWindow::SettingsChanged);
-  connect(hotFraction_, &QDoubleSpinBox::valueChanged, this, &LabWindow::SettingsChanged);
-  connect(hotOutput_, &QSpinBox::valueChanged, this, &LabWindow::SettingsChanged);
-  connect(seed_, &QSpinBox::valueChanged, this, &LabWindow::SettingsChanged);
+  for (const Control control : kControls) {
+    QWidget* widget = Widget(control);
+    const auto chosen = [this, control](double value) { SettingsChanged(control, value); };
+    if (auto* list = qobject_cast<QComboBox*>(widget)) {
+      connect(list, &QComboBox::currentIndexChanged, this, [list, chosen](int index) {
+        if (index >= 0) chosen(list->itemData(index).toDouble());
+      });
+    } else if (auto* number = qobject_cast<QDoubleSpinBox*>(widget)) {
+      connect(number, &QDoubleSpinBox::valueChanged, this, chosen);
+    } else if (auto* whole = qobject_cast<QSpinBox*>(widget)) {
+      connect(whole, &QSpinBox::valueChanged, this, chosen);
+    }
+  }
 }
 
 int LabWindow::CyclesPerSecond() const {
   return speed_->CyclesPerSecond();
 }
 
-LabSettings LabWindow::SettingsFromControls() const {
-  LabSettings settings;
-  settings.Stages = stages_->value();
-  settings.Fabric = static_cast<load::FabricKind>(std::max(0, fabric_->currentIndex()));
-  settings.Radix = radix_->currentData().toInt();
-  settings.Wires = static_cast<load::Wiring>(std::max(0, wiring_->currentIndex()));
-  settings.Depth = buffer_->currentData().toInt();
-  settings.Priority =
-      priority_->currentIndex() == 1 ? load::Contention::Random : load::Contention::Alternate;
-  settings.Load = load_->value();
-  settings.Pattern.Kind = static_cast<load::TrafficKind>(std::max(0, pattern_->currentIndex()));
-  settings.Pattern.HotFraction = hotFraction_->value();
-  settings.Pattern.HotOutput = static_cast<std::uint32_t>(hotOutput_->value());
-  settings.Seed = static_cast<std::uint64_t>(seed_->value());
-  return settings;
-}
-
-void LabWindow::AddBufferDepth(int depth) {
-  buffer_->addItem(ToQString(Fill(texts::kBufferQueue, {std::to_string(depth)})), depth);
-}
-
-// The hot spot's own controls are open only for its traffic, and its output
-// is one of the network's; a fabric's controls only where they apply: the
-// stages within 64 ports, the wiring for a network of elements, the buffer
-// where the fabric has one (at least one packet for input queues).
-void LabWindow::MatchHotSpotControls() {
-  const bool hot = pattern_->currentIndex() == 2;
-  hotFraction_->setEnabled(hot);
-  hotOutput_->setEnabled(hot);
-  const auto fabric = static_cast<load::FabricKind>(std::max(0, fabric_->currentIndex()));
-  const QSignalBlocker blockers[] = {QSignalBlocker(hotOutput_), QSignalBlocker(stages_),
-                                     QSignalBlocker(buffer_)};
-  stages_->setMaximum(MaxStages(radix_->currentData().toInt()));
-  wiring_->setEnabled(fabric == load::FabricKind::Banyan);
-  const bool buffered =
-      fabric != load::FabricKind::Crossbar && fabric != load::FabricKind::CrossbarOutput;
-  buffer_->setEnabled(buffered);
-  if (fabric == load::FabricKind::CrossbarInput && buffer_->currentData().toInt() == 0) {
-    buffer_->setCurrentIndex(buffer_->findData(1));
-  }
-  hotOutput_->setMaximum(static_cast<int>(Ports(SettingsFromControls())) - 1);
-}
-
-void LabWindow::SettingsChanged() {
-  MatchHotSpotControls();
-  session_.Change(SettingsFromControls());
+void LabWindow::SettingsChanged(Control control, double value) {
+  chosen_ = Choose(chosen_, control, value);
+  ShowControls();
+  session_.Change(chosen_);
   LogState();
   SayUntilItRuns(ToQString(texts::kSettingsChanged));
   ShowFigures();
@@ -569,52 +515,14 @@ bool LabWindow::SavePicture(const QString& path, QString& error) const {
 }
 
 void LabWindow::Open(const LabScenario& scenario) {
-  const LabSettings& s = scenario.Settings;
-  {
-    const QSignalBlocker blockers[] = {
-        QSignalBlocker(stages_),    QSignalBlocker(buffer_),  QSignalBlocker(fabric_),
-        QSignalBlocker(radix_),     QSignalBlocker(wiring_),  QSignalBlocker(priority_),
-        QSignalBlocker(load_),      QSignalBlocker(pattern_), QSignalBlocker(hotFraction_),
-        QSignalBlocker(hotOutput_), QSignalBlocker(seed_)};
-    fabric_->setCurrentIndex(static_cast<int>(s.Fabric));
-    radix_->setCurrentIndex(radix_->findData(s.Radix));
-    wiring_->setCurrentIndex(static_cast<int>(s.Wires));
-    stages_->setMaximum(MaxStages(s.Radix));
-    stages_->setValue(s.Stages);
-    if (buffer_->findData(s.Depth) < 0) AddBufferDepth(s.Depth);
-    buffer_->setCurrentIndex(buffer_->findData(s.Depth));
-    priority_->setCurrentIndex(s.Priority == load::Contention::Random ? 1 : 0);
-    load_->setValue(s.Load);
-    pattern_->setCurrentIndex(static_cast<int>(s.Pattern.Kind));
-    hotFraction_->setValue(s.Pattern.HotFraction);
-    hotOutput_->setMaximum(static_cast<int>(Ports(s)) - 1);
-    hotOutput_->setValue(static_cast<int>(s.Pattern.HotOutput));
-    seed_->setValue(static_cast<int>(s.Seed));
-  }
-  MatchHotSpotControls();
-  session_.Change(SettingsFromControls());
-  session_.RecordEvents(false);
-  QString said;
-  if (scenario.Placed) {
-    for (std::uint64_t i = 0; i < scenario.PlacedAt; ++i) session_.Step();
-    const bool trafficWasOn = session_.Settings().Load > 0;
-    if (trafficWasOn) {
-      const QSignalBlocker blocker(load_);
-      load_->setValue(0.0);
-    }
-    const std::uint32_t placed = session_.PlacePermutation(*scenario.Placed);
-    typed_->setText(ToQString(PermutationText(*scenario.Placed)));
-    const auto wanted =
-        static_cast<std::uint32_t>(std::count_if(scenario.Placed->begin(), scenario.Placed->end(),
-                                                 [](std::uint32_t d) { return d != kNoPacket; }));
-    said = ToQString(
-        PlacementMessage(FabricConflict(s, *scenario.Placed), placed, wanted, trafficWasOn));
-    for (std::uint64_t i = scenario.PlacedAt; i < scenario.Cycle; ++i) session_.Step();
-  } else {
-    for (std::uint64_t i = 0; i < scenario.Cycle; ++i) session_.Step();
-  }
+  chosen_ = scenario.Settings;
+  const std::optional<std::string> verdict = OpenScenario(session_, scenario);
+  // The permutation turned the traffic off.
+  chosen_.Load = session_.Settings().Load;
+  ShowControls();
+  if (scenario.Placed) typed_->setText(ToQString(PermutationText(*scenario.Placed)));
   LogState();
-  if (!said.isEmpty()) Say(said);
+  if (verdict) Say(ToQString(*verdict));
   ShowFigures();
   view_->update();
 }
@@ -622,11 +530,7 @@ void LabWindow::Open(const LabScenario& scenario) {
 void LabWindow::Step() {
   if (Running()) RunOrPause();
   ForgetStateMessage();
-  // A step by hand is logged at any speed, for a network small enough.
-  session_.RecordEvents(Ports(session_.Settings()) <= kMaxLoggedPorts);
-  session_.Step();
-  LogCycle();
-  session_.RecordEvents(recording_);
+  for (const std::string& line : StepByHand(session_)) log_->appendPlainText(ToQString(line));
   ShowFigures();
   view_->update();
 }
@@ -637,7 +541,7 @@ void LabWindow::RunOrPause() {
     run_->setText(ToQString(texts::kRun));
   } else {
     ForgetStateMessage();
-    owed_ = 0;
+    clock_.Start();
     sinceTick_.start();
     // A tick per frame of the screen the window is on.
     const double rate = screen() != nullptr ? screen()->refreshRate() : 60.0;
@@ -655,9 +559,7 @@ void LabWindow::Reset() {
   view_->update();
 }
 
-// A frame's worth of cycles: as many as the speed owes since the last tick,
-// or, at the top speed, as many as fit in half a frame, so that the window
-// draws and answers clicks and keys in the other half.
+// A frame's worth of cycles, as the run's clock owes them.
 void LabWindow::Tick() {
   const double seconds = static_cast<double>(sinceTick_.nsecsElapsed()) / 1e9;
   sinceTick_.restart();
@@ -665,17 +567,17 @@ void LabWindow::Tick() {
   if (speed == 0) {
     QElapsedTimer budget;
     budget.start();
-    const qint64 half = std::int64_t{timer_.interval()} * 500'000;  // half a frame, in ns
+    const auto limit =
+        static_cast<qint64>(RunClock::TopSpeedSeconds(timer_.interval() / 1e3) * 1e9);
     do {
-      for (int i = 0; i < 64; ++i) session_.Step();
-    } while (budget.nsecsElapsed() < half);
+      for (int i = 0; i < RunClock::kTopSpeedBatch; ++i) session_.Step();
+    } while (budget.nsecsElapsed() < limit);
   } else {
-    owed_ = std::min(owed_ + seconds * speed, speed * 0.25 + 1.0);
-    if (owed_ < 1.0) return;  // no cycle is due: nothing has changed to draw
-    while (owed_ >= 1.0) {
+    const std::uint64_t due = clock_.Due(seconds, speed);
+    if (due == 0) return;  // no cycle is due: nothing has changed to draw
+    for (std::uint64_t i = 0; i < due; ++i) {
       session_.Step();
       LogCycle();
-      owed_ -= 1.0;
     }
   }
   ShowFigures();
@@ -683,35 +585,23 @@ void LabWindow::Tick() {
 }
 
 void LabWindow::PlaceChosenPermutation() {
-  Place(ChosenPermutation(permutations_->currentIndex(), session_.Settings(),
-                          session_.NextPermutationSeed()));
+  Show(PlaceChosen(session_, permutations_->currentIndex()));
 }
 
 void LabWindow::PlaceTypedPermutation() {
-  const ParsedPermutation parsed = ParsePermutation(typed_->text().toStdString(), session_.Ports());
-  if (!parsed.Value) {
-    Say(QString::fromStdString(parsed.Problem) + ToQString(texts::kNetworkUnchanged));
-    return;
-  }
-  Place(*parsed.Value);
+  Show(PlaceTyped(session_, typed_->text().toStdString()));
 }
 
-void LabWindow::Place(const Permutation& permutation) {
-  // The permutation turns the traffic off and starts on an empty network.
-  const bool trafficWasOn = session_.Settings().Load > 0;
-  if (trafficWasOn) {
-    const QSignalBlocker blocker(load_);
-    load_->setValue(0.0);
+void LabWindow::Show(const Placement& placement) {
+  if (placement.Placed) {
+    chosen_.Load = session_.Settings().Load;
+    ShowControls();
+    // The placed list stands in the field, to read, change and place again.
+    typed_->setText(ToQString(placement.List));
+    LogState();
+    log_->appendPlainText(ToQString(placement.LogLine));
   }
-  const std::uint32_t placed = session_.PlacePermutation(permutation);
-  // The placed list stands in the field, to read, change and place again.
-  typed_->setText(ToQString(PermutationText(permutation)));
-  LogState();
-  log_->appendPlainText(ToQString(PlacementLogLine(permutation)));
-  const std::optional<Conflict> conflict = FabricConflict(session_.Settings(), permutation);
-  const auto wanted = static_cast<std::uint32_t>(std::count_if(
-      permutation.begin(), permutation.end(), [](std::uint32_t d) { return d != kNoPacket; }));
-  Say(ToQString(PlacementMessage(conflict, placed, wanted, trafficWasOn)));
+  Say(ToQString(placement.Message));
   ShowFigures();
   view_->update();
 }

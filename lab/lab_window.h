@@ -4,7 +4,10 @@
 #include <QFont>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 
+#include "lab/lab_controls.h"
+#include "lab/lab_flows.h"
 #include "lab/lab_session.h"
 #include "lab/message_line.h"
 #include "lab/scenario.h"
@@ -74,46 +77,39 @@ class LabWindow : public QWidget {
   QWidget* MakeFigures();
   void ConnectSettings();
 
-  LabSettings SettingsFromControls() const;
-  void SettingsChanged();
+  QWidget* Widget(Control control) const;
+  void ShowControls();
+  void SettingsChanged(Control control, double value);
   void Step();
   void RunOrPause();
   void Reset();
   void Tick();
   void PlaceChosenPermutation();
   void PlaceTypedPermutation();
-  void Place(const Permutation& permutation);
+  void Show(const Placement& placement);
   void ShowFigures();
   void LogCycle();
   void LogState();
   void UpdateRecording(bool fresh);
-  void MatchHotSpotControls();
-  void AddBufferDepth(int depth);
   void Say(const QString& text);
   // A message about the network as it stands (emptied, reset), which the
   // next cycles by hand or the next run make old: it goes when they start.
   void SayUntilItRuns(const QString& text);
   void ForgetStateMessage();
 
+  // What the user chose in the settings' controls, kept whole while a
+  // fabric runs what it takes of it.
+  LabSettings chosen_;
   LabSession session_;
   double zoom_ = 1;
   QFont designedFont_;
   QTimer timer_;
   QElapsedTimer sinceTick_;
-  double owed_ = 0;
-  bool recording_ = false;  // cycles the speed asked for and not yet run
+  RunClock clock_;
+  bool recording_ = false;
 
+  std::array<QWidget*, std::size(kControls)> controls_{};
   QSpinBox* stages_ = nullptr;
-  QComboBox* fabric_ = nullptr;
-  QComboBox* radix_ = nullptr;
-  QComboBox* wiring_ = nullptr;
-  QComboBox* buffer_ = nullptr;
-  QComboBox* priority_ = nullptr;
-  QDoubleSpinBox* load_ = nullptr;
-  QComboBox* pattern_ = nullptr;
-  QDoubleSpinBox* hotFraction_ = nullptr;
-  QSpinBox* hotOutput_ = nullptr;
-  QSpinBox* seed_ = nullptr;
   QComboBox* permutations_ = nullptr;
   QLineEdit* typed_ = nullptr;
   QPushButton* step_ = nullptr;

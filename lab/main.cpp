@@ -1,6 +1,5 @@
 // Start-up of banyan-lab, the banyan network under traffic in a window.
-#include <QApplication>
-#include <QTemporaryDir>
+#include <QString>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -31,7 +30,8 @@ constexpr banyan::ui::ProgramTexts kTexts = {
     "them and exits, with no window and no display.\n"
     "F6 steps, F5 runs and pauses, Ctrl+R resets, Ctrl+Q closes. See banyan-lab(1).\n",
     "Start it from a desktop session; banyan-load measures the same networks without a "
-    "window."};
+    "window.",
+    "io.github.banyansim.banyan-lab"};
 
 }  // namespace
 
@@ -55,28 +55,20 @@ int main(int argc, char** argv) {
   argv = kept.data();
   // A picture to a file needs no display: the window is made offscreen.
   if (parsed.Options->SavePicture) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (const auto status = banyan::ui::AnswerBeforeWindow(argc, argv, kTexts)) return *status;
-  banyan::ui::CatchEndingSignals();
-  const std::unique_ptr<QTemporaryDir> runtimeFolder = banyan::ui::ProvideRuntimeFolder();
-  const QtMessageHandler before = banyan::ui::ReportStartFailures(kTexts.Name);
-  QApplication application(argc, argv);
-  qInstallMessageHandler(before);
-  banyan::ui::QuitOnEndingSignals();
-  banyan::ui::UseUtf8CharacterType();
-  QApplication::setApplicationName(QStringLiteral("banyan-lab"));
-  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.banyansim.banyan-lab"));
-  banyan::ui::ConfigureLook();
-  banyan::ui::SetWindowIcon();
-  banyan::lab::LabWindow window;
-  window.Open(parsed.Options->Scenario);
-  if (const auto& path = parsed.Options->SavePicture) {
-    QString error;
-    if (!window.SavePicture(QString::fromStdString(*path), error)) {
-      std::fprintf(stderr, "banyan-lab: %s: %s\n", path->c_str(), error.toLocal8Bit().constData());
-      return 1;
+  const banyan::lab::LabOptions& options = *parsed.Options;
+  return banyan::ui::RunWindowed(argc, argv, kTexts, [&options] {
+    banyan::lab::LabWindow window;
+    window.Open(options.Scenario);
+    if (const auto& path = options.SavePicture) {
+      QString error;
+      if (!window.SavePicture(QString::fromStdString(*path), error)) {
+        std::fprintf(stderr, "banyan-lab: %s: %s\n", path->c_str(),
+                     error.toLocal8Bit().constData());
+        return 1;
+      }
+      return 0;
     }
-    return 0;
-  }
-  window.show();
-  return banyan::ui::ExitStatus(QApplication::exec());
+    window.show();
+    return banyan::ui::RunEventLoop();
+  });
 }

@@ -5,7 +5,8 @@
 #include <map>
 #include <vector>
 
-#include "lab/fabric_names.h"
+#include "lab/lab_controls.h"
+#include "load/fabric_table.h"
 #include "model/numbers.h"
 
 namespace banyan::lab {
@@ -13,7 +14,6 @@ namespace {
 
 constexpr std::size_t kMaxFieldLength = 256;
 constexpr std::size_t kMaxArgumentsLength = 2000;
-constexpr std::uint64_t kMaxSeed = 1'000'000'000;
 
 std::string Quoted(std::string_view text) {
   // A long or broken value is cut, so that the message stays a line.
@@ -134,10 +134,9 @@ ParsedScenario Lab(Reader& pairs) {
   LabScenario scenario;
   LabSettings& s = scenario.Settings;
   if (auto radix = pairs.Take("radix")) {
-    if (*radix != "2" && *radix != "4" && *radix != "8") {
-      return {std::nullopt, Unfit("radix", *radix, "2, 4 или 8")};
-    }
-    s.Radix = (*radix)[0] - '0';
+    const auto k = load::RadixNamed(*radix);
+    if (!k) return {std::nullopt, Unfit("radix", *radix, "2, 4 или 8")};
+    s.Radix = *k;
   }
   if (auto stages = pairs.Take("stages")) {
     const int most = MaxStages(s.Radix);
@@ -150,31 +149,24 @@ ParsedScenario Lab(Reader& pairs) {
     s.Stages = static_cast<int>(*value);
   }
   if (auto fabric = pairs.Take("fabric")) {
-    const auto kind = FabricNamed(*fabric);
-    if (!kind) {
-      return {std::nullopt,
-              Unfit("fabric", *fabric,
-                    "banyan, crossbar, crossbar-input, crossbar-output или batcher-banyan")};
-    }
+    const auto kind = load::FabricNamed(*fabric);
+    if (!kind) return {std::nullopt, Unfit("fabric", *fabric, load::FabricNames("или"))};
     s.Fabric = *kind;
   }
   if (auto wiring = pairs.Take("wiring")) {
-    const auto kind = WiringNamed(*wiring);
-    if (!kind) {
-      return {std::nullopt, Unfit("wiring", *wiring, "banyan, omega, baseline или butterfly")};
-    }
+    const auto kind = load::WiringNamed(*wiring);
+    if (!kind) return {std::nullopt, Unfit("wiring", *wiring, load::WiringNames("или"))};
     s.Wires = *kind;
   }
   if (auto buffer = pairs.Take("buffer")) {
-    const auto depth = DepthNamed(*buffer);
+    const auto depth = load::DepthNamed(*buffer);
     if (!depth) return {std::nullopt, Unfit("buffer", *buffer, "single, none или число до 64")};
     s.Depth = *depth;
   }
   if (auto priority = pairs.Take("priority")) {
-    if (*priority != "alternate" && *priority != "random") {
-      return {std::nullopt, Unfit("priority", *priority, "alternate или random")};
-    }
-    s.Priority = *priority == "random" ? load::Contention::Random : load::Contention::Alternate;
+    const auto kind = load::PriorityNamed(*priority);
+    if (!kind) return {std::nullopt, Unfit("priority", *priority, "alternate или random")};
+    s.Priority = *kind;
   }
   if (auto load = pairs.Take("load")) {
     const auto value = Fraction(*load);
@@ -182,15 +174,11 @@ ParsedScenario Lab(Reader& pairs) {
     s.Load = *value;
   }
   if (auto traffic = pairs.Take("traffic")) {
-    if (*traffic == "uniform") {
-      s.Pattern.Kind = load::TrafficKind::Uniform;
-    } else if (*traffic == "permutation") {
-      s.Pattern.Kind = load::TrafficKind::Permutation;
-    } else if (*traffic == "hotspot") {
-      s.Pattern.Kind = load::TrafficKind::Hotspot;
-    } else {
+    const auto kind = load::TrafficNamed(*traffic);
+    if (!kind || Choose(s, Control::Pattern, static_cast<double>(*kind)).Pattern.Kind != *kind) {
       return {std::nullopt, Unfit("traffic", *traffic, "uniform, permutation или hotspot")};
     }
+    s.Pattern.Kind = *kind;
   }
   if (auto hot = pairs.Take("hot")) {
     const auto value = Fraction(*hot);
@@ -306,22 +294,20 @@ std::string WriteScenario(const Scenario& scenario) {
     if (e->Cycle) pairs.emplace_back("cycle", std::to_string(*e->Cycle));
   } else if (const auto* l = std::get_if<LabScenario>(&scenario)) {
     const LabSettings& s = l->Settings;
-    const char* traffic = s.Pattern.Kind == load::TrafficKind::Permutation ? "permutation"
-                          : s.Pattern.Kind == load::TrafficKind::Hotspot   ? "hotspot"
-                                                                           : "uniform";
     pairs = {{"view", "lab"},
              {"stages", std::to_string(s.Stages)},
-             {"buffer", DepthName(s.Depth)},
-             {"priority", s.Priority == load::Contention::Random ? "random" : "alternate"},
+             {"buffer", load::DepthName(s.Depth)},
+             {"priority", std::string(load::PriorityName(s.Priority))},
              {"load", ShortestDecimal(s.Load)},
-             {"traffic", traffic},
+             {"traffic", std::string(load::TrafficName(s.Pattern.Kind))},
              {"hot", ShortestDecimal(s.Pattern.HotFraction)},
              {"seed", std::to_string(s.Seed)}};
     // The window's network and output 0 unless said, so that the links made
     // before any other stay.
     if (s.Radix != 2) pairs.emplace_back("radix", std::to_string(s.Radix));
-    if (s.Fabric != load::FabricKind::Banyan) pairs.emplace_back("fabric", FabricName(s.Fabric));
-    if (s.Wires != load::Wiring::Banyan) pairs.emplace_back("wiring", WiringName(s.Wires));
+    if (s.Fabric != load::FabricKind::Banyan)
+      pairs.emplace_back("fabric", load::FabricName(s.Fabric));
+    if (s.Wires != load::Wiring::Banyan) pairs.emplace_back("wiring", load::WiringName(s.Wires));
     if (s.Pattern.HotOutput != 0) pairs.emplace_back("hotout", std::to_string(s.Pattern.HotOutput));
     if (l->Placed) {
       std::string list;

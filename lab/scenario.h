@@ -36,16 +36,10 @@ struct ExerciseScenario {
 // The lab: its settings, a permutation placed at a cycle of the count (0:
 // on the empty network), and the cycle the count reached.
 struct LabScenario {
-  LabSettings Settings = Defaults();
+  LabSettings Settings;
   std::optional<Permutation> Placed;
   std::uint64_t PlacedAt = 0;
   std::uint64_t Cycle = 0;
-
-  static LabSettings Defaults() {
-    LabSettings settings;
-    settings.Pattern.HotFraction = 0.1;
-    return settings;
-  }
 };
 
 // The session's state as a scenario that opens it again: its settings, the

@@ -1,5 +1,7 @@
 #include "load/theory.h"
 
+#include "load/fabric_table.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -55,10 +57,7 @@ std::vector<TheoryRow> TheoryRows(std::uint64_t cycles, std::uint64_t warmup) {
   // banyan and the baseline network. Each wiring shows one verdict of each
   // kind, so that a wiring built wrongly, or two swapped, fails a row.
   for (const Wiring wiring : {Wiring::Banyan, Wiring::Omega, Wiring::Baseline, Wiring::Butterfly}) {
-    const char* name = wiring == Wiring::Banyan     ? "banyan"
-                       : wiring == Wiring::Omega    ? "omega"
-                       : wiring == Wiring::Baseline ? "baseline"
-                                                    : "butterfly";
+    const std::string name(WiringName(wiring));
     for (const TrafficKind permutation : {TrafficKind::Identity, TrafficKind::Reversal}) {
       const bool identity = permutation == TrafficKind::Identity;
       const bool passes = identity ? wiring == Wiring::Omega

@@ -125,8 +125,8 @@ TEST(LabOptionsTest, AWrongArgumentSaysWhatIsWrong) {
       {{"--fabric", "crossbar-input", "--buffer", "none"},
        "--buffer: crossbar-input holds a FIFO at each input; give it a depth of 1 or more"},
       {{"--fabric", "crossbar-output", "--buffer", "2"},
-       "--buffer: crossbar-output queues every arrival at its output at once; it takes no "
-       "--buffer"},
+       "--buffer: crossbar-output queues every arrival at its output at once, up to 4096 "
+       "packets; it takes no --buffer"},
       {{"--priority", "fifo"}, "--priority: expected alternate or random, got 'fifo'"},
       {{"--load", "-0.1"}, "--load: expected a number in 0..1, got '-0.1'"},
       {{"--traffic", "reversal"},

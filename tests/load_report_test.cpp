@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "load/fabric_table.h"
 #include "tools/load/chart_model.h"
 #include "tools/load/load_options.h"
 #include "tools/load/point_record.h"
@@ -126,10 +127,10 @@ TEST(ReportTest, EveryCsvColumnHoldsTheFigureItsHeaderNames) {
         Split(Lines(FormatCsv({{settings, {DistinctPoint(3)}}}))[1], ',');
     const bool buffered =
         fabric == load::FabricKind::CrossbarInput || fabric == load::FabricKind::BatcherBanyan;
-    EXPECT_EQ(crossbar[17], FabricName(fabric));
-    EXPECT_EQ(crossbar[20], "") << FabricName(fabric) << ": no wiring";
-    EXPECT_EQ(crossbar[11], buffered ? "8" : "") << FabricName(fabric);
-    EXPECT_EQ(crossbar[19], buffered ? "8" : "") << FabricName(fabric);
+    EXPECT_EQ(crossbar[17], load::FabricName(fabric));
+    EXPECT_EQ(crossbar[20], "") << load::FabricName(fabric) << ": no wiring";
+    EXPECT_EQ(crossbar[11], buffered ? "8" : "") << load::FabricName(fabric);
+    EXPECT_EQ(crossbar[19], buffered ? "8" : "") << load::FabricName(fabric);
   }
 }
 
@@ -382,7 +383,7 @@ TEST(OptionsTest, EveryFabricAndWiringIsTheOneNamed) {
     ASSERT_TRUE(parsed.Options) << name << ": " << parsed.Error;
     const load::StudySettings& settings = parsed.Options->Studies.front();
     EXPECT_EQ(settings.Fabric, kind) << name;
-    EXPECT_EQ(FabricName(settings.Fabric), name);
+    EXPECT_EQ(load::FabricName(settings.Fabric), name);
     EXPECT_EQ(Split(Lines(FormatCsv({{settings, {DistinctPoint(3)}}}))[1], ',')[17], name);
   }
   const std::pair<const char*, load::Wiring> wirings[] = {{"banyan", load::Wiring::Banyan},

@@ -73,7 +73,7 @@ TEST(ScenarioTest, ReadsLinesAsWellAsPairsAndKeepsTheDefaults) {
   EXPECT_EQ(lab.Settings.Stages, 2);
   EXPECT_EQ(lab.Settings.Load, 1.0);
   EXPECT_EQ(lab.Cycle, 5U);
-  EXPECT_EQ(lab.Settings.Seed, LabScenario::Defaults().Seed);
+  EXPECT_EQ(lab.Settings.Seed, LabSettings{}.Seed);
   EXPECT_EQ(lab.Settings.Pattern.HotFraction, 0.1);
   EXPECT_FALSE(lab.Placed.has_value());
   const auto exercise = ParseScenario("view=exercise");

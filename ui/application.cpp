@@ -204,12 +204,35 @@ void ConfigureLook() {
   }
 }
 
-void ConfigureApplication() {
+void ConfigureProgram(const ProgramTexts& program) {
   InstallAccessibleInterfaces();
-  QApplication::setApplicationName(QStringLiteral("banyan"));
-  QApplication::setApplicationDisplayName(texts::kTitle);
-  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.banyansim.banyan"));
+  QApplication::setApplicationName(QString::fromLatin1(program.Name));
+  if (program.TitledByWindow) QApplication::setApplicationDisplayName(texts::kTitle);
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(program.DesktopFile));
   ConfigureLook();
+  SetWindowIcon();
+}
+
+void ConfigureApplication() {
+  ConfigureProgram({"banyan", "", "", "", "io.github.banyansim.banyan", true});
+}
+
+int RunWindowed(int argc, char** argv, const ProgramTexts& program, int (*window)(void*),
+                void* context) {
+  if (const auto status = AnswerBeforeWindow(argc, argv, program)) return *status;
+  CatchEndingSignals();
+  const std::unique_ptr<QTemporaryDir> runtimeFolder = ProvideRuntimeFolder();
+  const QtMessageHandler before = ReportStartFailures(program.Name);
+  QApplication application(argc, argv);
+  qInstallMessageHandler(before);
+  QuitOnEndingSignals();
+  UseUtf8CharacterType();
+  ConfigureProgram(program);
+  return window(context);
+}
+
+int RunEventLoop() {
+  return ExitStatus(QApplication::exec());
 }
 
 namespace {

@@ -8,11 +8,33 @@ namespace banyan::ui {
 
 // What a windowed program of the package says before it opens its window.
 struct ProgramTexts {
-  const char* Name;     // as it is called, "banyan"
-  const char* Version;  // the package's version
-  const char* Help;     // the text of --help, from "Usage:" on
-  const char* Instead;  // the line after the no-display message
+  const char* Name;                                        // as it is called, "banyan"
+  const char* Version;                                     // the package's version
+  const char* Help;                                        // the text of --help, from "Usage:" on
+  const char* Instead;                                     // the line after the no-display message
+  const char* DesktopFile = "io.github.banyansim.banyan";  // its desktop entry, less ".desktop"
+  bool TitledByWindow = false;  // the application's display name is the designed window's title
 };
+
+// The start of a windowed program, the same for every one of the package's:
+// the answers before any window, the ending signals, the runtime folder, the
+// application, its look, accessible interfaces, names and icon; then
+// `window` makes the program's window, shows it and returns RunEventLoop()
+// (or a status of its own, when it needs no window after all).
+int RunWindowed(int argc, char** argv, const ProgramTexts& texts, int (*window)(void*),
+                void* context);
+template <typename Window>
+int RunWindowed(int argc, char** argv, const ProgramTexts& texts, Window&& window) {
+  return RunWindowed(
+      argc, argv, texts, [](void* w) { return (*static_cast<Window*>(w))(); }, &window);
+}
+// The event loop, until the window closes or an ending signal comes; the
+// program's exit status.
+int RunEventLoop();
+
+// What both programs set up once the application is there: accessible
+// interfaces, names, look and icon.
+void ConfigureProgram(const ProgramTexts& texts);
 
 // --version and --help are answered without a window, so they work on a
 // machine with no display too; with no display at all the program says so.
@@ -56,8 +78,8 @@ int ExitStatus(int eventLoopStatus);
 // Windows style and palette, and Qt's own texts in Russian.
 void ConfigureLook();
 
-// The application-wide look: the classic, unthemed style and palette, and the
-// title that names the program.
+// ConfigureProgram for the designed window, for tests and benchmarks that
+// make its window without its main.
 void ConfigureApplication();
 
 // The icon of the window, for window managers and task bars.

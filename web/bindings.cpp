@@ -15,7 +15,9 @@
 #include "draw/window_texts.h"
 #include "lab/cycle_log.h"
 #include "lab/delay_histogram.h"
+#include "lab/lab_controls.h"
 #include "lab/lab_figures.h"
+#include "lab/lab_flows.h"
 #include "lab/lab_session.h"
 #include "lab/lab_texts.h"
 #include "lab/lectures.h"
@@ -119,14 +121,8 @@ std::string Texts() {
       .Raw("window", window.Close())
       .Raw("lab", lab.Close())
       .Raw("speeds", speedList)
-      .Number("minStages", lab::kMinStages)
-      .Number("maxStages", lab::kMaxStages)
-      .Raw("maxStagesOfRadix", JsonObject()
-                                   .Number("2", lab::MaxStages(2))
-                                   .Number("4", lab::MaxStages(4))
-                                   .Number("8", lab::MaxStages(8))
-                                   .Close())
       .Number("maxScenarioCycles", static_cast<double>(lab::kMaxScenarioCycles))
+      .Number("topSpeedBatch", lab::RunClock::kTopSpeedBatch)
       .Close();
 }
 
@@ -183,10 +179,21 @@ std::string Counts(const load::Counters& c) {
       .Close();
 }
 
-// The lab: a session, the permutation last placed, and what its log says.
+std::string PlacementJson(const lab::Placement& placement) {
+  return JsonObject()
+      .Text("message", placement.Message)
+      .Text("log", placement.Placed ? placement.LogLine + "\n" : std::string())
+      .Text("list", placement.List)
+      .Flag("placed", placement.Placed)
+      .Flag("loadCleared", placement.TrafficTurnedOff)
+      .Close();
+}
+
+// The lab: the settings chosen in its controls, the session they run, and
+// the core's flows over them.
 class Lab {
  public:
-  Lab() : session_(lab::LabScenario::Defaults()) {}
+  Lab() : session_(chosen_) {}
 
   // New settings, from a scenario text of the lab's: the network starts
   // empty and the counting again. Returns why the text was refused, or "".
@@ -195,8 +202,61 @@ class Lab {
     if (!parsed.Value) return parsed.Problem;
     const auto* scenario = std::get_if<lab::LabScenario>(&*parsed.Value);
     if (scenario == nullptr) return "not a scenario of the lab";
-    session_.Change(scenario->Settings);
+    chosen_ = scenario->Settings;
+    session_.Change(chosen_);
     return {};
+  }
+  // Every control as the core shows the settings chosen: its key, texts,
+  // items, whether it applies, its value and range.
+  std::string Controls() const {
+    std::string out = "[";
+    for (const lab::Control control : lab::kControls) {
+      const lab::ControlShape shape = lab::ShapeOf(control);
+      const lab::ControlView view = lab::ViewOf(control, chosen_);
+      const std::string items = JsonArray(
+          lab::ItemsOf(control, chosen_), [](std::string& o, const lab::ControlItem& item) {
+            o += JsonObject().Number("value", item.Value).Text("label", item.Label).Close();
+          });
+      if (out.size() > 1) out += ',';
+      out += JsonObject()
+                 .Text("key", lab::ControlKey(control))
+                 .Flag("list", lab::IsList(control))
+                 .Text("label", shape.Label)
+                 .Text("name", shape.Name)
+                 .Text("description", shape.Description)
+                 .Number("step", shape.Step)
+                 .Number("decimals", shape.Decimals)
+                 .Raw("items", items)
+                 .Flag("enabled", view.Enabled)
+                 .Flag("applies", view.Applies)
+                 .Number("value", view.Value)
+                 .Number("min", view.Minimum)
+                 .Number("max", view.Maximum)
+                 .Close();
+    }
+    return out + "]";
+  }
+  // The user's choice in the control of `key`; the network starts empty.
+  void Choose(const std::string& key, double value) {
+    for (const lab::Control control : lab::kControls) {
+      if (lab::ControlKey(control) == key) chosen_ = lab::Choose(chosen_, control, value);
+    }
+    session_.Change(chosen_);
+  }
+  // A scenario text of the lab's, opened as the window opens it: the
+  // verdict of its permutation and the list placed, or the problem.
+  std::string Open(const std::string& text) {
+    const lab::ParsedScenario parsed = lab::ParseScenario(text);
+    const auto* scenario =
+        parsed.Value ? std::get_if<lab::LabScenario>(&*parsed.Value) : nullptr;
+    if (scenario == nullptr) return JsonObject().Text("problem", parsed.Problem).Close();
+    chosen_ = scenario->Settings;
+    const std::optional<std::string> verdict = lab::OpenScenario(session_, *scenario);
+    chosen_.Load = session_.Settings().Load;
+    JsonObject out;
+    if (verdict) out.Text("message", *verdict);
+    if (scenario->Placed) out.Text("list", lab::PermutationText(*scenario->Placed));
+    return out.Close();
   }
   void Reset() { session_.Reset(); }
   void RecordEvents(bool on) { session_.RecordEvents(on); }
@@ -211,32 +271,18 @@ class Lab {
     }
     return added;
   }
-  // One step by hand, logged at any speed for a network small enough.
-  std::string StepByHand() {
-    const bool recording = session_.Recording();
-    session_.RecordEvents(lab::Ports(session_.Settings()) <= lab::kMaxLoggedPorts);
-    std::string added = Step(1);
-    session_.RecordEvents(recording);
-    return added;
+  std::string StepByHand() { return Lines(lab::StepByHand(session_)); }
+  // The run's clock: the cycles due for the seconds since the last frame.
+  void StartClock() { clock_.Start(); }
+  int CyclesDue(double seconds, int cyclesPerSecond) {
+    return static_cast<int>(clock_.Due(seconds, cyclesPerSecond));
   }
 
   // A ready-made permutation (0 identity, 1 bit reversal, 2 the perfect
-  // shuffle, 3 random) or a typed list, placed as the window places it; the
-  // verdict, and whether the load was set to 0 on the way.
-  std::string PlaceChosen(int choice) {
-    const lab::LabSettings& s = session_.Settings();
-    return Place(lab::ChosenPermutation(choice, s, session_.NextPermutationSeed()));
-  }
+  // shuffle, 3 random) or a typed list, placed as the window places it.
+  std::string PlaceChosen(int choice) { return Placed(lab::PlaceChosen(session_, choice)); }
   std::string PlaceTyped(const std::string& text) {
-    const lab::ParsedPermutation parsed = lab::ParsePermutation(text, session_.Ports());
-    if (!parsed.Value) {
-      return JsonObject()
-          .Text("message", parsed.Problem + std::string(lab::texts::kNetworkUnchanged))
-          .Flag("placed", false)
-          .Flag("loadCleared", false)
-          .Close();
-    }
-    return Place(*parsed.Value);
+    return Placed(lab::PlaceTyped(session_, text));
   }
 
   std::string Figures() const { return Lines(lab::FigureLines(session_)); }
@@ -305,24 +351,14 @@ class Lab {
   std::string Scenario() const { return lab::WriteScenario(lab::ScenarioOf(session_)); }
 
  private:
-  std::string Place(const lab::Permutation& permutation) {
-    // The permutation turns the traffic off and starts on an empty network.
-    const bool cleared = session_.Settings().Load > 0;
-    const std::uint32_t placed = session_.PlacePermutation(permutation);
-    const auto conflict = lab::FabricConflict(session_.Settings(), permutation);
-    const auto wanted = static_cast<std::uint32_t>(
-        std::count_if(permutation.begin(), permutation.end(),
-                      [](std::uint32_t d) { return d != lab::kNoPacket; }));
-    return JsonObject()
-        .Text("message", lab::PlacementMessage(conflict, placed, wanted, cleared))
-        .Text("log", lab::PlacementLogLine(permutation) + "\n")
-        .Text("list", lab::PermutationText(permutation))
-        .Flag("placed", true)
-        .Flag("loadCleared", cleared)
-        .Close();
+  std::string Placed(const lab::Placement& placement) {
+    chosen_.Load = session_.Settings().Load;
+    return PlacementJson(placement);
   }
 
+  lab::LabSettings chosen_;
   lab::LabSession session_;
+  lab::RunClock clock_;
   lab::PictureOptions options_;
   double textScale_ = 1;
 };
@@ -363,30 +399,8 @@ std::string ReadScenario(const std::string& text) {
     return out.Close();
   }
   if (const auto* l = std::get_if<lab::LabScenario>(&*parsed.Value)) {
-    const lab::LabSettings& s = l->Settings;
-    JsonObject out;
-    out.Text("view", "lab")
-        .Number("stages", s.Stages)
-        .Number("radix", s.Radix)
-        .Number("fabric", static_cast<double>(s.Fabric))
-        .Number("wiring", static_cast<double>(s.Wires))
-        .Number("depth", s.Depth)
-        .Text("priority", s.Priority == load::Contention::Random ? "random" : "alternate")
-        .Number("load", s.Load)
-        .Number("traffic", static_cast<double>(s.Pattern.Kind))
-        .Number("hot", s.Pattern.HotFraction)
-        .Number("hotout", s.Pattern.HotOutput)
-        .Number("seed", static_cast<double>(s.Seed))
-        .Number("cycle", static_cast<double>(l->Cycle));
-    if (l->Placed) {
-      std::string list;
-      for (const std::uint32_t d : *l->Placed) {
-        if (!list.empty()) list += ' ';
-        list += d == lab::kNoPacket ? "-" : std::to_string(d);
-      }
-      out.Text("permutation", list).Number("placedAt", static_cast<double>(l->PlacedAt));
-    }
-    return out.Close();
+    // The lab opens the text itself, as the window does.
+    return JsonObject().Text("view", "lab").Text("scenario", lab::WriteScenario(*l)).Close();
   }
   const auto& study = std::get<lab::StudyScenario>(*parsed.Value);
   return JsonObject().Text("view", "study").Text("args", study.Arguments).Close();
@@ -548,6 +562,7 @@ EMSCRIPTEN_BINDINGS(banyan) {
   emscripten::function("texts", &Texts);
   emscripten::function("encodePacket", &EncodePacketText);
   emscripten::function("speedText", &banyan::lab::SpeedText);
+  emscripten::function("topSpeedSeconds", &banyan::lab::RunClock::TopSpeedSeconds);
   emscripten::function("readScenario", &ReadScenario);
   emscripten::function("legend", &Legend);
   emscripten::function("lectures", &Lectures);
@@ -571,6 +586,11 @@ EMSCRIPTEN_BINDINGS(banyan) {
       .function("recordEvents", &Lab::RecordEvents)
       .function("step", &Lab::Step)
       .function("stepByHand", &Lab::StepByHand)
+      .function("controls", &Lab::Controls)
+      .function("choose", &Lab::Choose)
+      .function("open", &Lab::Open)
+      .function("startClock", &Lab::StartClock)
+      .function("cyclesDue", &Lab::CyclesDue)
       .function("placeChosen", &Lab::PlaceChosen)
       .function("placeTyped", &Lab::PlaceTyped)
       .function("figures", &Lab::Figures)

@@ -80,6 +80,8 @@ xdotool windowactivate --sync "$window"
 # and the load; then the top speed (Ctrl+Up, as often as there are speeds)
 # and F5 to run. Keys in the server's own keymap only: xdotool's spare-key
 # trick for others can change the map back before the window reads the key.
+/usr/bin/python3 "$here/lab_read.py" "$lab" frame ||
+  fail "banyan-lab is not a frame with a read-only log on the accessibility bus"
 xdotool key --clearmodifiers Tab Tab Tab ctrl+a 1 Tab
 for _ in $(seq 12); do xdotool key ctrl+Up; done
 xdotool key F5

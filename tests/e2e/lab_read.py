@@ -7,6 +7,8 @@ Usage: lab_read.py PID CYCLES      waits until the window shows at least
        lab_read.py PID says TEXT   waits until the message line's description,
                                    the verdict a screen reader announces, is TEXT
        lab_read.py PID shows TEXT  waits until the figures hold the line TEXT
+       lab_read.py PID frame       checks that the window is a frame and that
+                                   no client can write into its log
 """
 import os
 import re
@@ -14,10 +16,11 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_drive import application_of, fail, walk  # noqa: E402
+from atspi_drive import Atspi, application_of, expect, fail, refuses_writes, walk  # noqa: E402
 
 TITLE = "Баньян под нагрузкой"
 MESSAGE = "Сообщение"
+LOG = "Журнал"
 FIGURES = re.compile(r"Сеть \d+×\d+, цикл (\d+)")
 THROUGHPUT = re.compile(r"Пропускная способность: ([0-9.]+) ± ([0-9.]+)")
 
@@ -55,6 +58,15 @@ def main():
     app = application_of(pid, seconds=120.0)
     if not any(n.get_name() == TITLE for n in walk(app)):
         fail("no window titled %r" % TITLE)
+    if sys.argv[2] == "frame":
+        window = next(n for n in walk(app) if n.get_name() == TITLE)
+        expect(window.get_role() == Atspi.Role.FRAME,
+               "the window is announced as %s, not as a frame" % window.get_role_name())
+        log = next((n for n in walk(app) if n.get_name() == LOG), None)
+        expect(log is not None, "no log named %r on the bus" % LOG)
+        expect("EditableText" not in log.get_interfaces(), "the log offers EditableText")
+        refuses_writes(log)
+        return
     if sys.argv[2] == "says":
         wait("verdict", lambda: message(app), lambda text: text == sys.argv[3])
         return

@@ -1,6 +1,6 @@
 #include "tools/load/load_options.h"
 
-#include "load/crossbar.h"
+#include "load/fabric_table.h"
 #include "load/sliced_run.h"
 #include "model/numbers.h"
 
@@ -68,12 +68,8 @@ std::optional<std::vector<int>> ParseStages(const std::string& text, std::string
 std::optional<std::vector<int>> ParseBuffers(const std::string& text, std::string& error) {
   std::vector<int> depths;
   for (const std::string& part : SplitCommas(text)) {
-    if (part == "single") {
-      depths.push_back(1);
-    } else if (part == "none") {
-      depths.push_back(0);
-    } else if (const auto depth = ParseWhole(part); depth && *depth <= load::kMaxDepth) {
-      depths.push_back(static_cast<int>(*depth));
+    if (const auto depth = load::DepthNamed(part)) {
+      depths.push_back(*depth);
     } else {
       error = "--buffer: expected single, none or a depth from 0 to " +
               std::to_string(load::kMaxDepth) + ", separated by commas, got '" + text + "'";
@@ -138,12 +134,10 @@ std::optional<std::vector<double>> ParseSweep(const std::string& text, std::stri
 }
 
 std::optional<load::Traffic> ParseTraffic(const std::string& text, std::string& error) {
-  if (text == "uniform") return load::Traffic{load::TrafficKind::Uniform, 0.0};
-  if (text == "permutation") return load::Traffic{load::TrafficKind::Permutation, 0.0};
-  if (text == "identity") return load::Traffic{load::TrafficKind::Identity, 0.0};
-  if (text == "reversal") return load::Traffic{load::TrafficKind::Reversal, 0.0};
-  if (text == "shuffle") return load::Traffic{load::TrafficKind::Shuffle, 0.0};
-  const std::string prefix = "hotspot:";
+  if (const auto kind = load::TrafficNamed(text); kind && *kind != load::TrafficKind::Hotspot) {
+    return load::Traffic{*kind, 0.0};
+  }
+  const std::string prefix = std::string(load::TrafficName(load::TrafficKind::Hotspot)) + ":";
   if (text.rfind(prefix, 0) == 0) {
     // hotspot:F, or hotspot:F@K for a hot output other than 0.
     std::string_view rest = std::string_view(text).substr(prefix.size());
@@ -216,13 +210,12 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
                  "banyan: a network of k x k elements; crossbar: unbuffered; crossbar-input: "
                  "a FIFO at each input; crossbar-output: a queue at each output; "
                  "batcher-banyan: a sorting network ahead of a banyan")
-      ->check(CLI::IsMember(
-          {"banyan", "crossbar", "crossbar-input", "crossbar-output", "batcher-banyan"}))
+      ->check(CLI::IsMember(load::NamesOf(load::kFabrics)))
       ->capture_default_str();
   auto* wiringOption =
       app.add_option("--wiring", wiring,
                      "how the stages are wired: banyan, omega, baseline or butterfly")
-          ->check(CLI::IsMember({"banyan", "omega", "baseline", "butterfly"}))
+          ->check(CLI::IsMember(load::NamesOf(load::kWirings)))
           ->capture_default_str();
   auto* loadOption =
       app.add_option("--load", load, "one offered load P in 0..1 (packets per input per cycle)");
@@ -239,7 +232,7 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
          "--priority", priority,
          "alternate: each element's priority alternates (rotates, for k x k elements); random: "
          "drawn among the contenders")
-      ->check(CLI::IsMember({"alternate", "random"}))
+      ->check(CLI::IsMember(load::NamesOf(load::kPriorities)))
       ->capture_default_str();
   app.add_option("--traffic", traffic,
                  "uniform, permutation, hotspot:F (or hotspot:F@K, output K hot), or one fixed "
@@ -285,25 +278,20 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
   }
   std::string& error = result.Error;
 
-  if (radix != "2" && radix != "4" && radix != "8") {
+  if (const auto k = load::RadixNamed(radix)) {
+    study.Radix = *k;
+  } else {
     error = "--radix: expected 2, 4 or 8 (the elements are k x k), got '" + radix + "'";
     return result;
   }
-  study.Radix = std::stoi(radix);
 
   const auto stageCounts = ParseStages(stages, error);
   if (!stageCounts) return result;
   const auto depths = ParseBuffers(buffers, error);
   if (!depths) return result;
-  study.Fabric = fabric == "crossbar"          ? load::FabricKind::Crossbar
-                 : fabric == "crossbar-input"  ? load::FabricKind::CrossbarInput
-                 : fabric == "crossbar-output" ? load::FabricKind::CrossbarOutput
-                 : fabric == "batcher-banyan"  ? load::FabricKind::BatcherBanyan
-                                               : load::FabricKind::Banyan;
-  study.Wires = wiring == "omega"       ? load::Wiring::Omega
-                : wiring == "baseline"  ? load::Wiring::Baseline
-                : wiring == "butterfly" ? load::Wiring::Butterfly
-                                        : load::Wiring::Banyan;
+  // CLI11 has held both to the table's names.
+  study.Fabric = load::FabricNamed(fabric).value_or(load::FabricKind::Banyan);
+  study.Wires = load::WiringNamed(wiring).value_or(load::Wiring::Banyan);
   const int digitBits = std::countr_zero(static_cast<unsigned>(study.Radix));
   for (const int n : *stageCounts) {
     if (n * digitBits > load::kMaxPortBits) {
@@ -312,28 +300,10 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
       return result;
     }
   }
-  // An option that does not apply to the fabric is refused whatever its
-  // value, so that no setting is silently ignored.
-  if (wiringOption->count() > 0 && study.Fabric != load::FabricKind::Banyan) {
-    error = "--wiring: only a banyan network of elements is wired; --fabric " + fabric +
-            " has no stages to wire";
-    return result;
-  }
-  const bool anyUnbuffered =
-      std::any_of(depths->begin(), depths->end(), [](int d) { return d == 0; });
-  if (bufferOption->count() > 0 && study.Fabric == load::FabricKind::Crossbar) {
-    error =
-        "--buffer: the crossbar has no buffers, its losers are dropped; use --fabric "
-        "crossbar-input for a FIFO at each input";
-    return result;
-  }
-  if (study.Fabric == load::FabricKind::CrossbarInput && anyUnbuffered) {
-    error = "--buffer: crossbar-input holds a FIFO at each input; give it a depth of 1 or more";
-    return result;
-  }
-  if (bufferOption->count() > 0 && study.Fabric == load::FabricKind::CrossbarOutput) {
-    error = "--buffer: crossbar-output queues every arrival at its output at once, up to " +
-            std::to_string(load::Crossbar::kOutputQueue) + " packets; it takes no --buffer";
+  if (const std::string refusal = load::FabricRefusal(study.Fabric, wiringOption->count() > 0,
+                                                      bufferOption->count() > 0, *depths);
+      !refusal.empty()) {
+    error = refusal;
     return result;
   }
   if (loadOption->count() > 0) {
@@ -358,7 +328,7 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
   } else {
     return result;
   }
-  study.Priority = priority == "random" ? load::Contention::Random : load::Contention::Alternate;
+  study.Priority = load::PriorityNamed(priority).value_or(load::Contention::Alternate);
   study.Simulator = engine == "fast" ? load::Engine::Fast : load::Engine::Reference;
   // Fast by default where it applies; asked for by name, it must apply.
   if (engineOption->count() > 0 && study.Simulator == load::Engine::Fast) {
@@ -412,13 +382,9 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
   }
   options.ChartLanguage = language == "en" ? Language::English : Language::Russian;
 
-  // The crossbar has no buffers and the output-queued one none at its
-  // inputs, whatever the default buffer.
+  // A fabric that takes no buffer runs with its own, whatever the default.
   std::vector<int> studyDepths = *depths;
-  if (study.Fabric == load::FabricKind::Crossbar ||
-      study.Fabric == load::FabricKind::CrossbarOutput) {
-    studyDepths = {0};
-  }
+  if (!load::RulesOf(study.Fabric).Buffered) studyDepths = {load::RulesOf(study.Fabric).OwnDepth};
   for (const int n : *stageCounts) {
     for (const int depth : studyDepths) {
       load::StudySettings configured = study;

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "load/crossbar.h"
+#include "load/fabric_table.h"
 #include "load/sliced_run.h"
 
 namespace banyan::loadtool {
@@ -33,14 +34,8 @@ std::string Ports(const load::StudySettings& settings) {
   return ports + "x" + ports;
 }
 
-// single, none, or the depth of deeper buffers.
 std::string BufferName(const load::StudySettings& settings) {
-  const int depth = settings.Depth;
-  return depth == 0 ? "none" : depth == 1 ? "single" : std::to_string(depth);
-}
-
-const char* PriorityName(load::Contention priority) {
-  return priority == load::Contention::Alternate ? "alternate" : "random";
+  return load::DepthName(settings.Depth);
 }
 
 // The load points in `state`, as "0.9, 0.95".
@@ -130,52 +125,10 @@ std::string StateName(load::Steadiness state) {
 }
 
 std::string TrafficName(const load::Traffic& traffic) {
-  switch (traffic.Kind) {
-    case load::TrafficKind::Uniform:
-      return "uniform";
-    case load::TrafficKind::Permutation:
-      return "permutation";
-    case load::TrafficKind::Identity:
-      return "identity";
-    case load::TrafficKind::Reversal:
-      return "reversal";
-    case load::TrafficKind::Shuffle:
-      return "shuffle";
-    case load::TrafficKind::Hotspot:
-      break;
-  }
-  return "hotspot:" + Number(traffic.HotFraction, 3) +
+  std::string name(load::TrafficName(traffic.Kind));
+  if (traffic.Kind != load::TrafficKind::Hotspot) return name;
+  return name + ":" + Number(traffic.HotFraction, 3) +
          (traffic.HotOutput != 0 ? "@" + std::to_string(traffic.HotOutput) : "");
-}
-
-std::string FabricName(load::FabricKind fabric) {
-  switch (fabric) {
-    case load::FabricKind::Banyan:
-      return "banyan";
-    case load::FabricKind::Crossbar:
-      return "crossbar";
-    case load::FabricKind::CrossbarInput:
-      return "crossbar-input";
-    case load::FabricKind::CrossbarOutput:
-      return "crossbar-output";
-    case load::FabricKind::BatcherBanyan:
-      return "batcher-banyan";
-  }
-  return "banyan";
-}
-
-std::string WiringName(load::Wiring wiring) {
-  switch (wiring) {
-    case load::Wiring::Banyan:
-      return "banyan";
-    case load::Wiring::Omega:
-      return "omega";
-    case load::Wiring::Baseline:
-      return "baseline";
-    case load::Wiring::Butterfly:
-      return "butterfly";
-  }
-  return "banyan";
 }
 
 // The simulator that ran the study: the fast one only where it applies.
@@ -187,7 +140,7 @@ std::string DescribeNetwork(const load::StudySettings& settings) {
   std::string text = Ports(settings) + " ";
   switch (settings.Fabric) {
     case load::FabricKind::Banyan:
-      text += WiringName(settings.Wires) + " network";
+      text += std::string(load::WiringName(settings.Wires)) + " network";
       if (settings.Radix != 2) {
         const std::string k = std::to_string(settings.Radix);
         text += " of " + k + "x" + k + " elements";
@@ -214,7 +167,7 @@ std::string DescribeNetwork(const load::StudySettings& settings) {
             : depth == 1 ? ", buffer single"
                          : ", buffer " + std::to_string(depth);
   }
-  text += std::string(", priority ") + PriorityName(settings.Priority) + ", ";
+  text += std::string(", priority ") + std::string(load::PriorityName(settings.Priority)) + ", ";
   switch (settings.Pattern.Kind) {
     case load::TrafficKind::Uniform:
       text += "uniform traffic";
@@ -293,22 +246,22 @@ std::string FormatCsv(const std::vector<StudyResults>& studies) {
   for (const StudyResults& study : studies) {
     const load::StudySettings& settings = study.Settings;
     // Settings a fabric does not have are left empty.
-    const bool wired = settings.Fabric == load::FabricKind::Banyan;
-    const bool buffered = settings.Fabric != load::FabricKind::Crossbar &&
-                          settings.Fabric != load::FabricKind::CrossbarOutput;
+    const bool wired = load::RulesOf(settings.Fabric).Wired;
+    const bool buffered = load::RulesOf(settings.Fabric).Buffered;
     for (const load::LoadPointResult& r : study.Points) {
       csv += Number(r.OfferedLoad, 6) + "," + Number(r.Throughput, 8) + "," +
              Number(r.ThroughputCi95, 8) + "," + Number(r.Refused, 8) + "," + Number(r.Dropped, 8) +
              "," + Number(r.DelayMean, 6) + "," + Number(r.DelayCi95, 6) + "," +
              Number(r.DelayP99, 0) + "," + Number(r.Patel, 8) + "," + Number(r.Crossbar, 8) + "," +
              std::to_string(settings.Stages) + "," + (buffered ? BufferName(settings) : "") + "," +
-             PriorityName(settings.Priority) + "," + TrafficName(settings.Pattern) + "," +
-             std::to_string(r.Warmup) + "," + (r.DelaySettled ? "1" : "0") + "," +
-             EngineName(settings) + "," + FabricName(settings.Fabric) + "," +
-             std::to_string(settings.Radix) + "," +
-             (buffered ? std::to_string(settings.Depth) : "") + "," +
-             (wired ? WiringName(settings.Wires) : "") + "," + StateName(r.State) + "," +
-             std::to_string(r.StillInside) + "," + std::to_string(r.OldestInside);
+             std::string(load::PriorityName(settings.Priority)) + "," +
+             TrafficName(settings.Pattern) + "," + std::to_string(r.Warmup) + "," +
+             (r.DelaySettled ? "1" : "0") + "," + EngineName(settings) + "," +
+             std::string(load::FabricName(settings.Fabric)) + "," + std::to_string(settings.Radix) +
+             "," + (buffered ? std::to_string(settings.Depth) : "") + "," +
+             (wired ? std::string(load::WiringName(settings.Wires)) : "") + "," +
+             StateName(r.State) + "," + std::to_string(r.StillInside) + "," +
+             std::to_string(r.OldestInside);
       for (int s = 1; s <= deepest; ++s) {
         csv += ",";
         if (static_cast<std::size_t>(s) <= r.Occupancy.size()) {

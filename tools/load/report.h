@@ -18,9 +18,6 @@ std::string DescribeNetwork(const load::StudySettings& settings);
 std::string TrafficName(const load::Traffic& traffic);
 // settled, not-settled or unbounded, as the CSV writes it.
 std::string StateName(load::Steadiness state);
-// The names --fabric and --wiring take, as the CSV writes them.
-std::string FabricName(load::FabricKind fabric);
-std::string WiringName(load::Wiring wiring);
 
 // A table for people: for each configuration a heading and one row per
 // offered load, with the reference figures; a delay that has not settled is

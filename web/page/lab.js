@@ -4,8 +4,6 @@
 "use strict";
 
 var BanyanLab = (function () {
-  var TRAFFIC = ["uniform", "permutation", "hotspot"];
-
   // A label's text with its mnemonic: the letter after "&" underlined, and
   // that letter as the control's access key.
   function mnemonicLabel(label, text, control) {
@@ -29,7 +27,7 @@ var BanyanLab = (function () {
     var speeds = texts.speeds;
     var model = new module.Lab();
     var self = this;
-    var running = false, owed = 0, lastTick = 0, frame = 0, recording = false;
+    var running = false, lastTick = 0, frame = 0, recording = false;
 
     function el(tag, attributes, text) {
       var node = document.createElement(tag);
@@ -85,38 +83,47 @@ var BanyanLab = (function () {
       lecture.value = "";
     });
     var network = group(t.kNetworkBox);
-    // In the order of the fabrics and wirings the model numbers.
-    var fabric = field(network, t.kFabricLabel,
-                       select("lab-fabric", [t.kFabricBanyan, t.kFabricCrossbar, t.kFabricCrossbarInput,
-                                             t.kFabricCrossbarOutput, t.kFabricBatcher]), t.kFabricName);
-    var radix = field(network, t.kRadixLabel, el("select", { id: "lab-radix" }), t.kRadixName);
-    [2, 4, 8].forEach(function (k) {
-      radix.appendChild(el("option", { value: String(k) }, t.kRadixItem.replace(/%1/g, String(k))));
+    // The settings' controls as the model lists them; what each shows comes
+    // from the model after every choice (showControls).
+    var settingControls = {};
+    JSON.parse(model.controls()).forEach(function (c) {
+      var control;
+      if (c.list) {
+        control = el("select", { id: "lab-" + c.key });
+        // Shown, and only shown, while the control does not apply.
+        control.appendChild(el("option", { value: "", hidden: "" }, t.kNotApplicable));
+      } else {
+        control = el("input", { id: "lab-" + c.key, type: "number", step: String(c.step),
+                                inputmode: c.decimals > 0 ? "decimal" : "numeric" });
+      }
+      settingControls[c.key] = field(network, c.label, control, c.name, c.description || undefined);
+      control.addEventListener("change", function () {
+        if (control.value === "") return;
+        model.choose(c.key, Number(control.value));
+        settingsChanged();
+      });
     });
-    var wiring = field(network, t.kWiringLabel,
-                       select("lab-wiring", [t.kWiringBanyan, t.kWiringOmega, t.kWiringBaseline,
-                                             t.kWiringButterfly]), t.kWiringName);
-    var stages = field(network, t.kStagesLabel, number("lab-stages", texts.minStages, texts.maxStages, 1, 3),
-                       t.kStagesName, t.kStagesDescription);
-    var buffer = field(network, t.kBufferLabel, el("select", { id: "lab-buffer" }), t.kBufferName);
-    // The packets an input holds, as the option's value.
-    function addDepth(depth) {
-      var text = depth === 1 ? t.kBufferSingle : depth === 0 ? t.kBufferNone
-                 : t.kBufferQueue.replace("%1", String(depth));
-      buffer.appendChild(el("option", { value: String(depth) }, text));
+    function showControls() {
+      JSON.parse(model.controls()).forEach(function (c) {
+        var control = settingControls[c.key];
+        control.disabled = !c.enabled;
+        if (c.list) {
+          var values = c.items.map(function (item) { return String(item.value); });
+          var shown = Array.prototype.slice.call(control.options, 1).map(function (o) { return o.value; });
+          if (shown.join() !== values.join()) {
+            while (control.options.length > 1) control.remove(1);
+            c.items.forEach(function (item) {
+              control.appendChild(el("option", { value: String(item.value) }, item.label));
+            });
+          }
+          control.value = c.applies ? String(c.value) : "";
+        } else {
+          control.min = String(c.min);
+          control.max = String(c.max);
+          control.value = c.decimals > 0 ? c.value.toFixed(c.decimals) : String(c.value);
+        }
+      });
     }
-    [1, 0, 2, 4, 8, 16, 64].forEach(addDepth);
-    var priority = field(network, t.kPriorityLabel,
-                         select("lab-priority", [t.kPriorityAlternate, t.kPriorityRandom]), t.kPriorityName);
-    var load = field(network, t.kLoadLabel, number("lab-load", 0, 1, 0.05, "0.50"), t.kLoadName,
-                     t.kLoadDescription);
-    var pattern = field(network, t.kPatternLabel,
-                        select("lab-pattern", [t.kPatternUniform, t.kPatternPermutation, t.kPatternHotspot]),
-                        t.kPatternName);
-    var hot = field(network, t.kHotFractionLabel, number("lab-hot", 0, 1, 0.05, "0.10"), t.kHotFractionName);
-    var hotOutput = field(network, t.kHotOutputLabel, number("lab-hot-output", 0, 7, 1, 0),
-                          t.kHotOutputName);
-    var seed = field(network, t.kSeedLabel, number("lab-seed", 0, 1000000000, 1, 1), t.kSeedName);
     left.appendChild(network);
 
     var filling = group(t.kPermutationBox);
@@ -221,51 +228,6 @@ var BanyanLab = (function () {
 
     function cyclesPerSecond() { return speeds[Number(speed.value)]; }
 
-    function round2(value) { return Math.round(value * 100) / 100; }
-    function clampNumber(input, min, max, fallback) {
-      var v = Number(input.value);
-      if (input.value === "" || !isFinite(v)) v = fallback;
-      return Math.min(max, Math.max(min, v));
-    }
-
-    var FABRICS = ["banyan", "crossbar", "crossbar-input", "crossbar-output", "batcher-banyan"];
-    var WIRINGS = ["banyan", "omega", "baseline", "butterfly"];
-    function maxStages() { return texts.maxStagesOfRadix[radix.value]; }
-    function stageCount() { return Math.round(clampNumber(stages, texts.minStages, maxStages(), 3)); }
-    // A fabric's controls only where they apply: the wiring for a network of
-    // elements, the buffer where the fabric has one, at least one packet for
-    // input queues.
-    function matchFabricControls() {
-      stages.max = String(maxStages());
-      stages.value = String(stageCount());
-      var kind = Number(fabric.value);
-      wiring.disabled = kind !== 0;
-      buffer.disabled = kind === 1 || kind === 3;
-      if (buffer.disabled) buffer.value = "0";
-      if (kind === 2 && buffer.value === "0") buffer.value = "1";
-    }
-    this.settingsText = function () {
-      return "view=lab&radix=" + radix.value + "&stages=" + stageCount() +
-             "&fabric=" + FABRICS[Number(fabric.value)] +
-             "&wiring=" + WIRINGS[Number(wiring.value)] +
-             "&buffer=" + buffer.value +
-             "&priority=" + (priority.value === "1" ? "random" : "alternate") +
-             "&load=" + round2(clampNumber(load, 0, 1, 0.5)) +
-             "&traffic=" + TRAFFIC[Number(pattern.value)] +
-             "&hot=" + round2(clampNumber(hot, 0, 1, 0.1)) +
-             "&hotout=" + hotOutputValue() +
-             "&seed=" + Math.round(clampNumber(seed, 0, 1000000000, 1));
-    };
-    // The hot output, one of the network's: a smaller network brings it
-    // within its outputs.
-    function hotOutputValue() {
-      var last = Math.pow(Number(radix.value), stageCount()) - 1;
-      hotOutput.max = String(last);
-      var value = Math.round(clampNumber(hotOutput, 0, last, 0));
-      hotOutput.value = String(value);
-      return value;
-    }
-
     // A message about the network as it stands (emptied, reset) goes when
     // the next cycles by hand or the next run start; a verdict stays.
     var untilRun = false;
@@ -302,25 +264,18 @@ var BanyanLab = (function () {
     }
 
     function settingsChanged() {
-      hot.disabled = pattern.value !== "2";
-      hotOutput.disabled = hot.disabled;
-      matchFabricControls();
-      var problem = model.change(self.settingsText());
-      if (problem) throw new Error(problem);
+      showControls();
       logState();
       say(t.kSettingsChanged, true);
       show();
     }
-    [fabric, radix, wiring, stages, buffer, priority, load, pattern, hot, hotOutput, seed].forEach(function (c) {
-      c.addEventListener("change", settingsChanged);
-    });
 
     function setRunning(on) {
       running = on;
       mnemonicLabel(runButton, on ? t.kPause : t.kRun, runButton);
       if (on) {
         forgetStateMessage();
-        owed = 0;
+        model.startClock();
         lastTick = performance.now();
         frame = requestAnimationFrame(tick);
       } else if (frame) {
@@ -341,19 +296,18 @@ var BanyanLab = (function () {
       say(t.kResetDone, true);
       show();
     };
-    // A frame's worth of cycles: as many as the speed owes since the last
-    // frame, or, at the top speed, as many as fit in half a frame.
+    // A frame's worth of cycles, as the model's run clock owes them; at the
+    // top speed, batches for as long as it gives of a frame.
     function tick(now) {
       var seconds = Math.max(0, (now - lastTick) / 1000);
       lastTick = now;
       var perSecond = cyclesPerSecond();
       if (perSecond === 0) {
         var start = performance.now();
-        do model.step(64); while (performance.now() - start < 8);
+        var budget = module.topSpeedSeconds(1 / 60) * 1000;
+        do model.step(texts.topSpeedBatch); while (performance.now() - start < budget);
       } else {
-        owed = Math.min(owed + seconds * perSecond, perSecond * 0.25 + 1);
-        var whole = Math.floor(owed);
-        owed -= whole;
+        var whole = model.cyclesDue(seconds, perSecond);
         if (whole > 0) appendLog(model.step(whole));
         if (whole === 0) {
           // No cycle is due: nothing has changed to draw.
@@ -380,7 +334,7 @@ var BanyanLab = (function () {
       if (r.placed) {
         // The placed list stands in the field, to read, change and place again.
         typed.value = r.list;
-        if (r.loadCleared) load.value = "0.00";
+        showControls();
         logState();
         appendLog(r.log);
       }
@@ -428,38 +382,20 @@ var BanyanLab = (function () {
 
     this.counters = function () { return JSON.parse(model.counters()); };
     this.figuresText = function () { return figures.textContent; };
-    this.scenario = function () { return model.scenario(); };
     this.runCycles = function (count) { appendLog(model.step(count)); show(); };
 
+    // A link's scenario, opened as the window opens it; only what follows
+    // is logged.
     this.open = function (s) {
-      fabric.value = String(s.fabric);
-      radix.value = String(s.radix);
-      wiring.value = String(s.wiring);
-      stages.max = String(maxStages());
-      stages.value = String(s.stages);
-      if (!buffer.querySelector('option[value="' + s.depth + '"]')) addDepth(s.depth);
-      buffer.value = String(s.depth);
-      priority.value = s.priority === "random" ? "1" : "0";
-      load.value = s.load.toFixed(2);
-      pattern.value = String(s.traffic);
-      hot.value = s.hot.toFixed(2);
-      hotOutput.value = String(s.hotout);
-      seed.value = String(s.seed);
-      settingsChanged();
-      // The cycles of a link run unrecorded: only what follows is logged.
-      model.recordEvents(false);
-      if (s.permutation !== undefined) {
-        model.step(s.placedAt);
-        var r = JSON.parse(model.placeTyped(s.permutation));
-        if (r.placed) typed.value = r.list;
-        say(r.message);
-        model.step(s.cycle - s.placedAt);
-      } else {
-        model.step(s.cycle);
-      }
+      var r = JSON.parse(model.open(s.scenario));
+      if (r.problem) throw new Error(r.problem);
+      showControls();
+      if (r.list !== undefined) typed.value = r.list;
       logState();
+      say(r.message || "");
       show();
     };
+    this.scenario = function () { return model.scenario(); };
 
     // Pointing at a packet tells its way; a click highlights its
     // destination's packets, another shows them all.
@@ -520,9 +456,7 @@ var BanyanLab = (function () {
     helpClose.addEventListener("click", function () { help.close(); });
     this.showHelp = showHelp;
 
-    hot.disabled = true;
-    hotOutput.disabled = true;
-    matchFabricControls();
+    showControls();
     logState();
     showSpeed();
     show();

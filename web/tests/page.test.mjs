@@ -192,11 +192,11 @@ for (const [surface, url] of Object.entries(surfaces)) {
     // A hot spot at output 5 opens with its output, which a smaller network
     // brings within its own.
     session = await open(url + "#view=lab&stages=3&traffic=hotspot&hot=1&hotout=5&load=0.2");
-    assert.equal(await session.page.inputValue("#lab-hot-output"), "5");
-    assert.equal(await session.page.isEnabled("#lab-hot-output"), true);
+    assert.equal(await session.page.inputValue("#lab-hotout"), "5");
+    assert.equal(await session.page.isEnabled("#lab-hotout"), true);
     await session.page.fill("#lab-stages", "2");
     await session.page.dispatchEvent("#lab-stages", "change");
-    assert.equal(await session.page.inputValue("#lab-hot-output"), "3");
+    assert.equal(await session.page.inputValue("#lab-hotout"), "3");
     await close(session);
 
     session = await open(url + "#view=lab&stages=9");
