@@ -311,9 +311,7 @@ QWidget* LabWindow::MakeSettings() {
     const ControlShape shape = ShapeOf(control);
     QWidget* widget = nullptr;
     if (IsList(control)) {
-      auto* list = new QComboBox(box);
-      list->setPlaceholderText(ToQString(texts::kNotApplicable));
-      widget = list;
+      widget = new QComboBox(box);
     } else if (shape.Decimals > 0) {
       auto* number = new QDoubleSpinBox(box);
       number->setSingleStep(shape.Step);
@@ -347,12 +345,20 @@ void LabWindow::ShowControls() {
     const ControlView view = ViewOf(control, chosen_);
     widget->setEnabled(view.Enabled);
     if (auto* list = qobject_cast<QComboBox*>(widget)) {
-      const std::vector<ControlItem> items = ItemsOf(control, chosen_);
-      if (list->count() != static_cast<int>(items.size())) {
+      // A list that does not apply holds the one item that says so, for
+      // the eye and the screen reader alike.
+      const std::vector<ControlItem> items =
+          view.Applies ? ItemsOf(control, chosen_)
+                       : std::vector<ControlItem>{{-1, std::string(texts::kNotApplicable)}};
+      bool same = list->count() == static_cast<int>(items.size());
+      for (std::size_t i = 0; same && i < items.size(); ++i) {
+        same = list->itemData(static_cast<int>(i)).toInt() == items[i].Value;
+      }
+      if (!same) {
         list->clear();
         for (const ControlItem& item : items) list->addItem(ToQString(item.Label), item.Value);
       }
-      list->setCurrentIndex(view.Applies ? list->findData(static_cast<int>(view.Value)) : -1);
+      list->setCurrentIndex(view.Applies ? list->findData(static_cast<int>(view.Value)) : 0);
     } else if (auto* number = qobject_cast<QDoubleSpinBox*>(widget)) {
       number->setRange(view.Minimum, view.Maximum);
       number->setValue(view.Value);
@@ -483,7 +489,8 @@ void LabWindow::ConnectSettings() {
     const auto chosen = [this, control](double value) { SettingsChanged(control, value); };
     if (auto* list = qobject_cast<QComboBox*>(widget)) {
       connect(list, &QComboBox::currentIndexChanged, this, [list, chosen](int index) {
-        if (index >= 0) chosen(list->itemData(index).toDouble());
+        const int value = list->itemData(index).toInt();
+        if (index >= 0 && value >= 0) chosen(value);
       });
     } else if (auto* number = qobject_cast<QDoubleSpinBox*>(widget)) {
       connect(number, &QDoubleSpinBox::valueChanged, this, chosen);

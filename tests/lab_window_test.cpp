@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include <QAccessible>
 #include <QAction>
@@ -26,6 +28,7 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QValueAxis>
 
+#include "lab/lab_controls.h"
 #include "lab/lab_figures.h"
 #include "lab/lab_texts.h"
 #include "lab/lab_window.h"
@@ -34,6 +37,7 @@
 #include "lab/network_view.h"
 #include "lab/picture_file.h"
 #include "lab/scenario.h"
+#include "tests/counters_helpers.h"
 #include "ui/picture_painter.h"
 #include "ui/qt_text.h"
 
@@ -75,6 +79,78 @@ TEST_F(LabWindowTest, AScenarioSetsTheControlsAndRuns) {
   EXPECT_EQ(Message(), ui::ToQString(texts::kPasses)) << "bit reversal passes";
   EXPECT_TRUE(Figures().contains(QStringLiteral("Перестановка выведена за 5 цикл.")))
       << Figures().toStdString();
+}
+
+// The control sequences the page's test drives too, one a line of the
+// table shared with it.
+std::vector<std::string> ControlSequences() {
+  std::ifstream file(std::string(BANYAN_SOURCE_DIR) + "/tests/golden/lab-control-sequences.txt");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) {
+    if (!line.empty() && line[0] != '#') lines.push_back(line);
+  }
+  return lines;
+}
+
+class ControlSequenceTest : public LabWindowTest,
+                            public testing::WithParamInterface<std::string> {};
+
+// Each step set in the window's own widget as a user sets it; then the
+// scenario the lab stands at and its first 1000 cycles' counters, against a
+// lab opened from the scenario the table expects.
+TEST_P(ControlSequenceTest, GivesTheSettingsBothSurfacesGive) {
+  const std::string& line = GetParam();
+  const char* const objects[] = {"Fabric",      "Radix",     "Wiring", "Stages",
+                                 "Buffer",      "Priority",  "Load",   "Pattern",
+                                 "HotFraction", "HotOutput", "Seed"};
+  const std::size_t bar = line.find(" | ");
+  ASSERT_NE(bar, std::string::npos) << line;
+  const std::string expected = line.substr(bar + 3);
+  std::istringstream steps(line.substr(0, bar));
+  for (std::string step; steps >> step;) {
+    const std::size_t equals = step.find('=');
+    const std::string key = step.substr(0, equals);
+    const double value = std::stod(step.substr(equals + 1));
+    const auto control = std::find_if(std::begin(kControls), std::end(kControls),
+                                      [&](Control c) { return ControlKey(c) == key; });
+    ASSERT_NE(control, std::end(kControls)) << step;
+    const QString object = QString::fromLatin1(objects[control - std::begin(kControls)]);
+    if (auto* list = window.findChild<QComboBox*>(object)) {
+      const int index = list->findData(static_cast<int>(value));
+      ASSERT_GE(index, 0) << line << ": " << step;
+      list->setCurrentIndex(index);
+    } else if (auto* number = window.findChild<QDoubleSpinBox*>(object)) {
+      number->setValue(value);
+    } else {
+      window.findChild<QSpinBox*>(object)->setValue(static_cast<int>(value));
+    }
+  }
+  EXPECT_EQ(WriteScenario(ScenarioOf(window.Session())), expected);
+  const ParsedScenario parsed = ParseScenario(expected);
+  ASSERT_TRUE(parsed.Value) << parsed.Problem;
+  LabSession reference(std::get<LabScenario>(*parsed.Value).Settings);
+  for (int i = 0; i < 1000; ++i) {
+    reference.Step();
+    Press(Qt::Key_F6);
+  }
+  testing_support::ExpectSameCounters(window.Session().Count(), reference.Count(), line);
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedTable, ControlSequenceTest, testing::ValuesIn(ControlSequences()));
+
+// While a fabric takes no buffer, the buffer control is closed and says that
+// it does not apply, rather than show a buffer the fabric does not have.
+TEST_F(LabWindowTest, AControlAFabricDoesNotTakeSaysSo) {
+  auto* fabric = Find<QComboBox>("Fabric");
+  auto* buffer = Find<QComboBox>("Buffer");
+  auto* wiring = Find<QComboBox>("Wiring");
+  fabric->setCurrentIndex(fabric->findData(static_cast<int>(load::FabricKind::Crossbar)));
+  EXPECT_FALSE(buffer->isEnabled());
+  EXPECT_EQ(buffer->currentText(), ui::ToQString(texts::kNotApplicable));
+  EXPECT_EQ(wiring->currentText(), ui::ToQString(texts::kNotApplicable));
+  fabric->setCurrentIndex(fabric->findData(static_cast<int>(load::FabricKind::Banyan)));
+  EXPECT_TRUE(buffer->isEnabled());
+  EXPECT_EQ(buffer->currentText(), ui::ToQString(texts::kBufferSingle));
 }
 
 // The chart's ticks stand at values its labels write whole: throughput in

@@ -9,7 +9,7 @@ import { spawn, execFileSync } from "node:child_process";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
-import { root, webDir, trace, load, loadModel } from "./support.mjs";
+import { root, webDir, trace, load, loadModel, golden } from "./support.mjs";
 
 function chromiumPath() {
   if (process.env.BANYAN_CHROMIUM) return process.env.BANYAN_CHROMIUM;
@@ -221,6 +221,50 @@ for (const [surface, url] of Object.entries(surfaces)) {
     assert.ok(Math.abs(mean - study) <= half + studyHalf,
               `the lab's ${mean} ± ${half} meets banyan-load's ${study} ± ${studyHalf}`);
     await session.page.screenshot({ path: path.join(root, `build/web-test-${surface}-lab.png`) });
+    await close(session);
+  });
+
+  // The control sequences the window's test drives too: each step set in
+  // the page's own control as a user sets it; then the scenario the lab
+  // stands at and its first 1000 cycles' counters, against the model opened
+  // from the scenario the table expects.
+  test(`${surface}: control sequences give the settings the window gives`, async () => {
+    const lines = golden("lab-control-sequences.txt").split("\n")
+      .filter((line) => line && !line.startsWith("#"));
+    assert.ok(lines.length > 0);
+    const session = await open(url + "#view=lab");
+    const { page } = session;
+    for (const line of lines) {
+      const [steps, expected] = line.split(" | ");
+      await page.evaluate(() => window.banyan.views.lab.open({ scenario: "view=lab" }));
+      for (const step of steps.split(" ")) {
+        const [key, value] = step.split("=");
+        const selector = "#lab-" + key;
+        if (await page.evaluate((s) => document.querySelector(s).tagName, selector) === "SELECT") {
+          await page.selectOption(selector, value);
+        } else {
+          await page.fill(selector, value);
+          await page.dispatchEvent(selector, "change");
+        }
+      }
+      assert.equal(await page.evaluate(() => window.banyan.views.lab.scenario()), expected, line);
+      const counters = await page.evaluate(() => {
+        window.banyan.views.lab.runCycles(1000);
+        return window.banyan.views.lab.counters();
+      });
+      const reference = new model.Lab();
+      assert.equal(reference.change(expected), "");
+      reference.step(1000);
+      assert.deepEqual(counters, JSON.parse(reference.counters()), line);
+      reference.delete();
+    }
+    // While a fabric takes no buffer, its control is closed and says so.
+    await page.selectOption("#lab-fabric", "1");
+    assert.equal(await page.isEnabled("#lab-buffer"), false);
+    assert.equal(await page.evaluate(() => {
+      const buffer = document.querySelector("#lab-buffer");
+      return buffer.options[buffer.selectedIndex].textContent;
+    }), texts.lab.kNotApplicable);
     await close(session);
   });
 
