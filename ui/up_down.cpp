@@ -5,6 +5,8 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "model/spinner.h"
+
 namespace banyan::ui {
 
 UpDown::UpDown(QLineEdit* buddy, int minimum, int maximum, int position, QWidget* parent)
@@ -32,14 +34,8 @@ void UpDown::NameButtons(const QString& down, const QString& up) {
   up_->setAccessibleName(up);
 }
 
-int UpDown::StartValue() const {
-  bool isNumber = false;
-  const int typed = buddy_->text().trimmed().toInt(&isNumber);
-  return isNumber ? std::clamp(typed, minimum_, maximum_) : position_;
-}
-
 void UpDown::Step(int delta) {
-  position_ = std::clamp(StartValue() + delta, minimum_, maximum_);
+  position_ = SpinnerStep(buddy_->text().toStdString(), position_, delta, minimum_, maximum_);
   buddy_->setText(QString::number(position_));
 }
 

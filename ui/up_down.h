@@ -26,10 +26,6 @@ class UpDown : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // The value a step starts from: the edit's number clamped into range, or the
-  // last position when the edit holds no number.
-  int StartValue() const;
-
   QLineEdit* buddy_;
   QToolButton* down_;
   QToolButton* up_;

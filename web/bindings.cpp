@@ -30,6 +30,7 @@
 #include "model/packet.h"
 #include "model/run.h"
 #include "model/scheme.h"
+#include "model/spinner.h"
 #include "tools/load/chart_model.h"
 #include "tools/load/load_options.h"
 #include "tools/load/point_record.h"
@@ -128,6 +129,11 @@ std::string Texts() {
 
 std::string EncodePacketText(const std::string& output, const std::string& info) {
   return EncodePacket(output, info);
+}
+
+// An output number's spinner, from 0 to 7, as the window's steps.
+int StepOutputSpinner(const std::string& text, int position, int delta) {
+  return SpinnerStep(text, position, delta, 0, Scheme::kPorts - 1);
 }
 
 // The designed exercise: one scheme and its log, as the window holds them.
@@ -561,6 +567,7 @@ EMSCRIPTEN_BINDINGS(banyan) {
   using namespace banyan::web;
   emscripten::function("texts", &Texts);
   emscripten::function("encodePacket", &EncodePacketText);
+  emscripten::function("stepOutputSpinner", &StepOutputSpinner);
   emscripten::function("speedText", &banyan::lab::SpeedText);
   emscripten::function("topSpeedSeconds", &banyan::lab::RunClock::TopSpeedSeconds);
   emscripten::function("readScenario", &ReadScenario);

@@ -40,15 +40,9 @@ var BanyanExercise = (function () {
       self.redraw();
     }
 
-    // The spinner's start: the typed number, kept in range, or its own
-    // position when the text is not a number.
+    // The spinner steps as the window's: the model says where to.
     function stepOutput(row, delta) {
-      var typed = row.output.value.trim();
-      var start = row.position;
-      if (/^[+-]?\d+$/.test(typed) && Math.abs(Number(typed)) <= 2147483647) {
-        start = Math.min(7, Math.max(0, Number(typed)));
-      }
-      row.position = Math.min(7, Math.max(0, start + delta));
+      row.position = module.stepOutputSpinner(row.output.value, row.position, delta);
       row.output.value = String(row.position);
       encode(row);
     }

@@ -131,6 +131,56 @@ for (const [surface, url] of Object.entries(surfaces)) {
     await close(session);
   });
 
+  // The exercise's input rules as the window has them, met by keyboard and
+  // mouse: the spinner's steps from any text, the arrow keys in an input
+  // box, the two inputs excluding each other, a link made before a build.
+  test(`${surface}: the exercise's fields follow the window's input rules`, async () => {
+    const session = await open(url);
+    const { page } = session;
+    const spinner = async (letter, text, arrow) => {
+      await page.fill(`#ex-${letter}-output`, text);
+      await page.click(`#ex-${letter}-output ~ .spinner .spin >> nth=${arrow === "up" ? 1 : 0}`);
+      return page.inputValue(`#ex-${letter}-output`);
+    };
+    // Each step from the window's own rule, its last position carried.
+    let position = 1;
+    for (const [text, arrow] of [["-2147483648", "up"], ["2147483648", "up"], [" 6 ", "up"],
+                                 ["99", "down"], ["abc", "down"], ["+-3", "up"]]) {
+      position = model.stepOutputSpinner(text, position, arrow === "up" ? 1 : -1);
+      assert.equal(await spinner("A", text, arrow), String(position), `${text} ${arrow}`);
+    }
+    assert.equal(await spinner("B", "-2147483648", "up"), "1", "as the window steps it");
+    await page.fill("#ex-A-output", "12");
+    await page.focus("#ex-A-output");
+    await page.keyboard.press("ArrowDown");
+    assert.equal(await page.inputValue("#ex-A-output"), "6", "Down from a number out of range");
+    // An input box: Up and Down step its items, Backspace empties it, and
+    // the other packet's box gives up the input taken.
+    await page.focus("#ex-A-input");
+    await page.keyboard.press("ArrowDown");
+    assert.equal(await page.inputValue("#ex-A-input"), "2");
+    assert.equal(await page.inputValue("#ex-B-input"), "", "B gave input 2 up");
+    await page.keyboard.press("ArrowUp");
+    await page.keyboard.press("ArrowUp");
+    assert.equal(await page.inputValue("#ex-A-input"), "0");
+    await page.keyboard.press("Backspace");
+    assert.equal(await page.inputValue("#ex-A-input"), "");
+    await page.keyboard.press("ArrowDown");
+    assert.equal(await page.inputValue("#ex-A-input"), "0", "an empty box steps to its first item");
+    await page.focus("#ex-B-input");
+    await page.keyboard.type("0");
+    assert.equal(await page.inputValue("#ex-B-input"), "0");
+    assert.equal(await page.inputValue("#ex-A-input"), "", "A gave input 0 up");
+    // A link made before any build opens the fields, not a built scheme.
+    const link = await page.evaluate(() => window.banyan.views.exercise.scenario());
+    assert.ok(!/cycle=/.test(link), link);
+    const opened = await open(url + "#" + link);
+    assert.equal(await opened.page.inputValue("#ex-A-output"), "6");
+    assert.equal(await opened.page.inputValue("#ex-log"), "", "nothing was built");
+    await close(opened);
+    await close(session);
+  });
+
   test(`${surface}: the screenshot shows the scheme, its wires where the model says`, async () => {
     const session = await open(url);
     const { page } = session;
