@@ -86,6 +86,24 @@ var BanyanPicture = (function () {
     this.metrics = function () { return metrics; };
   }
 
+  // Where a text operation's text stands in the font selected for it: its
+  // left edge and baseline from its anchor, and the white ground behind it
+  // (an opaque one as wide as the text, a cleared one a pixel wider on each
+  // side), for the canvas and the SVG alike.
+  function placeText(fonts, op) {
+    var m = fonts.metrics();
+    var width = fonts.advance(op.text);
+    var left = op.x, top = op.y;
+    if (op.h === "centre") left -= width / 2;
+    if (op.h === "right") left -= width;
+    if (op.v === "middle") top -= m.whole ? Math.floor(m.height / 2) : m.height / 2;
+    if (op.v === "bottom") top -= m.height;
+    var ground = null;
+    if (op.ground === "opaque") ground = { x: left, y: top, w: width, h: m.height };
+    else if (op.ground === "cleared") ground = { x: left - 1, y: top, w: width + 2, h: m.height };
+    return { x: left, baseline: top + m.ascent, ground: ground };
+  }
+
   function draw(ctx, ops, hostPixels) {
     var fonts = new Fonts(ctx, hostPixels || 13);
     // Consecutive lines of one style go into one path, stroked once: what
@@ -192,24 +210,15 @@ var BanyanPicture = (function () {
           flush();
           picture();
           fonts.select(op);
-          var m = fonts.metrics();
-          var width = fonts.advance(op.text);
-          var left = op.x, top = op.y;
-          if (op.h === "centre") left -= width / 2;
-          if (op.h === "right") left -= width;
-          if (op.v === "middle") top -= m.whole ? Math.floor(m.height / 2) : m.height / 2;
-          if (op.v === "bottom") top -= m.height;
+          var placed = placeText(fonts, op);
           fill = null;
-          if (op.ground === "opaque") {
+          if (placed.ground) {
             ctx.fillStyle = "#ffffff";
-            ctx.fillRect(left, top, width, m.height);
-          } else if (op.ground === "cleared") {
-            ctx.fillStyle = "#ffffff";
-            ctx.fillRect(left - 1, top, width + 2, m.height);
+            ctx.fillRect(placed.ground.x, placed.ground.y, placed.ground.w, placed.ground.h);
           }
           ctx.fillStyle = op.ink;
           ctx.textBaseline = "alphabetic";
-          ctx.fillText(op.text, left, top + m.ascent);
+          ctx.fillText(op.text, placed.x, placed.baseline);
           break;
         }
         default:
@@ -247,13 +256,9 @@ var BanyanPicture = (function () {
                  (op.dash === "dotted" ? ' stroke-dasharray="' + op.width + " " + 2 * op.width + '"' : "") + "/>");
       } else if (op.op === "text") {
         fonts.select(op);
-        var m = fonts.metrics(), w = fonts.advance(op.text), left = op.x, top = op.y;
-        if (op.h === "centre") left -= w / 2;
-        if (op.h === "right") left -= w;
-        if (op.v === "middle") top -= m.height / 2;
-        if (op.v === "bottom") top -= m.height;
-        if (op.ground !== "none") out.push(rect(left - 1, top, w + 2, m.height, 'fill="#ffffff"'));
-        out.push('<text x="' + left + '" y="' + (top + m.ascent) + '" fill="' + op.ink + '" style="font: ' +
+        var placed = placeText(fonts, op), g = placed.ground;
+        if (g) out.push(rect(g.x, g.y, g.w, g.h, 'fill="#ffffff"'));
+        out.push('<text x="' + placed.x + '" y="' + placed.baseline + '" fill="' + op.ink + '" style="font: ' +
                  esc(ctx.font) + '">' + esc(op.text) + "</text>");
       }
     });
