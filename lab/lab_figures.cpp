@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "lab/cycle_log.h"
-#include "load/fabric_table.h"
 #include "lab/lab_texts.h"
+#include "load/fabric_table.h"
 #include "model/messages.h"
 
 namespace banyan::lab {

@@ -36,10 +36,8 @@ TEST(SpinnerTest, StepsFromTheTypedNumberOrItsLastPosition) {
       {"++3", 2, +1, 3},
       {"+", 2, +1, 3},
       {"-", 2, -1, 1},
-      {"\xC2\xA0"
-       "4\xE3\x80\x80",
-       0, +1, 5},                  // no-break and ideographic spaces
-      {"\xEF\xBC\x93", 2, +1, 3},  // a full-width digit is no number
+      {"\u00A04\u3000", 0, +1, 5},  // no-break and ideographic spaces
+      {"\xEF\xBC\x93", 2, +1, 3},   // a full-width digit is no number
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SpinnerStep(c.text, c.position, c.delta, 0, 7), c.expected)
@@ -50,34 +48,13 @@ TEST(SpinnerTest, StepsFromTheTypedNumberOrItsLastPosition) {
 // The designed window read its edit with Qt's own trimming and conversion:
 // the shared rule reads every one of these texts as Qt does.
 TEST(SpinnerTest, ReadsTheEditAsQtDoes) {
-  const char* const texts[] = {"5",
-                               " 5",
-                               "5 ",
-                               "\t5\n",
-                               "+5",
-                               "-0",
-                               "007",
-                               "-2147483648",
-                               "2147483647",
-                               "2147483648",
-                               "-2147483649",
-                               "5.0",
-                               "0x5",
-                               "1e1",
-                               "",
-                               " ",
-                               "+",
-                               "-",
-                               "--5",
-                               "+-5",
-                               "5-",
-                               "\xC2\xA0"
-                               "5",
-                               "5\xE2\x80\xA8",
-                               "\xE2\x80\x8B"
-                               "5",
+  const char* const texts[] = {
+      "5",   " 5",          "5 ",         "\t5\n",      "+5",          "-0",
+      "007", "-2147483648", "2147483647", "2147483648", "-2147483649", "5.0",
+      "0x5", "1e1",         "",           " ",          "+",           "-",
+      "--5", "+-5",         "5-",         "\u00A05",    "5\u2028",     "\u200B5",
 
-                               "٥"};
+      "٥"};
   for (const char* text : texts) {
     bool isNumber = false;
     const int typed = QString::fromUtf8(text).trimmed().toInt(&isNumber);

@@ -253,8 +253,7 @@ class Lab {
   // verdict of its permutation and the list placed, or the problem.
   std::string Open(const std::string& text) {
     const lab::ParsedScenario parsed = lab::ParseScenario(text);
-    const auto* scenario =
-        parsed.Value ? std::get_if<lab::LabScenario>(&*parsed.Value) : nullptr;
+    const auto* scenario = parsed.Value ? std::get_if<lab::LabScenario>(&*parsed.Value) : nullptr;
     if (scenario == nullptr) return JsonObject().Text("problem", parsed.Problem).Close();
     chosen_ = scenario->Settings;
     const std::optional<std::string> verdict = lab::OpenScenario(session_, *scenario);
