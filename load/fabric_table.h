@@ -94,6 +94,7 @@ std::optional<int> RadixNamed(std::string_view name);
 template <typename Table>
 std::vector<std::string> NamesOf(const Table& table) {
   std::vector<std::string> names;
+  names.reserve(table.size());
   for (const auto& entry : table) names.emplace_back(entry.Name);
   return names;
 }
