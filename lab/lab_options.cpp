@@ -148,30 +148,16 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
       }
       s.Load = *load;
     } else if (name == "--traffic") {
-      if (value == "uniform") {
-        s.Pattern.Kind = load::TrafficKind::Uniform;
-      } else if (value == "permutation") {
-        s.Pattern.Kind = load::TrafficKind::Permutation;
-      } else if (value.rfind("hotspot:", 0) == 0) {
-        // hotspot:F, or hotspot:F@K for a hot output other than 0.
-        std::string fractionText = value.substr(8);
-        std::uint32_t output = 0;
-        if (const std::size_t at = fractionText.find('@'); at != std::string::npos) {
-          const auto whole = Whole(fractionText.substr(at + 1));
-          if (!whole || *whole >= kMaxPorts) {
-            return fail("--traffic: expected hotspot:F@K with K an output number" + Got(value));
-          }
-          output = static_cast<std::uint32_t>(*whole);
-          fractionText.resize(at);
-        }
-        const auto fraction = ReadDecimal(fractionText);
-        if (!fraction || !std::isfinite(*fraction) || *fraction < 0 || *fraction > 1) {
-          return fail("--traffic: expected hotspot:F with F in 0..1" + Got(value));
-        }
-        s.Pattern = {load::TrafficKind::Hotspot, *fraction, output};
-      } else {
+      // banyan-load's traffics, of which the lab runs the random ones; the
+      // fixed permutations it places by hand.
+      std::string error;
+      const std::optional<load::Traffic> traffic = load::ParseTraffic(value, error);
+      if (!traffic) return fail(error);
+      if (Choose(s, Control::Pattern, static_cast<double>(traffic->Kind)).Pattern.Kind !=
+          traffic->Kind) {
         return fail("--traffic: expected uniform, permutation or hotspot:F[@K]" + Got(value));
       }
+      s.Pattern = *traffic;
     } else if (name == "--seed") {
       const auto seed = Whole(value);
       if (!seed || *seed > kMaxSeed) {

@@ -101,6 +101,11 @@ class Reader {
   std::map<std::string, std::string> pairs_;
 };
 
+// A lab setting's key, as its control names it.
+std::string Key(Control control) {
+  return std::string(ControlKey(control));
+}
+
 std::string Unfit(const std::string& key, const std::string& value, std::string_view wanted) {
   return "значение " + Quoted(value) + " ключа «" + key + "» не подходит: нужно " +
          std::string(wanted) + ".";
@@ -133,70 +138,77 @@ ParsedScenario Exercise(Reader& pairs) {
 ParsedScenario Lab(Reader& pairs) {
   LabScenario scenario;
   LabSettings& s = scenario.Settings;
-  if (auto radix = pairs.Take("radix")) {
+  if (auto radix = pairs.Take(Key(Control::Radix))) {
     const auto k = load::RadixNamed(*radix);
-    if (!k) return {std::nullopt, Unfit("radix", *radix, "2, 4 или 8")};
+    if (!k) return {std::nullopt, Unfit(Key(Control::Radix), *radix, "2, 4 или 8")};
     s.Radix = *k;
   }
-  if (auto stages = pairs.Take("stages")) {
+  if (auto stages = pairs.Take(Key(Control::Stages))) {
     const int most = MaxStages(s.Radix);
     const auto value = Whole(*stages, static_cast<std::uint64_t>(most));
     if (!value || *value < kMinStages) {
       return {std::nullopt,
-              Unfit("stages", *stages,
+              Unfit(Key(Control::Stages), *stages,
                     "целое от " + std::to_string(kMinStages) + " до " + std::to_string(most))};
     }
     s.Stages = static_cast<int>(*value);
   }
-  if (auto fabric = pairs.Take("fabric")) {
+  if (auto fabric = pairs.Take(Key(Control::Fabric))) {
     const auto kind = load::FabricNamed(*fabric);
-    if (!kind) return {std::nullopt, Unfit("fabric", *fabric, load::FabricNames("или"))};
+    if (!kind)
+      return {std::nullopt, Unfit(Key(Control::Fabric), *fabric, load::FabricNames("или"))};
     s.Fabric = *kind;
   }
-  if (auto wiring = pairs.Take("wiring")) {
+  if (auto wiring = pairs.Take(Key(Control::Wiring))) {
     const auto kind = load::WiringNamed(*wiring);
-    if (!kind) return {std::nullopt, Unfit("wiring", *wiring, load::WiringNames("или"))};
+    if (!kind)
+      return {std::nullopt, Unfit(Key(Control::Wiring), *wiring, load::WiringNames("или"))};
     s.Wires = *kind;
   }
-  if (auto buffer = pairs.Take("buffer")) {
+  if (auto buffer = pairs.Take(Key(Control::Buffer))) {
     const auto depth = load::DepthNamed(*buffer);
-    if (!depth) return {std::nullopt, Unfit("buffer", *buffer, "single, none или число до 64")};
+    if (!depth)
+      return {std::nullopt, Unfit(Key(Control::Buffer), *buffer, "single, none или число до 64")};
     s.Depth = *depth;
   }
-  if (auto priority = pairs.Take("priority")) {
+  if (auto priority = pairs.Take(Key(Control::Priority))) {
     const auto kind = load::PriorityNamed(*priority);
-    if (!kind) return {std::nullopt, Unfit("priority", *priority, "alternate или random")};
+    if (!kind)
+      return {std::nullopt, Unfit(Key(Control::Priority), *priority, "alternate или random")};
     s.Priority = *kind;
   }
-  if (auto load = pairs.Take("load")) {
+  if (auto load = pairs.Take(Key(Control::Load))) {
     const auto value = Fraction(*load);
-    if (!value) return {std::nullopt, Unfit("load", *load, "число от 0 до 1")};
+    if (!value) return {std::nullopt, Unfit(Key(Control::Load), *load, "число от 0 до 1")};
     s.Load = *value;
   }
-  if (auto traffic = pairs.Take("traffic")) {
+  if (auto traffic = pairs.Take(Key(Control::Pattern))) {
     const auto kind = load::TrafficNamed(*traffic);
     if (!kind || Choose(s, Control::Pattern, static_cast<double>(*kind)).Pattern.Kind != *kind) {
-      return {std::nullopt, Unfit("traffic", *traffic, "uniform, permutation или hotspot")};
+      return {std::nullopt,
+              Unfit(Key(Control::Pattern), *traffic, "uniform, permutation или hotspot")};
     }
     s.Pattern.Kind = *kind;
   }
-  if (auto hot = pairs.Take("hot")) {
+  if (auto hot = pairs.Take(Key(Control::HotFraction))) {
     const auto value = Fraction(*hot);
-    if (!value) return {std::nullopt, Unfit("hot", *hot, "число от 0 до 1")};
+    if (!value) return {std::nullopt, Unfit(Key(Control::HotFraction), *hot, "число от 0 до 1")};
     s.Pattern.HotFraction = *value;
   }
-  if (auto output = pairs.Take("hotout")) {
+  if (auto output = pairs.Take(Key(Control::HotOutput))) {
     const std::uint64_t last = Ports(s) - 1;
     const auto value = Whole(*output, last);
     if (!value) {
-      return {std::nullopt, Unfit("hotout", *output, "целое от 0 до " + std::to_string(last))};
+      return {std::nullopt,
+              Unfit(Key(Control::HotOutput), *output, "целое от 0 до " + std::to_string(last))};
     }
     s.Pattern.HotOutput = static_cast<std::uint32_t>(*value);
   }
-  if (auto seed = pairs.Take("seed")) {
+  if (auto seed = pairs.Take(Key(Control::Seed))) {
     const auto value = Whole(*seed, kMaxSeed);
     if (!value) {
-      return {std::nullopt, Unfit("seed", *seed, "целое от 0 до " + std::to_string(kMaxSeed))};
+      return {std::nullopt,
+              Unfit(Key(Control::Seed), *seed, "целое от 0 до " + std::to_string(kMaxSeed))};
     }
     s.Seed = *value;
   }
@@ -295,20 +307,22 @@ std::string WriteScenario(const Scenario& scenario) {
   } else if (const auto* l = std::get_if<LabScenario>(&scenario)) {
     const LabSettings& s = l->Settings;
     pairs = {{"view", "lab"},
-             {"stages", std::to_string(s.Stages)},
-             {"buffer", load::DepthName(s.Depth)},
-             {"priority", std::string(load::PriorityName(s.Priority))},
-             {"load", ShortestDecimal(s.Load)},
-             {"traffic", std::string(load::TrafficName(s.Pattern.Kind))},
-             {"hot", ShortestDecimal(s.Pattern.HotFraction)},
-             {"seed", std::to_string(s.Seed)}};
+             {Key(Control::Stages), std::to_string(s.Stages)},
+             {Key(Control::Buffer), load::DepthName(s.Depth)},
+             {Key(Control::Priority), std::string(load::PriorityName(s.Priority))},
+             {Key(Control::Load), ShortestDecimal(s.Load)},
+             {Key(Control::Pattern), std::string(load::TrafficName(s.Pattern.Kind))},
+             {Key(Control::HotFraction), ShortestDecimal(s.Pattern.HotFraction)},
+             {Key(Control::Seed), std::to_string(s.Seed)}};
     // The window's network and output 0 unless said, so that the links made
     // before any other stay.
-    if (s.Radix != 2) pairs.emplace_back("radix", std::to_string(s.Radix));
+    if (s.Radix != 2) pairs.emplace_back(Key(Control::Radix), std::to_string(s.Radix));
     if (s.Fabric != load::FabricKind::Banyan)
-      pairs.emplace_back("fabric", load::FabricName(s.Fabric));
-    if (s.Wires != load::Wiring::Banyan) pairs.emplace_back("wiring", load::WiringName(s.Wires));
-    if (s.Pattern.HotOutput != 0) pairs.emplace_back("hotout", std::to_string(s.Pattern.HotOutput));
+      pairs.emplace_back(Key(Control::Fabric), load::FabricName(s.Fabric));
+    if (s.Wires != load::Wiring::Banyan)
+      pairs.emplace_back(Key(Control::Wiring), load::WiringName(s.Wires));
+    if (s.Pattern.HotOutput != 0)
+      pairs.emplace_back(Key(Control::HotOutput), std::to_string(s.Pattern.HotOutput));
     if (l->Placed) {
       std::string list;
       for (const std::uint32_t destination : *l->Placed) {

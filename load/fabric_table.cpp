@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "load/crossbar.h"
+#include "model/numbers.h"
 
 namespace banyan::load {
 namespace {
@@ -36,6 +38,23 @@ std::string Listed(const Table& table, std::string_view last) {
     text += table[i].Name;
   }
   return text;
+}
+
+// A whole decimal number of 64 bits, no sign; a finite decimal, read the
+// same in every locale.
+std::optional<std::uint64_t> Whole(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || status != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<double> Decimal(std::string_view text) {
+  const std::optional<double> value = ReadDecimal(text);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
+  return value;
 }
 
 }  // namespace
@@ -130,6 +149,40 @@ std::string FabricRefusal(FabricKind fabric, bool wiringNamed, bool bufferNamed,
            std::to_string(rules.LeastDepth) + " or more";
   }
   return {};
+}
+
+std::optional<Traffic> ParseTraffic(const std::string& text, std::string& error) {
+  if (const auto kind = TrafficNamed(text); kind && *kind != TrafficKind::Hotspot) {
+    return Traffic{*kind, 0.0};
+  }
+  const std::string prefix = std::string(TrafficName(TrafficKind::Hotspot)) + ":";
+  if (text.rfind(prefix, 0) == 0) {
+    // hotspot:F, or hotspot:F@K for a hot output other than 0.
+    std::string_view rest = std::string_view(text).substr(prefix.size());
+    std::uint32_t output = 0;
+    if (const std::size_t at = rest.find('@'); at != std::string_view::npos) {
+      const auto whole = Whole(rest.substr(at + 1));
+      if (!whole || *whole >= (std::uint64_t{1} << kMaxPortBits)) {
+        error = "--traffic: the hot output must be a whole number from 0 up, got '" +
+                std::string(rest.substr(at + 1)) + "'";
+        return std::nullopt;
+      }
+      output = static_cast<std::uint32_t>(*whole);
+      rest = rest.substr(0, at);
+    }
+    const auto fraction = Decimal(rest);
+    if (!fraction || *fraction < 0 || *fraction > 1) {
+      error = "--traffic: the hotspot fraction must be a number in 0..1, got '" +
+              std::string(rest) + "'";
+      return std::nullopt;
+    }
+    return Traffic{TrafficKind::Hotspot, *fraction, output};
+  }
+  error =
+      "--traffic: expected uniform, permutation, hotspot:F[@K], identity, reversal or shuffle, "
+      "got '" +
+      text + "'";
+  return std::nullopt;
 }
 
 int DepthFor(FabricKind fabric, int depth) {

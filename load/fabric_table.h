@@ -109,6 +109,11 @@ std::string WiringNames(std::string_view last = "or");
 std::string FabricRefusal(FabricKind fabric, bool wiringNamed, bool bufferNamed,
                           const std::vector<int>& depths);
 
+// A traffic as the command line names it: a kind's name, or hotspot:F and
+// hotspot:F@K for a fraction F sent to output K (0 unless given); or why
+// not, in the command line's words ("--traffic: ...").
+std::optional<Traffic> ParseTraffic(const std::string& text, std::string& error);
+
 // The depth a fabric runs with when `depth` is asked of it: its own where it
 // takes none, at least its least.
 int DepthFor(FabricKind fabric, int depth);

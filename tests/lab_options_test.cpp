@@ -132,7 +132,7 @@ TEST(LabOptionsTest, AWrongArgumentSaysWhatIsWrong) {
       {{"--traffic", "reversal"},
        "--traffic: expected uniform, permutation or hotspot:F[@K], got 'reversal'"},
       {{"--traffic", "hotspot:0.2@x"},
-       "--traffic: expected hotspot:F@K with K an output number, got 'hotspot:0.2@x'"},
+       "--traffic: the hot output must be a whole number from 0 up, got 'x'"},
       {{"--stages", "3", "--traffic", "hotspot:0.2@8"},
        "the hot output 8 is not an output of the 8x8 network"},
       {{"--seed", "1e3"}, "--seed: expected a whole number from 0 to 1000000000, got '1e3'"},

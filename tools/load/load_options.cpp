@@ -133,40 +133,6 @@ std::optional<std::vector<double>> ParseSweep(const std::string& text, std::stri
   return loads;
 }
 
-std::optional<load::Traffic> ParseTraffic(const std::string& text, std::string& error) {
-  if (const auto kind = load::TrafficNamed(text); kind && *kind != load::TrafficKind::Hotspot) {
-    return load::Traffic{*kind, 0.0};
-  }
-  const std::string prefix = std::string(load::TrafficName(load::TrafficKind::Hotspot)) + ":";
-  if (text.rfind(prefix, 0) == 0) {
-    // hotspot:F, or hotspot:F@K for a hot output other than 0.
-    std::string_view rest = std::string_view(text).substr(prefix.size());
-    std::uint32_t output = 0;
-    if (const std::size_t at = rest.find('@'); at != std::string_view::npos) {
-      const auto whole = ParseWhole(rest.substr(at + 1));
-      if (!whole || *whole >= (std::uint64_t{1} << load::kMaxPortBits)) {
-        error = "--traffic: the hot output must be a whole number from 0 up, got '" +
-                std::string(rest.substr(at + 1)) + "'";
-        return std::nullopt;
-      }
-      output = static_cast<std::uint32_t>(*whole);
-      rest = rest.substr(0, at);
-    }
-    const auto fraction = ParseNumber(rest);
-    if (!fraction || *fraction < 0 || *fraction > 1) {
-      error = "--traffic: the hotspot fraction must be a number in 0..1, got '" +
-              std::string(rest) + "'";
-      return std::nullopt;
-    }
-    return load::Traffic{load::TrafficKind::Hotspot, *fraction, output};
-  }
-  error =
-      "--traffic: expected uniform, permutation, hotspot:F[@K], identity, reversal or shuffle, "
-      "got '" +
-      text + "'";
-  return std::nullopt;
-}
-
 std::optional<std::uint64_t> ParseSeed(const std::string& text, std::string& error) {
   const auto seed = ParseWhole(text);
   if (!seed) {
@@ -318,7 +284,7 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
   } else {
     return result;
   }
-  if (auto pattern = ParseTraffic(traffic, error)) {
+  if (auto pattern = load::ParseTraffic(traffic, error)) {
     study.Pattern = *pattern;
   } else {
     return result;

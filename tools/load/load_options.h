@@ -37,7 +37,6 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv);
 // FROM:TO:STEP as the loads FROM, FROM+STEP, ... up to TO; empty when the
 // text is malformed or holds no point.
 std::optional<std::vector<double>> ParseSweep(const std::string& text, std::string& error);
-std::optional<load::Traffic> ParseTraffic(const std::string& text, std::string& error);
 // A whole decimal number from 0 to 2^64 - 1, with no sign.
 std::optional<std::uint64_t> ParseSeed(const std::string& text, std::string& error);
 

@@ -1,0 +1,71 @@
+// The fabrics' rules are one table: banyan-load and banyan-lab refuse an
+// option a fabric does not take in the same words, and every name reads
+// back as the kind it names.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lab/lab_options.h"
+#include "load/fabric_table.h"
+#include "tools/load/load_options.h"
+
+namespace banyan {
+namespace {
+
+std::string LoadError(std::vector<std::string> args) {
+  args.insert(args.begin(), "banyan-load");
+  args.emplace_back("--load");
+  args.emplace_back("0.5");
+  std::vector<const char*> argv;
+  argv.reserve(args.size());
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  return loadtool::ParseLoadOptions(static_cast<int>(argv.size()), argv.data()).Error;
+}
+
+std::string LabError(const std::vector<std::string>& args) {
+  const auto noFile = [](const std::string&, std::string& why) -> std::optional<std::string> {
+    why = "cannot be read";
+    return std::nullopt;
+  };
+  return lab::ParseLabOptions(args, noFile, [](const std::string&) { return false; }).Error;
+}
+
+TEST(FabricTableTest, BothCommandLinesRefuseAFabricsOptionInOneWording) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--fabric", "crossbar", "--wiring", "omega"},
+      {"--fabric", "batcher-banyan", "--wiring", "banyan"},
+      {"--fabric", "crossbar", "--buffer", "4"},
+      {"--fabric", "crossbar-input", "--buffer", "none"},
+      {"--fabric", "crossbar-output", "--buffer", "single"},
+      {"--traffic", "hotspot:0.2@x"},
+      {"--traffic", "hotspot:1.5"},
+  };
+  for (const auto& args : cases) {
+    const std::string load = LoadError(args);
+    EXPECT_FALSE(load.empty()) << args[1];
+    EXPECT_EQ(LabError(args), load) << args[0] << " " << args[1];
+  }
+}
+
+TEST(FabricTableTest, EveryNameReadsBackAsItsKind) {
+  for (const load::FabricRules& fabric : load::kFabrics) {
+    EXPECT_EQ(load::FabricNamed(fabric.Name), fabric.Kind);
+    EXPECT_EQ(load::FabricName(fabric.Kind), fabric.Name);
+    // A fabric's own depth is one it takes.
+    EXPECT_EQ(load::DepthFor(fabric.Kind, fabric.OwnDepth), fabric.OwnDepth) << fabric.Name;
+  }
+  for (const auto& wiring : load::kWirings) EXPECT_EQ(load::WiringNamed(wiring.Name), wiring.Value);
+  for (const auto& traffic : load::kTraffics) {
+    EXPECT_EQ(load::TrafficNamed(traffic.Name), traffic.Value);
+  }
+  for (const int depth : load::kOfferedDepths) {
+    EXPECT_EQ(load::DepthNamed(load::DepthName(depth)), depth);
+  }
+  EXPECT_FALSE(load::DepthNamed("65"));
+  EXPECT_FALSE(load::DepthNamed(""));
+  EXPECT_FALSE(load::FabricNamed("clos"));
+}
+
+}  // namespace
+}  // namespace banyan
