@@ -41,54 +41,8 @@ namespace {
 
 using draw::AppendJsonNumber;
 using draw::AppendJsonString;
-
-// A JSON object written field by field.
-class JsonObject {
- public:
-  JsonObject& Text(std::string_view key, std::string_view value) {
-    Key(key);
-    AppendJsonString(out_, value);
-    return *this;
-  }
-  JsonObject& Number(std::string_view key, double value) {
-    Key(key);
-    AppendJsonNumber(out_, value);
-    return *this;
-  }
-  JsonObject& Flag(std::string_view key, bool value) {
-    Key(key);
-    out_ += value ? "true" : "false";
-    return *this;
-  }
-  // A value that is JSON already.
-  JsonObject& Raw(std::string_view key, std::string_view json) {
-    Key(key);
-    out_ += json;
-    return *this;
-  }
-  std::string Close() {
-    out_ += '}';
-    return std::move(out_);
-  }
-
- private:
-  void Key(std::string_view key) {
-    out_ += out_.size() > 1 ? "," : "";
-    AppendJsonString(out_, key);
-    out_ += ':';
-  }
-  std::string out_ = "{";
-};
-
-template <typename T, typename Write>
-std::string JsonArray(const std::vector<T>& values, Write&& write) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) out += ',';
-    write(out, values[i]);
-  }
-  return out + "]";
-}
+using draw::JsonArray;
+using draw::JsonObject;
 
 std::string StringArray(const std::vector<std::string>& values) {
   return JsonArray(values,
