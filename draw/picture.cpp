@@ -76,6 +76,18 @@ const char* Name(TextGround ground) {
 
 }  // namespace
 
+Segment DesignPen(const Line& line) {
+  const double dx = line.To.X - line.From.X;
+  const double dy = line.To.Y - line.From.Y;
+  const double length = std::hypot(dx, dy);
+  const double ux = length > 0 ? dx / length : 0;
+  const double uy = length > 0 ? dy / length : 0;
+  const bool thin = line.Width < 1.5;
+  const double shiftX = thin ? 0.5 - 0.5 * ux : (0.5 - 0.5 * ux) * std::abs(ux);
+  const double shiftY = thin ? 0.5 - 0.5 * uy : (0.5 - 0.5 * uy) * std::abs(uy);
+  return {{line.From.X + shiftX, line.From.Y + shiftY}, {line.To.X + shiftX, line.To.Y + shiftY}};
+}
+
 std::string ToJson(const Picture& picture) {
   std::string out = "[";
   bool first = true;
@@ -105,6 +117,13 @@ std::string ToJson(const Picture& picture) {
                          .Coordinate("width", line.Width)
                          .Text("dash", Name(line.Style))
                          .Text("fit", Name(line.Fit));
+                     if (line.Fit == LineFit::DesignPixels) {
+                       const Segment pen = DesignPen(line);
+                       json.Coordinate("px1", pen.From.X)
+                           .Coordinate("py1", pen.From.Y)
+                           .Coordinate("px2", pen.To.X)
+                           .Coordinate("py2", pen.To.Y);
+                     }
                    },
                    [&](const Text& text) {
                      json.Text("op", "text")

@@ -75,6 +75,17 @@ struct Line {
   LineFit Fit = LineFit::Crisp;
 };
 
+// Where the pen of a DesignPixels line runs, for its stroke to cover the
+// pixels the convention names at any scale: a stroke covers the pixels whose
+// centres it contains, so the line moves by half a pixel against its
+// direction, and a 1-px line by half a pixel across it too. Decided here
+// once; every replayer draws the pen it is given.
+struct Segment {
+  Point From;
+  Point To;
+};
+Segment DesignPen(const Line& line);
+
 // Where a text's anchor point lies on the text's own box: its advance wide,
 // the font's line height high.
 enum class HorizontalAnchor { Left, Centre, Right };

@@ -48,6 +48,31 @@ void ExpectGolden(const std::string& name, const std::string& actual) {
   EXPECT_EQ(ReadFile(path), actual) << "differs from " << path;
 }
 
+// A design line's pen, decided once for every replayer: its stroke covers
+// the pixels from the start up to, not including, the end, and across it the
+// line's own row for 1 px, that row and the one before for 2 px.
+TEST(PictureTest, ADesignLinesPenCoversThePixelsTheConventionNames) {
+  const struct {
+    Point from, to;
+    double width;
+    Point penFrom, penTo;
+  } cases[] = {
+      {{10, 5}, {20, 5}, 1, {10, 5.5}, {20, 5.5}},  // rightward: columns 10..19 of row 5
+      {{20, 5}, {10, 5}, 1, {21, 5.5}, {11, 5.5}},  // leftward: columns 20 down to 11
+      {{10, 5}, {20, 5}, 2, {10, 5}, {20, 5}},      // 2 px: rows 4 and 5
+      {{3, 0}, {3, 8}, 1, {3.5, 0}, {3.5, 8}},      // downward: rows 0..7 of column 3
+      {{3, 8}, {3, 0}, 2, {3, 9}, {3, 1}},          // upward, 2 px: columns 2 and 3
+  };
+  for (const auto& c : cases) {
+    const Segment pen =
+        DesignPen(Line{c.from, c.to, kBlack, c.width, Dash::Solid, LineFit::DesignPixels});
+    EXPECT_DOUBLE_EQ(pen.From.X, c.penFrom.X) << c.from.X << "," << c.from.Y;
+    EXPECT_DOUBLE_EQ(pen.From.Y, c.penFrom.Y) << c.from.X << "," << c.from.Y;
+    EXPECT_DOUBLE_EQ(pen.To.X, c.penTo.X) << c.from.X << "," << c.from.Y;
+    EXPECT_DOUBLE_EQ(pen.To.Y, c.penTo.Y) << c.from.X << "," << c.from.Y;
+  }
+}
+
 TEST(PictureJsonTest, WritesEveryOperationWithItsFields) {
   Picture picture;
   picture.Add(FillBox{{0, 0.5, 10, 2}, kWhite});
@@ -66,21 +91,22 @@ TEST(PictureJsonTest, WritesEveryOperationWithItsFields) {
                    {12.5, true},
                    kBlack,
                    TextGround::Cleared});
-  EXPECT_EQ(ToJson(picture),
-            "[\n"
-            R"({"op":"fill","x":0,"y":0.5,"w":10,"h":2,"fill":"#ffffff"},)"
-            "\n"
-            R"({"op":"box","x":1,"y":2,"w":3,"h":4,"stroke":"#000000","width":1,"fill":"#0102ff"},)"
-            "\n"
-            R"({"op":"line","x1":0,"y1":0,"x2":0.1,"y2":2,"stroke":"#008000","width":2,)"
-            R"("dash":"dotted","fit":"design"},)"
-            "\n"
-            R"({"op":"line","x1":257.5294,"y1":-1.2346,"x2":0,"y2":333333.3333,"stroke":"#000000",)"
-            R"("width":1.5,"dash":"solid","fit":"smooth"},)"
-            "\n"
-            R"({"op":"text","x":5,"y":6,"text":"КЭ\"1\\\u000a","h":"centre","v":"bottom",)"
-            R"("size":12.5,"bold":true,"ink":"#000000","ground":"cleared"})"
-            "\n]\n");
+  EXPECT_EQ(
+      ToJson(picture),
+      "[\n"
+      R"({"op":"fill","x":0,"y":0.5,"w":10,"h":2,"fill":"#ffffff"},)"
+      "\n"
+      R"({"op":"box","x":1,"y":2,"w":3,"h":4,"stroke":"#000000","width":1,"fill":"#0102ff"},)"
+      "\n"
+      R"({"op":"line","x1":0,"y1":0,"x2":0.1,"y2":2,"stroke":"#008000","width":2,)"
+      R"("dash":"dotted","fit":"design","px1":0.0237,"py1":0.0006,"px2":0.1237,"py2":2.0006},)"
+      "\n"
+      R"({"op":"line","x1":257.5294,"y1":-1.2346,"x2":0,"y2":333333.3333,"stroke":"#000000",)"
+      R"("width":1.5,"dash":"solid","fit":"smooth"},)"
+      "\n"
+      R"({"op":"text","x":5,"y":6,"text":"КЭ\"1\\\u000a","h":"centre","v":"bottom",)"
+      R"("size":12.5,"bold":true,"ink":"#000000","ground":"cleared"})"
+      "\n]\n");
 }
 
 std::vector<Line> LinesOf(const Picture& picture) {

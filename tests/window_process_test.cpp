@@ -96,7 +96,8 @@ TEST(WindowProcessTest, TheLabsSettingsAreCheckedAsBanyanLoadChecksThem) {
       {{"--stages", "9"},
        "--stages: expected a number of stages from 1 to 6 (2x2 to 64x64), got '9'"},
       {{"--load=1.5"}, "--load: expected a number in 0..1, got '1.5'"},
-      {{"--traffic", "hotspot:x"}, "--traffic: expected hotspot:F with F in 0..1, got 'hotspot:x'"},
+      {{"--traffic", "hotspot:x"},
+       "--traffic: the hotspot fraction must be a number in 0..1, got 'x'"},
       {{"--seed"}, "--seed: a value is needed"},
       {{"--stages", "3", "--stages", "4"}, "--stages: given twice"},
   };

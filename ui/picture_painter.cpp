@@ -22,24 +22,6 @@ Qt::PenStyle ToQt(draw::Dash dash) {
   return dash == draw::Dash::Dotted ? Qt::DotLine : Qt::SolidLine;
 }
 
-// Where a line's geometry lies for it to cover the pixels the design's line
-// convention names, at any scale: pixels from the start up to, not including,
-// the end, and, across the line, the row (or column) itself for a 1-px pen and
-// the one before it too for a 2-px pen. The pen's stroke covers the pixels whose
-// centres it contains, so the line is moved by half a pixel against its
-// direction, and a 1-px line by half a pixel across it.
-QLineF PixelLine(const draw::Line& line) {
-  const double dx = line.To.X - line.From.X;
-  const double dy = line.To.Y - line.From.Y;
-  const double length = std::hypot(dx, dy);
-  const double ux = length > 0 ? dx / length : 0;
-  const double uy = length > 0 ? dy / length : 0;
-  const bool thin = line.Width < 1.5;
-  const double shiftX = thin ? 0.5 - 0.5 * ux : (0.5 - 0.5 * ux) * std::abs(ux);
-  const double shiftY = thin ? 0.5 - 0.5 * uy : (0.5 - 0.5 * uy) * std::abs(uy);
-  return {line.From.X + shiftX, line.From.Y + shiftY, line.To.X + shiftX, line.To.Y + shiftY};
-}
-
 // The font of the texts being drawn, set on the painter only when it changes.
 class TextFonts {
  public:
@@ -118,7 +100,8 @@ void PaintPicture(QPainter& painter, const draw::Picture& picture, const QFont& 
               if (line.Width >= 1.5) {
                 painter.fillRect(QRectF(line.From.X, line.From.Y - 1, 1, 1), ToQt(line.Stroke));
               }
-              painter.drawLine(PixelLine(line));
+              const draw::Segment pen = draw::DesignPen(line);
+              painter.drawLine(QPointF(pen.From.X, pen.From.Y), QPointF(pen.To.X, pen.To.Y));
             },
             [&](const draw::Text& text) {
               fonts.Select(text.Face);

@@ -5,20 +5,6 @@
 var BanyanPicture = (function () {
   var SANS = '"MS Sans Serif", "Liberation Sans", Arimo, Arial, "DejaVu Sans", sans-serif';
 
-  // Where a line's geometry lies for it to cover the pixels the design's line
-  // convention names: from the start up to, not including, the end; across
-  // the line, its own row for a 1-px pen and the one before it too for a
-  // 2-px pen. The stroke covers the pixels whose centres it contains.
-  function pixelLine(op) {
-    var dx = op.x2 - op.x1, dy = op.y2 - op.y1;
-    var length = Math.hypot(dx, dy);
-    var ux = length > 0 ? dx / length : 0, uy = length > 0 ? dy / length : 0;
-    var thin = op.width < 1.5;
-    var sx = thin ? 0.5 - 0.5 * ux : (0.5 - 0.5 * ux) * Math.abs(ux);
-    var sy = thin ? 0.5 - 0.5 * uy : (0.5 - 0.5 * uy) * Math.abs(uy);
-    return [op.x1 + sx, op.y1 + sy, op.x2 + sx, op.y2 + sy];
-  }
-
   // Fills the pixels [x0, x1) x [y0, y1) of the picture, their edges moved
   // to the screen's nearest pixel edges and at least one pixel thick, so
   // that the design's 1- and 2-px lines stay crisp at any scale. The caller
@@ -201,7 +187,7 @@ var BanyanPicture = (function () {
               ctx.fillStyle = op.stroke;
               ctx.fillRect(op.x1, op.y1 - 1, 1, 1);
             }
-            p = pixelLine(op);
+            p = [op.px1, op.py1, op.px2, op.py2];  // the pen the picture decided
           }
           stroke(op, p);
           break;
