@@ -10,7 +10,7 @@
 #include "model/log.h"
 #include "model/messages.h"
 #include "model/run.h"
-#include "ui/application.h"
+#include "ui/program.h"
 #include "ui/fonts.h"
 #include "ui/scheme_painter.h"
 

@@ -4,7 +4,7 @@
 
 #include "bench/quit_after_first_paint.h"
 
-#include "ui/application.h"
+#include "ui/program.h"
 #include "ui/unit1.h"
 
 int main(int argc, char** argv) {

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "ui/application.h"
+#include "ui/program.h"
 
 namespace {
 

@@ -28,7 +28,6 @@
 
 #include "ui/fonts.h"
 #include "ui/read_only_accessible.h"
-#include "ui/texts.h"
 
 namespace banyan::ui {
 
@@ -207,14 +206,12 @@ void ConfigureLook() {
 void ConfigureProgram(const ProgramTexts& program) {
   InstallAccessibleInterfaces();
   QApplication::setApplicationName(QString::fromLatin1(program.Name));
-  if (program.TitledByWindow) QApplication::setApplicationDisplayName(texts::kTitle);
+  if (program.DisplayName != nullptr) {
+    QApplication::setApplicationDisplayName(QString::fromUtf8(program.DisplayName));
+  }
   QGuiApplication::setDesktopFileName(QString::fromLatin1(program.DesktopFile));
   ConfigureLook();
   SetWindowIcon();
-}
-
-void ConfigureApplication() {
-  ConfigureProgram({"banyan", "", "", "", "io.github.banyansim.banyan", true});
 }
 
 int RunWindowed(int argc, char** argv, const ProgramTexts& program, int (*window)(void*),

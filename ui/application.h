@@ -13,7 +13,7 @@ struct ProgramTexts {
   const char* Help;                                        // the text of --help, from "Usage:" on
   const char* Instead;                                     // the line after the no-display message
   const char* DesktopFile = "io.github.banyansim.banyan";  // its desktop entry, less ".desktop"
-  bool TitledByWindow = false;  // the application's display name is the designed window's title
+  const char* DisplayName = nullptr;  // the application's name for people, when it has one
 };
 
 // The start of a windowed program, the same for every one of the package's:
@@ -77,10 +77,6 @@ int ExitStatus(int eventLoopStatus);
 // The classic look both windows share: the window's font, the unthemed
 // Windows style and palette, and Qt's own texts in Russian.
 void ConfigureLook();
-
-// ConfigureProgram for the designed window, for tests and benchmarks that
-// make its window without its main.
-void ConfigureApplication();
 
 // The icon of the window, for window managers and task bars.
 void SetWindowIcon();

@@ -9,8 +9,6 @@
 
 #include <algorithm>
 
-#include "ui/unit1.h"
-
 namespace banyan::ui {
 
 ReadOnlyTextAccessible::ReadOnlyTextAccessible(QLineEdit* edit)
@@ -168,8 +166,7 @@ QAccessibleInterface* WindowInterfaces(const QString& /*key*/, QObject* object) 
   // fillers: a window made straight from QWidget is a frame.
   if (auto* widget = qobject_cast<QWidget*>(object);
       widget != nullptr && widget->windowType() == Qt::Window &&
-      (qobject_cast<TForm1*>(widget) != nullptr ||
-       widget->metaObject()->superClass() == &QWidget::staticMetaObject)) {
+      widget->metaObject()->superClass() == &QWidget::staticMetaObject) {
     return new QAccessibleWidget(widget, QAccessible::Window);
   }
   return nullptr;

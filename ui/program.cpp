@@ -1,0 +1,26 @@
+#include "ui/program.h"
+
+#include "draw/window_texts.h"
+
+namespace banyan::ui {
+
+const ProgramTexts& BanyanProgram() {
+  static constexpr ProgramTexts kTexts = {
+      "banyan",
+      BANYAN_VERSION,
+      "Usage: banyan [--help] [--version]\n"
+      "Opens the window of the 8x8 banyan switch simulator: set two packets, build the\n"
+      "scheme and step it packet cycle by packet cycle. Ctrl+Q closes it.\n"
+      "banyan-trace prints the same log without a window; banyan-load measures larger\n"
+      "networks under traffic. See banyan(1).\n",
+      "Start it from a desktop session; banyan-trace prints the same log without a window.",
+      "io.github.banyansim.banyan",
+      draw::texts::kTitle.data()};
+  return kTexts;
+}
+
+void ConfigureApplication() {
+  ConfigureProgram(BanyanProgram());
+}
+
+}  // namespace banyan::ui
