@@ -10,8 +10,8 @@
 #include "model/log.h"
 #include "model/messages.h"
 #include "model/run.h"
+#include "qt/fonts.h"
 #include "ui/program.h"
-#include "ui/fonts.h"
 #include "ui/scheme_painter.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "load/load_study.h"
-#include "load/sliced_run.h"
+#include "core/engines/sliced_run.h"
+#include "core/study/load_study.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <variant>
 #include <vector>
 
-#include "lab/network_picture.h"
-#include "ui/application.h"
-#include "ui/picture_painter.h"
+#include "core/pictures/network_picture.h"
+#include "qt/application.h"
+#include "qt/picture_painter.h"
 
 namespace {
 

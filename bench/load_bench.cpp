@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "load/cpu_builds.h"
-#include "load/load_study.h"
-#include "load/sliced_run.h"
+#include "core/engines/cpu_builds.h"
+#include "core/engines/sliced_run.h"
+#include "core/study/load_study.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "load/load_study.h"
+#include "core/study/load_study.h"
 
 namespace banyan::testing_support {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "load/load_study.h"
+#include "core/study/load_study.h"
 
 namespace banyan::load {
 namespace {

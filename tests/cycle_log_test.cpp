@@ -2,7 +2,7 @@
 // window's log of the same two packets, cycle by cycle.
 #include <gtest/gtest.h>
 
-#include "lab/cycle_log.h"
+#include "core/lab/cycle_log.h"
 #include "model/packet.h"
 #include "tests/run_helpers.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "lab/lab_options.h"
-#include "load/fabric_table.h"
-#include "tools/load/load_options.h"
+#include "core/fabrics/fabric_table.h"
+#include "core/lab/lab_options.h"
+#include "core/study/load_options.h"
 
 namespace banyan {
 namespace {

@@ -9,11 +9,11 @@
 #include <random>
 #include <tuple>
 
-#include "load/batcher_banyan.h"
-#include "load/crossbar.h"
-#include "load/delta_network.h"
-#include "load/element_kxk.h"
-#include "load/load_study.h"
+#include "core/fabrics/batcher_banyan.h"
+#include "core/fabrics/crossbar.h"
+#include "core/fabrics/delta_network.h"
+#include "core/fabrics/element_kxk.h"
+#include "core/study/load_study.h"
 #include "model/element_rule.h"
 
 namespace banyan::load {

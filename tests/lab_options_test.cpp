@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "lab/lab_options.h"
+#include "core/lab/lab_options.h"
 
 namespace banyan::lab {
 namespace {

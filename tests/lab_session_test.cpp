@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include "lab/lab_figures.h"
-#include "lab/lab_session.h"
-#include "lab/lab_texts.h"
+#include "core/lab/lab_figures.h"
+#include "core/lab/lab_session.h"
+#include "core/lab/lab_texts.h"
 #include "tests/counters_helpers.h"
 
 namespace banyan::lab {

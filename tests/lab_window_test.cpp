@@ -28,18 +28,18 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QValueAxis>
 
-#include "lab/lab_controls.h"
-#include "lab/lab_figures.h"
-#include "lab/lab_texts.h"
-#include "lab/lab_window.h"
-#include "lab/lectures.h"
-#include "lab/network_picture.h"
-#include "lab/network_view.h"
-#include "lab/picture_file.h"
-#include "lab/scenario.h"
+#include "core/lab/lab_controls.h"
+#include "core/lab/lab_figures.h"
+#include "core/lab/lab_texts.h"
+#include "core/lab/lectures.h"
+#include "core/lab/scenario.h"
+#include "core/pictures/network_picture.h"
+#include "lab_window/lab_window.h"
+#include "lab_window/network_view.h"
+#include "lab_window/picture_file.h"
+#include "qt/picture_painter.h"
+#include "qt/qt_text.h"
 #include "tests/counters_helpers.h"
-#include "ui/picture_painter.h"
-#include "ui/qt_text.h"
 
 namespace banyan::lab {
 namespace {

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "lab/lab_figures.h"
-#include "lab/lectures.h"
-#include "lab/scenario.h"
+#include "core/lab/lab_figures.h"
+#include "core/lab/lectures.h"
+#include "core/lab/scenario.h"
 
 namespace banyan::lab {
 namespace {

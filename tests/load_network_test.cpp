@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "load/load_network.h"
-#include "load/load_study.h"
+#include "core/fabrics/load_network.h"
+#include "core/study/load_study.h"
 #include "model/messages.h"
 #include "model/packet.h"
 #include "tests/run_helpers.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "load/fabric_table.h"
-#include "tools/load/chart_model.h"
-#include "tools/load/load_options.h"
-#include "tools/load/point_record.h"
-#include "tools/load/report.h"
+#include "core/fabrics/fabric_table.h"
+#include "core/study/chart_model.h"
+#include "core/study/load_options.h"
+#include "core/study/point_record.h"
+#include "core/study/report.h"
 
 namespace banyan::loadtool {
 namespace {

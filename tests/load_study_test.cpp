@@ -9,8 +9,8 @@
 #include <set>
 #include <thread>
 
-#include "load/load_study.h"
-#include "load/sliced_run.h"
+#include "core/engines/sliced_run.h"
+#include "core/study/load_study.h"
 #include "tests/counters_helpers.h"
 
 namespace banyan::load {

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <numeric>
 
-#include "lab/lab_figures.h"
-#include "lab/lab_session.h"
-#include "lab/permutations.h"
+#include "core/lab/lab_figures.h"
+#include "core/lab/lab_session.h"
+#include "core/lab/permutations.h"
 
 namespace banyan::lab {
 namespace {

@@ -12,13 +12,13 @@
 #include <sstream>
 #include <string>
 
-#include "draw/picture.h"
-#include "draw/scheme_picture.h"
-#include "lab/delay_histogram.h"
-#include "lab/lab_figures.h"
-#include "lab/lab_texts.h"
-#include "lab/network_picture.h"
-#include "lab/scenario.h"
+#include "core/lab/lab_figures.h"
+#include "core/lab/lab_texts.h"
+#include "core/lab/scenario.h"
+#include "core/pictures/delay_histogram.h"
+#include "core/pictures/network_picture.h"
+#include "core/pictures/picture.h"
+#include "core/pictures/scheme_picture.h"
 #include "model/messages.h"
 #include "model/packet.h"
 #include "tests/run_helpers.h"

@@ -2,7 +2,7 @@
 // was written from, and a malformed one says what is wrong with it.
 #include <gtest/gtest.h>
 
-#include "lab/scenario.h"
+#include "core/lab/scenario.h"
 
 namespace banyan::lab {
 namespace {

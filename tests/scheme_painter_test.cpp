@@ -8,8 +8,8 @@
 
 #include "model/messages.h"
 #include "model/run.h"
+#include "qt/fonts.h"
 #include "tests/run_helpers.h"
-#include "ui/fonts.h"
 #include "ui/texts.h"
 
 namespace banyan::ui {

@@ -7,13 +7,13 @@
 #include <functional>
 #include <random>
 
-#include "load/cpu_builds.h"
-#include "load/delta_network.h"
-#include "load/load_network.h"
-#include "load/load_study.h"
-#include "load/sliced_network.h"
-#include "load/sliced_run.h"
-#include "load/word_stream.h"
+#include "core/engines/cpu_builds.h"
+#include "core/engines/sliced_network.h"
+#include "core/engines/sliced_run.h"
+#include "core/engines/word_stream.h"
+#include "core/fabrics/delta_network.h"
+#include "core/fabrics/load_network.h"
+#include "core/study/load_study.h"
 
 namespace banyan::load {
 namespace {

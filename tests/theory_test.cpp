@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "load/theory.h"
+#include "core/study/theory.h"
 
 namespace banyan::load {
 namespace {

@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "qt/fonts.h"
 #include "tests/window_fixture.h"
-#include "ui/fonts.h"
 #include "ui/log_memo.h"
 #include "ui/unit1.h"
 

@@ -20,8 +20,8 @@
 
 #include "model/messages.h"
 #include "model/packet.h"
+#include "qt/application.h"
 #include "tests/window_fixture.h"
-#include "ui/application.h"
 #include "ui/log_memo.h"
 #include "ui/texts.h"
 #include "ui/unit1.h"

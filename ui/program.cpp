@@ -1,6 +1,6 @@
 #include "ui/program.h"
 
-#include "draw/window_texts.h"
+#include "core/pictures/window_texts.h"
 
 namespace banyan::ui {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/application.h"
+#include "qt/application.h"
 
 namespace banyan::ui {
 

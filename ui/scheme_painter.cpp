@@ -3,7 +3,7 @@
 #include <QFontMetrics>
 #include <utility>
 
-#include "ui/picture_painter.h"
+#include "qt/picture_painter.h"
 
 namespace banyan::ui {
 

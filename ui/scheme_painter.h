@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <string>
 
-#include "draw/scheme_picture.h"
+#include "core/pictures/scheme_picture.h"
 #include "model/scheme.h"
 
 namespace banyan::ui {

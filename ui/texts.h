@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "draw/window_texts.h"
-#include "ui/qt_text.h"
+#include "core/pictures/window_texts.h"
+#include "qt/qt_text.h"
 
 // The window's own texts, as the strings the window shows: every text of
 // the designed window's list, under the same name.

@@ -12,10 +12,10 @@
 
 #include "model/packet.h"
 #include "model/run.h"
-#include "ui/fonts.h"
+#include "qt/fonts.h"
+#include "qt/push_button.h"
 #include "ui/input_combo_box.h"
 #include "ui/log_memo.h"
-#include "ui/push_button.h"
 #include "ui/scheme_painter.h"
 #include "ui/texts.h"
 #include "ui/up_down.h"

@@ -9,12 +9,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "load/load_study.h"
-#include "tools/load/load_options.h"
+#include "core/study/load_options.h"
+#include "core/study/load_study.h"
+#include "core/study/report.h"
 #include "tools/load/memory_budget.h"
 #include "tools/load/plot.h"
 #include "tools/load/progress_bar.h"
-#include "tools/load/report.h"
 
 namespace {
 

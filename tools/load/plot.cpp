@@ -27,7 +27,7 @@
 
 #include <png.h>
 
-#include "tools/load/chart_model.h"
+#include "core/study/chart_model.h"
 
 namespace banyan::loadtool {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/load/chart_model.h"
-#include "tools/load/load_options.h"
-#include "tools/load/report.h"
+#include "core/study/chart_model.h"
+#include "core/study/load_options.h"
+#include "core/study/report.h"
 
 namespace banyan::loadtool {
 

@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
-#include "load/crossbar.h"
-#include "load/load_study.h"
-#include "load/theory.h"
-#include "tools/load/chart_model.h"
+#include "core/fabrics/crossbar.h"
+#include "core/study/chart_model.h"
+#include "core/study/load_study.h"
+#include "core/study/report.h"
+#include "core/study/theory.h"
 #include "tools/load/plot.h"
-#include "tools/load/report.h"
 
 namespace {
 

@@ -1,0 +1,193 @@
+#include "core/fabrics/fabric_table.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "core/fabrics/crossbar.h"
+#include "model/numbers.h"
+
+namespace banyan::load {
+namespace {
+
+static_assert(Crossbar::kOutputQueue == 4096,
+              "the output-queued crossbar's refusal names its queue");
+
+template <typename Kind, std::size_t N>
+std::optional<Kind> Find(const std::array<Named<Kind>, N>& table, std::string_view name) {
+  for (const auto& entry : table) {
+    if (entry.Name == name) return entry.Value;
+  }
+  return std::nullopt;
+}
+
+// A kind a table lacks has the first entry's name.
+template <typename Kind, std::size_t N>
+std::string_view NameIn(const std::array<Named<Kind>, N>& table, Kind kind) {
+  for (const auto& entry : table) {
+    if (entry.Value == kind) return entry.Name;
+  }
+  return table[0].Name;
+}
+
+template <typename Table>
+std::string Listed(const Table& table, std::string_view last) {
+  std::string text;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (i > 0) text += i + 1 == table.size() ? " " + std::string(last) + " " : ", ";
+    text += table[i].Name;
+  }
+  return text;
+}
+
+// A whole decimal number of 64 bits, no sign; a finite decimal, read the
+// same in every locale.
+std::optional<std::uint64_t> Whole(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || status != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<double> Decimal(std::string_view text) {
+  const std::optional<double> value = ReadDecimal(text);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+const FabricRules& RulesOf(FabricKind fabric) {
+  for (const FabricRules& rules : kFabrics) {
+    if (rules.Kind == fabric) return rules;
+  }
+  return kFabrics[0];
+}
+
+std::optional<FabricKind> FabricNamed(std::string_view name) {
+  for (const FabricRules& rules : kFabrics) {
+    if (rules.Name == name) return rules.Kind;
+  }
+  return std::nullopt;
+}
+
+std::string_view FabricName(FabricKind fabric) {
+  return RulesOf(fabric).Name;
+}
+
+std::optional<Wiring> WiringNamed(std::string_view name) {
+  return Find(kWirings, name);
+}
+
+std::string_view WiringName(Wiring wiring) {
+  return NameIn(kWirings, wiring);
+}
+
+std::optional<Contention> PriorityNamed(std::string_view name) {
+  return Find(kPriorities, name);
+}
+
+std::string_view PriorityName(Contention priority) {
+  return NameIn(kPriorities, priority);
+}
+
+std::optional<TrafficKind> TrafficNamed(std::string_view name) {
+  return Find(kTraffics, name);
+}
+
+std::string_view TrafficName(TrafficKind traffic) {
+  return NameIn(kTraffics, traffic);
+}
+
+std::optional<int> DepthNamed(std::string_view name) {
+  if (name == "single") return 1;
+  if (name == "none") return 0;
+  int depth = -1;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), depth);
+  if (name.empty() || error != std::errc() || end != name.data() + name.size() || depth < 0 ||
+      depth > kMaxDepth) {
+    return std::nullopt;
+  }
+  return depth;
+}
+
+std::string DepthName(int depth) {
+  if (depth == 0) return "none";
+  if (depth == 1) return "single";
+  return std::to_string(depth);
+}
+
+std::optional<int> RadixNamed(std::string_view name) {
+  for (const int radix : kRadices) {
+    if (name == std::to_string(radix)) return radix;
+  }
+  return std::nullopt;
+}
+
+std::string FabricNames(std::string_view last) {
+  return Listed(kFabrics, last);
+}
+
+std::string WiringNames(std::string_view last) {
+  return Listed(kWirings, last);
+}
+
+std::string FabricRefusal(FabricKind fabric, bool wiringNamed, bool bufferNamed,
+                          const std::vector<int>& depths) {
+  const FabricRules& rules = RulesOf(fabric);
+  const std::string name(rules.Name);
+  if (wiringNamed && !rules.Wired) {
+    return "--wiring: only a banyan network of elements is wired; --fabric " + name +
+           " has no stages to wire";
+  }
+  if (bufferNamed && !rules.Buffered) return "--buffer: " + std::string(rules.WhyNoBuffer);
+  if (rules.Buffered && std::any_of(depths.begin(), depths.end(),
+                                    [&](int depth) { return depth < rules.LeastDepth; })) {
+    return "--buffer: " + name + " holds a FIFO at each input; give it a depth of " +
+           std::to_string(rules.LeastDepth) + " or more";
+  }
+  return {};
+}
+
+std::optional<Traffic> ParseTraffic(const std::string& text, std::string& error) {
+  if (const auto kind = TrafficNamed(text); kind && *kind != TrafficKind::Hotspot) {
+    return Traffic{*kind, 0.0};
+  }
+  const std::string prefix = std::string(TrafficName(TrafficKind::Hotspot)) + ":";
+  if (text.rfind(prefix, 0) == 0) {
+    // hotspot:F, or hotspot:F@K for a hot output other than 0.
+    std::string_view rest = std::string_view(text).substr(prefix.size());
+    std::uint32_t output = 0;
+    if (const std::size_t at = rest.find('@'); at != std::string_view::npos) {
+      const auto whole = Whole(rest.substr(at + 1));
+      if (!whole || *whole >= (std::uint64_t{1} << kMaxPortBits)) {
+        error = "--traffic: the hot output must be a whole number from 0 up, got '" +
+                std::string(rest.substr(at + 1)) + "'";
+        return std::nullopt;
+      }
+      output = static_cast<std::uint32_t>(*whole);
+      rest = rest.substr(0, at);
+    }
+    const auto fraction = Decimal(rest);
+    if (!fraction || *fraction < 0 || *fraction > 1) {
+      error = "--traffic: the hotspot fraction must be a number in 0..1, got '" +
+              std::string(rest) + "'";
+      return std::nullopt;
+    }
+    return Traffic{TrafficKind::Hotspot, *fraction, output};
+  }
+  error =
+      "--traffic: expected uniform, permutation, hotspot:F[@K], identity, reversal or shuffle, "
+      "got '" +
+      text + "'";
+  return std::nullopt;
+}
+
+int DepthFor(FabricKind fabric, int depth) {
+  const FabricRules& rules = RulesOf(fabric);
+  return rules.Buffered ? std::max(depth, rules.LeastDepth) : rules.OwnDepth;
+}
+
+}  // namespace banyan::load

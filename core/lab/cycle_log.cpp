@@ -1,0 +1,90 @@
+#include "core/lab/cycle_log.h"
+
+#include <bit>
+
+#include "core/lab/lab_figures.h"
+#include "core/lab/lab_texts.h"
+#include "model/messages.h"
+
+namespace banyan::lab {
+namespace {
+
+std::string AddressBits(std::uint32_t destination, int stages) {
+  std::string bits;
+  for (int bit = stages - 1; bit >= 0; --bit) bits += ((destination >> bit) & 1U) != 0 ? '1' : '0';
+  return bits;
+}
+
+}  // namespace
+
+std::vector<std::string> DescribeCycle(const std::vector<CycleEvent>& events,
+                                       const LabSettings& settings) {
+  const int bits = std::countr_zero(Ports(settings));
+  const bool elements = settings.Fabric == load::FabricKind::Banyan;
+  const bool twoByTwo = settings.Radix == 2;
+  const bool outputQueues = settings.Fabric == load::FabricKind::CrossbarOutput;
+  const auto n = [](auto value) { return std::to_string(value); };
+  std::vector<std::string> lines;
+  lines.reserve(events.size());
+  for (const CycleEvent& e : events) {
+    const int row = static_cast<int>(e.Row) + 1;
+    const std::string address = AddressBits(e.Destination, bits);
+    if (!elements) {
+      switch (e.What) {
+        case CycleEvent::Kind::ReadOut:
+          lines.push_back(Fill(texts::kLogCrossbarReadOut, {n(e.Output), address}));
+          break;
+        case CycleEvent::Kind::Transfer:
+          lines.push_back(outputQueues
+                              ? Fill(texts::kLogQueueTransfer, {n(e.Output)})
+                              : Fill(texts::kLogCrossbarTransfer, {n(e.Input), n(e.Output)}));
+          break;
+        case CycleEvent::Kind::Blocked:
+          lines.push_back(Fill(texts::kLogCrossbarWaits, {n(e.Input), n(e.Destination)}));
+          break;
+        case CycleEvent::Kind::Dropped:
+          lines.push_back(Fill(texts::kLogCrossbarLost, {n(e.Input), n(e.Destination)}));
+          break;
+      }
+      continue;
+    }
+    const std::string element = ElementLabel(row, e.Stage);
+    switch (e.What) {
+      case CycleEvent::Kind::ReadOut:
+        lines.push_back(ReadOutMessage(row, e.Stage, address, e.Output));
+        break;
+      case CycleEvent::Kind::Transfer:
+        lines.push_back(twoByTwo ? TransferMessage(row, e.Stage, e.Input, e.Output)
+                                 : element +
+                                       Fill(texts::kLogElementTransfer, {n(e.Input), n(e.Output)}));
+        break;
+      case CycleEvent::Kind::Blocked:
+        lines.push_back(twoByTwo ? BlockedMessage(row, e.Stage, e.Input)
+                                 : element + Fill(texts::kLogElementBlocked, {n(e.Input)}));
+        break;
+      case CycleEvent::Kind::Dropped:
+        lines.push_back(element + Fill(texts::kLogElementLost, {n(e.Input)}));
+        break;
+    }
+  }
+  return lines;
+}
+
+std::vector<std::string> CycleLogLines(const LabSession& session) {
+  if (!session.Recording()) return {};
+  const LabSession::Arrivals& arrived = session.LastArrivals();
+  std::vector<std::string> lines = {
+      std::string(),
+      Fill(texts::kLogCycle, {std::to_string(session.Cycle()), std::to_string(arrived.Accepted),
+                              std::to_string(arrived.Refused)})};
+  for (std::string& line : DescribeCycle(session.LastEvents(), session.Settings())) {
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::string PlacementLogLine(const Permutation& permutation) {
+  return Fill(texts::kLogPlaced, {PermutationText(permutation)});
+}
+
+}  // namespace banyan::lab

@@ -1,0 +1,253 @@
+#include "core/lab/lab_controls.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/fabrics/fabric_table.h"
+#include "core/lab/lab_figures.h"
+#include "core/lab/lab_texts.h"
+
+namespace banyan::lab {
+namespace {
+
+// Each fabric's, wiring's and traffic's label, by its kind's number.
+constexpr std::string_view kFabricLabels[] = {texts::kFabricBanyan, texts::kFabricCrossbar,
+                                              texts::kFabricCrossbarInput,
+                                              texts::kFabricCrossbarOutput, texts::kFabricBatcher};
+static_assert(std::size(kFabricLabels) == load::kFabrics.size());
+constexpr std::string_view kWiringLabels[] = {texts::kWiringBanyan, texts::kWiringOmega,
+                                              texts::kWiringBaseline, texts::kWiringButterfly};
+static_assert(std::size(kWiringLabels) == load::kWirings.size());
+constexpr std::string_view kPriorityLabels[] = {texts::kPriorityAlternate, texts::kPriorityRandom};
+static_assert(std::size(kPriorityLabels) == load::kPriorities.size());
+// The lab's traffics: random ones only; the fixed permutations are placed
+// by hand.
+constexpr load::TrafficKind kLabTraffics[] = {
+    load::TrafficKind::Uniform, load::TrafficKind::Permutation, load::TrafficKind::Hotspot};
+constexpr std::string_view kTrafficLabels[] = {texts::kPatternUniform, texts::kPatternPermutation,
+                                               texts::kPatternHotspot};
+
+std::string DepthLabel(int depth) {
+  if (depth == 1) return std::string(texts::kBufferSingle);
+  if (depth == 0) return std::string(texts::kBufferNone);
+  return Fill(texts::kBufferQueue, {std::to_string(depth)});
+}
+
+template <typename Kind>
+int Number(Kind kind) {
+  return static_cast<int>(kind);
+}
+
+// A whole number within [least, most], or `old` for a NaN.
+template <typename T>
+T Whole(double value, T least, T most, T old) {
+  if (std::isnan(value)) return old;
+  const double clamped =
+      std::clamp(std::round(value), static_cast<double>(least), static_cast<double>(most));
+  return static_cast<T>(clamped);
+}
+
+bool IsLabTraffic(int kind) {
+  return std::any_of(std::begin(kLabTraffics), std::end(kLabTraffics),
+                     [kind](load::TrafficKind t) { return Number(t) == kind; });
+}
+
+}  // namespace
+
+std::string_view ControlKey(Control control) {
+  switch (control) {
+    case Control::Fabric:
+      return "fabric";
+    case Control::Radix:
+      return "radix";
+    case Control::Wiring:
+      return "wiring";
+    case Control::Stages:
+      return "stages";
+    case Control::Buffer:
+      return "buffer";
+    case Control::Priority:
+      return "priority";
+    case Control::Load:
+      return "load";
+    case Control::Pattern:
+      return "traffic";
+    case Control::HotFraction:
+      return "hot";
+    case Control::HotOutput:
+      return "hotout";
+    case Control::Seed:
+      return "seed";
+  }
+  return "fabric";
+}
+
+ControlShape ShapeOf(Control control) {
+  switch (control) {
+    case Control::Fabric:
+      return {texts::kFabricLabel, texts::kFabricName, {}};
+    case Control::Radix:
+      return {texts::kRadixLabel, texts::kRadixName, {}};
+    case Control::Wiring:
+      return {texts::kWiringLabel, texts::kWiringName, {}};
+    case Control::Stages:
+      return {texts::kStagesLabel, texts::kStagesName, texts::kStagesDescription};
+    case Control::Buffer:
+      return {texts::kBufferLabel, texts::kBufferName, {}};
+    case Control::Priority:
+      return {texts::kPriorityLabel, texts::kPriorityName, {}};
+    case Control::Load:
+      return {texts::kLoadLabel, texts::kLoadName, texts::kLoadDescription, 0.05, 2};
+    case Control::Pattern:
+      return {texts::kPatternLabel, texts::kPatternName, {}};
+    case Control::HotFraction:
+      return {texts::kHotFractionLabel, texts::kHotFractionName, {}, 0.05, 2};
+    case Control::HotOutput:
+      return {texts::kHotOutputLabel, texts::kHotOutputName, {}};
+    case Control::Seed:
+      return {texts::kSeedLabel, texts::kSeedName, {}};
+  }
+  return {};
+}
+
+bool IsList(Control control) {
+  return control == Control::Fabric || control == Control::Radix || control == Control::Wiring ||
+         control == Control::Buffer || control == Control::Priority || control == Control::Pattern;
+}
+
+std::vector<ControlItem> ItemsOf(Control control, const LabSettings& chosen) {
+  std::vector<ControlItem> items;
+  switch (control) {
+    case Control::Fabric:
+      for (const load::FabricRules& fabric : load::kFabrics) {
+        items.push_back({Number(fabric.Kind), std::string(kFabricLabels[Number(fabric.Kind)])});
+      }
+      break;
+    case Control::Radix:
+      for (const int k : load::kRadices) {
+        items.push_back({k, Fill(texts::kRadixItem, {std::to_string(k)})});
+      }
+      break;
+    case Control::Wiring:
+      for (const auto& wiring : load::kWirings) {
+        items.push_back({Number(wiring.Value), std::string(kWiringLabels[Number(wiring.Value)])});
+      }
+      break;
+    case Control::Buffer:
+      for (const int depth : load::kOfferedDepths) items.push_back({depth, DepthLabel(depth)});
+      if (std::find(load::kOfferedDepths.begin(), load::kOfferedDepths.end(), chosen.Depth) ==
+          load::kOfferedDepths.end()) {
+        items.push_back({chosen.Depth, DepthLabel(chosen.Depth)});
+      }
+      break;
+    case Control::Priority:
+      for (const auto& priority : load::kPriorities) {
+        items.push_back(
+            {Number(priority.Value), std::string(kPriorityLabels[Number(priority.Value)])});
+      }
+      break;
+    case Control::Pattern:
+      for (std::size_t i = 0; i < std::size(kLabTraffics); ++i) {
+        items.push_back({Number(kLabTraffics[i]), std::string(kTrafficLabels[i])});
+      }
+      break;
+    default:
+      break;
+  }
+  return items;
+}
+
+ControlView ViewOf(Control control, const LabSettings& chosen) {
+  const LabSettings applied = Applied(chosen);
+  const load::FabricRules& rules = load::RulesOf(applied.Fabric);
+  const bool hot = applied.Pattern.Kind == load::TrafficKind::Hotspot;
+  switch (control) {
+    case Control::Fabric:
+      return {true, true, static_cast<double>(Number(applied.Fabric)), 0, 0};
+    case Control::Radix:
+      return {true, true, static_cast<double>(applied.Radix), 0, 0};
+    case Control::Wiring:
+      return {rules.Wired, rules.Wired, static_cast<double>(Number(applied.Wires)), 0, 0};
+    case Control::Stages:
+      return {true, true, static_cast<double>(applied.Stages), static_cast<double>(kMinStages),
+              static_cast<double>(MaxStages(applied.Radix))};
+    case Control::Buffer:
+      return {rules.Buffered, rules.Buffered, static_cast<double>(applied.Depth), 0, 0};
+    case Control::Priority:
+      return {true, true, static_cast<double>(Number(applied.Priority)), 0, 0};
+    case Control::Load:
+      return {true, true, applied.Load, 0, 1};
+    case Control::Pattern:
+      return {true, true, static_cast<double>(Number(applied.Pattern.Kind)), 0, 0};
+    case Control::HotFraction:
+      return {hot, true, applied.Pattern.HotFraction, 0, 1};
+    case Control::HotOutput:
+      return {hot, true, static_cast<double>(applied.Pattern.HotOutput), 0,
+              static_cast<double>(Ports(applied) - 1)};
+    case Control::Seed:
+      return {true, true, static_cast<double>(applied.Seed), 0, static_cast<double>(kMaxSeed)};
+  }
+  return {};
+}
+
+LabSettings Choose(LabSettings chosen, Control control, double value) {
+  const auto listed = [&](int old) {
+    const int wanted = Whole(value, -1, 1 << 20, old);
+    for (const ControlItem& item : ItemsOf(control, chosen)) {
+      if (item.Value == wanted) return wanted;
+    }
+    return old;
+  };
+  switch (control) {
+    case Control::Fabric:
+      chosen.Fabric = static_cast<load::FabricKind>(listed(Number(chosen.Fabric)));
+      break;
+    case Control::Radix:
+      chosen.Radix = listed(chosen.Radix);
+      break;
+    case Control::Wiring:
+      chosen.Wires = static_cast<load::Wiring>(listed(Number(chosen.Wires)));
+      break;
+    case Control::Stages:
+      chosen.Stages = Whole(value, kMinStages, kMaxStages, chosen.Stages);
+      break;
+    case Control::Buffer:
+      chosen.Depth = Whole(value, 0, load::kMaxDepth, chosen.Depth);
+      break;
+    case Control::Priority:
+      chosen.Priority = static_cast<load::Contention>(listed(Number(chosen.Priority)));
+      break;
+    case Control::Load:
+      if (!std::isnan(value)) chosen.Load = std::clamp(value, 0.0, 1.0);
+      break;
+    case Control::Pattern:
+      if (const int kind = listed(Number(chosen.Pattern.Kind)); IsLabTraffic(kind)) {
+        chosen.Pattern.Kind = static_cast<load::TrafficKind>(kind);
+      }
+      break;
+    case Control::HotFraction:
+      if (!std::isnan(value)) chosen.Pattern.HotFraction = std::clamp(value, 0.0, 1.0);
+      break;
+    case Control::HotOutput:
+      chosen.Pattern.HotOutput =
+          Whole(value, std::uint32_t{0}, kMaxPorts - 1, chosen.Pattern.HotOutput);
+      break;
+    case Control::Seed:
+      chosen.Seed = Whole(value, std::uint64_t{0}, kMaxSeed, chosen.Seed);
+      break;
+  }
+  return chosen;
+}
+
+std::string FabricProblem(const LabSettings& settings, NamedOptions named) {
+  const std::string radix = std::to_string(settings.Radix);
+  if (settings.Stages > MaxStages(settings.Radix)) {
+    return "--stages: " + std::to_string(settings.Stages) + " stages of " + radix + "x" + radix +
+           " elements make more than " + std::to_string(kMaxPorts) +
+           " ports, the most the lab draws; give at most " +
+           std::to_string(MaxStages(settings.Radix));
+  }
+  return load::FabricRefusal(settings.Fabric, named.Wiring, named.Buffer, {settings.Depth});
+}
+
+}  // namespace banyan::lab

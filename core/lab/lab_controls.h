@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/lab/lab_session.h"
+
+namespace banyan::lab {
+
+// The lab's settings as its controls show them, the same on every surface:
+// what each control lists, and, from what the user chose, which controls
+// apply to the fabric and what each shows. A surface only sets its widgets
+// from a ControlView and hands a widget's new value to Choose.
+enum class Control {
+  Fabric,
+  Radix,
+  Wiring,
+  Stages,
+  Buffer,
+  Priority,
+  Load,
+  Pattern,
+  HotFraction,
+  HotOutput,
+  Seed,
+};
+inline constexpr Control kControls[] = {Control::Fabric,    Control::Radix,   Control::Wiring,
+                                        Control::Stages,    Control::Buffer,  Control::Priority,
+                                        Control::Load,      Control::Pattern, Control::HotFraction,
+                                        Control::HotOutput, Control::Seed};
+
+// The control's name in scenarios' keys and in the page's data.
+std::string_view ControlKey(Control control);
+
+// What a control is called: its label with its mnemonic, the name and
+// description a screen reader hears, and, for a number, its step and the
+// decimals it shows.
+struct ControlShape {
+  std::string_view Label;
+  std::string_view Name;
+  std::string_view Description;
+  double Step = 1;
+  int Decimals = 0;
+};
+ControlShape ShapeOf(Control control);
+
+// The seed a control takes, and the scenario too.
+inline constexpr std::uint64_t kMaxSeed = 1'000'000'000;
+
+// An item of a list: the value it stands for and its label.
+struct ControlItem {
+  int Value = 0;
+  std::string Label;
+};
+// The items of a list control in their order (none for a number); the
+// buffer lists the depth chosen too, when it is not among those offered.
+std::vector<ControlItem> ItemsOf(Control control, const LabSettings& chosen);
+bool IsList(Control control);
+
+struct ControlView {
+  // A control that does not apply to the fabric is disabled and shows
+  // kNotApplicable in place of a value it would not run with.
+  bool Enabled = true;
+  bool Applies = true;
+  double Value = 0;  // the item's value, or the number
+  double Minimum = 0;
+  double Maximum = 0;
+};
+ControlView ViewOf(Control control, const LabSettings& chosen);
+
+// The user's choice in a control, into the settings chosen so far: numbers
+// rounded as the control steps and kept within what any fabric takes (a
+// NaN keeps the value as it was), so that what the fabric cannot hold now
+// comes back with a fabric that can. Applied(chosen) is what runs.
+LabSettings Choose(LabSettings chosen, Control control, double value);
+
+// Why the settings name no fabric the lab draws, in banyan-load's words
+// ("--radix: ..."), or nothing. `named` says which of the fabric's options
+// were given at all: one that does not apply is refused whatever its value.
+struct NamedOptions {
+  bool Wiring = false;
+  bool Buffer = false;
+};
+std::string FabricProblem(const LabSettings& settings, NamedOptions named);
+
+}  // namespace banyan::lab

@@ -1,0 +1,295 @@
+#include "core/lab/lab_figures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/fabrics/fabric_table.h"
+#include "core/lab/cycle_log.h"
+#include "core/lab/lab_texts.h"
+#include "model/messages.h"
+
+namespace banyan::lab {
+namespace {
+
+std::string Fixed(double value, int decimals) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  return buffer;
+}
+
+std::string Percent(double fraction) {
+  return Fixed(100.0 * fraction, 1) + " %";
+}
+
+}  // namespace
+
+std::string Fill(std::string_view text, const std::vector<std::string>& values) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+      const auto index = static_cast<std::size_t>(text[i + 1] - '1');
+      if (index < values.size()) {
+        out += values[index];
+        ++i;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+std::string WithoutMnemonic(std::string_view label) {
+  std::string out;
+  for (const char c : label) {
+    if (c != '&') out += c;
+  }
+  return out;
+}
+
+std::vector<std::string> FigureLines(const LabSession& session) {
+  const load::Counters& c = session.Count();
+  const LabSettings& settings = session.Settings();
+  const load::MeanAndHalfWidth throughput = session.Throughput();
+  const auto n = [](std::uint64_t value) { return std::to_string(value); };
+  std::vector<std::string> lines;
+  lines.push_back(Fill(texts::kFigureNetwork, {n(session.Ports()), n(c.Cycles)}));
+  lines.push_back(Fill(texts::kFigureOffered, {n(c.Offered)}));
+  lines.push_back(Fill(texts::kFigureRefused, {n(c.Refused)}));
+  lines.push_back(Fill(texts::kFigureAccepted, {n(c.Accepted)}));
+  lines.push_back(Fill(texts::kFigureDropped, {n(c.Dropped)}));
+  if (c.Dropped > 0 && session.LostPerStage().size() > 1) {
+    std::string stages;
+    for (std::size_t s = 0; s < session.LostPerStage().size(); ++s) {
+      if (!stages.empty()) stages += ", ";
+      stages += n(s + 1) + ": " + n(session.LostPerStage()[s]);
+    }
+    lines.push_back(Fill(texts::kFigureLostPerStage, {stages}));
+  }
+  lines.push_back(Fill(texts::kFigureReadOut, {n(c.ReadOut)}));
+  std::string carried =
+      std::isnan(throughput.Mean) ? std::string(texts::kNoValue) : Fixed(throughput.Mean, 4);
+  if (!std::isnan(throughput.HalfWidth)) {
+    carried += std::string(texts::kPlusMinus) + Fixed(throughput.HalfWidth, 4);
+  }
+  lines.push_back(Fill(texts::kFigureThroughput, {carried}));
+  if (c.Cycles > LabSession::kRecentCycles) {
+    lines.push_back(Fill(texts::kFigureRecent,
+                         {n(LabSession::kRecentCycles), Fixed(session.RecentThroughput(), 4)}));
+  }
+  for (const TheoryLine& theory : TheoryLines(settings)) {
+    lines.push_back(Fill(theory.Figure, {Fixed(theory.Value, 4)}));
+  }
+  lines.push_back(Fill(
+      texts::kFigureDelay,
+      {c.ReadOut == 0 ? std::string(texts::kNoValue)
+                      : Fixed(static_cast<double>(c.DelaySum) / static_cast<double>(c.ReadOut), 2) +
+                            std::string(texts::kCyclesUnit)}));
+  // The share of the places a stage's inputs have that held a packet; an
+  // output queue, which has no such bound, in packets a queue.
+  const bool outputQueues = settings.Fabric == load::FabricKind::CrossbarOutput;
+  if (c.ReadOut > 0) {
+    lines.push_back(
+        Fill(texts::kFigureDelayQuantiles,
+             {n(DelayQuantile(c, 0.5)), n(DelayQuantile(c, 0.9)), n(DelayQuantile(c, 0.99))}));
+  }
+  lines.emplace_back(outputQueues ? texts::kFigureQueueLength : texts::kFigureOccupancy);
+  const double places = static_cast<double>(c.Cycles) * session.Ports() *
+                        (outputQueues ? 1 : std::max(1, settings.Depth));
+  for (std::size_t s = 0; s < c.Occupancy.size(); ++s) {
+    const double share = static_cast<double>(c.Occupancy[s]) / places;
+    lines.push_back(Fill(
+        "  %1: %2", {n(s + 1), c.Cycles == 0  ? std::string(texts::kNoValue)
+                               : outputQueues ? Fixed(share, 2) + std::string(texts::kPacketsUnit)
+                                              : Percent(share)}));
+  }
+  if (const auto cycles = session.PermutationCycles()) {
+    const LabSession::PermutationOutcome& outcome = session.PermutationResult();
+    if (outcome.Lost == 0) {
+      lines.push_back(Fill(texts::kFigurePermutationDone, {n(*cycles)}));
+    } else {
+      lines.push_back(Fill(texts::kFigurePermutationLost,
+                           {n(outcome.ReadOut), n(outcome.Placed), n(outcome.Lost), n(*cycles)}));
+    }
+  } else if (session.PermutationPending()) {
+    lines.emplace_back(texts::kFigurePermutationOnWay);
+  }
+  return lines;
+}
+
+std::uint64_t DelayQuantile(const load::Counters& counted, double share) {
+  const auto wanted =
+      static_cast<std::uint64_t>(std::ceil(share * static_cast<double>(counted.ReadOut)));
+  std::uint64_t seen = 0;
+  for (std::size_t delay = 0; delay < counted.Delays.size(); ++delay) {
+    seen += counted.Delays[delay];
+    if (seen >= std::max<std::uint64_t>(wanted, 1)) return delay;
+  }
+  return counted.Delays.empty() ? 0 : counted.Delays.size() - 1;
+}
+
+std::string FiguresCsv(const LabSession& session) {
+  const LabSettings& s = session.Settings();
+  const load::Counters& c = session.Count();
+  const load::MeanAndHalfWidth throughput = session.Throughput();
+  std::string csv = "name,value\n";
+  const auto row = [&csv](const std::string& name, const std::string& value) {
+    csv += name + "," + value + "\n";
+  };
+  const auto number = [](double value) {
+    return std::isnan(value) ? std::string() : Fixed(value, 6);
+  };
+  row("fabric", std::string(load::FabricName(s.Fabric)));
+  row("radix", std::to_string(s.Radix));
+  row("stages", std::to_string(s.Stages));
+  row("ports", std::to_string(session.Ports()));
+  row("wiring", load::RulesOf(s.Fabric).Wired ? std::string(load::WiringName(s.Wires)) : "");
+  row("buffer_depth", std::to_string(s.Depth));
+  row("priority", std::string(load::PriorityName(s.Priority)));
+  row("load", number(s.Load));
+  row("traffic", std::string(load::TrafficName(s.Pattern.Kind)));
+  row("seed", std::to_string(s.Seed));
+  row("cycles", std::to_string(c.Cycles));
+  row("offered", std::to_string(c.Offered));
+  row("refused", std::to_string(c.Refused));
+  row("accepted", std::to_string(c.Accepted));
+  row("dropped", std::to_string(c.Dropped));
+  row("read_out", std::to_string(c.ReadOut));
+  row("throughput", number(throughput.Mean));
+  row("throughput_ci95", number(throughput.HalfWidth));
+  const std::vector<TheoryLine> theory = TheoryLines(s);
+  for (std::size_t i = 0; i < theory.size(); ++i) {
+    row("theory_" + std::to_string(i + 1), number(theory[i].Value));
+  }
+  row("recent_throughput", number(session.RecentThroughput()));
+  row("delay_mean", c.ReadOut == 0
+                        ? ""
+                        : number(static_cast<double>(c.DelaySum) / static_cast<double>(c.ReadOut)));
+  const double places = static_cast<double>(c.Cycles) * session.Ports();
+  for (std::size_t stage = 0; stage < c.Occupancy.size(); ++stage) {
+    row("packets_per_input_" + std::to_string(stage + 1),
+        c.Cycles == 0 ? "" : number(static_cast<double>(c.Occupancy[stage]) / places));
+  }
+  if (c.ReadOut > 0) {
+    for (const auto& [name, share] :
+         {std::pair{"delay_p50", 0.5}, std::pair{"delay_p90", 0.9}, std::pair{"delay_p99", 0.99}}) {
+      row(name, std::to_string(DelayQuantile(c, share)));
+    }
+  }
+  for (std::size_t stage = 0; stage < session.LostPerStage().size(); ++stage) {
+    row("lost_stage_" + std::to_string(stage + 1), std::to_string(session.LostPerStage()[stage]));
+  }
+  const auto& readOuts = session.ReadOutsPerOutput();
+  for (std::size_t output = 0; output < readOuts.size(); ++output) {
+    row("read_out_" + std::to_string(output), std::to_string(readOuts[output]));
+    row("lost_output_" + std::to_string(output), std::to_string(session.LostPerOutput()[output]));
+  }
+  // The delay histogram: read-outs by delay, every delay that was met.
+  for (std::size_t delay = 0; delay < c.Delays.size(); ++delay) {
+    if (c.Delays[delay] > 0) row("delay_" + std::to_string(delay), std::to_string(c.Delays[delay]));
+  }
+  return csv;
+}
+
+std::string HistoryCsv(const LabSession& session) {
+  std::string csv = "cycle,throughput\n";
+  for (const LabSession::ThroughputPoint& point : session.ThroughputHistory()) {
+    csv += std::to_string(point.Cycle) + "," + Fixed(point.Throughput, 6) + "\n";
+  }
+  return csv;
+}
+
+std::vector<TheoryLine> TheoryLines(const LabSettings& settings) {
+  const double load = settings.Load;
+  const double crossbar = load::CrossbarThroughput(settings.Stages, load, settings.Radix);
+  // Saturated input queues under uniform traffic carry 2 - sqrt 2 as N
+  // grows (more at small N); below that they carry what is offered.
+  const double headOfLine = std::min(load, 2.0 - std::sqrt(2.0));
+  const TheoryLine unbufferedCrossbar{texts::kChartCrossbar, texts::kFigureCrossbar, crossbar};
+  const TheoryLine queuedInputs{texts::kChartHeadOfLine, texts::kFigureHeadOfLine, headOfLine};
+  switch (settings.Fabric) {
+    case load::FabricKind::Banyan:
+      return {{texts::kChartPatel, texts::kFigurePatel,
+               load::PatelThroughput(settings.Stages, load, settings.Radix)},
+              unbufferedCrossbar};
+    case load::FabricKind::Crossbar:
+      return {{texts::kChartCrossbar, texts::kFigureCrossbarOwn, crossbar}};
+    case load::FabricKind::CrossbarInput:
+      return {queuedInputs, unbufferedCrossbar};
+    case load::FabricKind::CrossbarOutput:
+      return {{texts::kChartOffered, texts::kFigureOutputQueued, load}};
+    case load::FabricKind::BatcherBanyan:
+      // The sorter lets one packet a destination go, as a crossbar does.
+      if (settings.Depth == 0)
+        return {{texts::kChartCrossbar, texts::kFigureCrossbarOwn, crossbar}};
+      return {queuedInputs, unbufferedCrossbar};
+  }
+  return {};
+}
+
+double WholeTickStep(double range, int count) {
+  const double raw = std::max(1.0, range / count);
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  for (const double m : {1.0, 2.0, 5.0, 10.0}) {
+    if (m * power >= raw) return m * power;
+  }
+  return 10 * power;
+}
+
+std::string SpeedText(int cyclesPerSecond) {
+  if (cyclesPerSecond == 0) return std::string(texts::kFastest);
+  return Fill(texts::kCyclesPerSecond, {std::to_string(cyclesPerSecond)});
+}
+
+std::string PlacementMessage(const std::optional<Conflict>& conflict, std::uint32_t placed,
+                             std::uint32_t wanted, bool trafficTurnedOff) {
+  std::string text(conflict ? texts::kBlocks : texts::kPasses);
+  if (conflict) {
+    text += Fill(texts::kFirstConflict,
+                 {std::to_string(conflict->Stage),
+                  ElementLabel(static_cast<int>(conflict->Row) + 1, conflict->Stage),
+                  std::to_string(conflict->InputA), std::to_string(conflict->InputB),
+                  std::to_string(conflict->Output)});
+  }
+  if (placed < wanted) {
+    text += Fill(texts::kPlacedOf, {std::to_string(placed), std::to_string(wanted)});
+  }
+  if (trafficTurnedOff) text += texts::kTrafficTurnedOff;
+  return text;
+}
+
+bool RecordsEvents(const LabSettings& settings, int cyclesPerSecond) {
+  return Ports(settings) <= kMaxLoggedPorts && cyclesPerSecond != 0 &&
+         cyclesPerSecond <= kMaxLoggedSpeed;
+}
+
+std::string LogNotice(const LabSettings& settings, int cyclesPerSecond) {
+  if (Ports(settings) > kMaxLoggedPorts) return std::string(texts::kLogSmallOnly);
+  if (!RecordsEvents(settings, cyclesPerSecond)) {
+    return Fill(texts::kLogSlowOnly, {std::to_string(kMaxLoggedSpeed)});
+  }
+  return {};
+}
+
+Permutation ChosenPermutation(int choice, const LabSettings& settings, std::uint64_t seed) {
+  const std::uint32_t ports = Ports(settings);
+  if (choice == 3) return RandomPermutationOf(ports, seed);
+  load::StudySettings study = StudyOf(settings);
+  study.Pattern.Kind = choice == 1   ? load::TrafficKind::Reversal
+                       : choice == 2 ? load::TrafficKind::Shuffle
+                                     : load::TrafficKind::Identity;
+  Permutation permutation(ports);
+  for (std::uint32_t input = 0; input < ports; ++input) {
+    permutation[input] = load::FixedDestination(study, input);
+  }
+  return permutation;
+}
+
+std::optional<Conflict> FabricConflict(const LabSettings& settings,
+                                       const Permutation& permutation) {
+  if (settings.Fabric != load::FabricKind::Banyan) return std::nullopt;
+  return FirstConflict(settings.Wires, settings.Radix, settings.Stages, permutation);
+}
+
+}  // namespace banyan::lab

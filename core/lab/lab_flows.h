@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/lab/lab_session.h"
+#include "core/lab/permutations.h"
+#include "core/lab/scenario.h"
+
+namespace banyan::lab {
+
+// What the lab does when the user acts, the same on every surface; a
+// surface shows what comes back and decides nothing of it.
+
+// What placing a permutation did: whether it was placed (a list that is not
+// one leaves the network as it was), whether the traffic was turned off for
+// it, the verdict to say, the log's line for it, and the list as it now
+// stands in the typed field.
+struct Placement {
+  bool Placed = false;
+  bool TrafficTurnedOff = false;
+  std::string Message;
+  std::string LogLine;
+  std::string List;
+};
+// The permutation's packets on an empty network with the traffic off.
+Placement Place(LabSession& session, const Permutation& permutation);
+// A list typed as "3 7 0 1 2 4 5 6", or one of the ready ones (0 identity,
+// 1 bit reversal, 2 the perfect shuffle, 3 a random one).
+Placement PlaceTyped(LabSession& session, std::string_view text);
+Placement PlaceChosen(LabSession& session, int choice);
+
+// One cycle by hand: logged at any speed for a network small enough to log,
+// whatever the run records. Its log lines.
+std::vector<std::string> StepByHand(LabSession& session);
+
+// Opens a scenario on the session: its settings, the cycles before its
+// permutation, the permutation, then the rest of its cycles, unrecorded.
+// The verdict on the permutation, when it places one.
+std::optional<std::string> OpenScenario(LabSession& session, const LabScenario& scenario);
+
+// The run's clock: the cycles owed at a speed for the time since the last
+// frame, a fraction carried to the next, and at most a quarter of a
+// second's worth at once, so that a stalled frame does not run a burst. At
+// the top speed (0) a frame runs batches of kTopSpeedBatch cycles for half
+// of it, so that the surface draws and answers in the other half.
+class RunClock {
+ public:
+  static constexpr int kTopSpeedBatch = 64;
+  void Start() { owed_ = 0; }
+  // Whole cycles due now.
+  std::uint64_t Due(double seconds, int cyclesPerSecond);
+  static double TopSpeedSeconds(double frameSeconds) { return frameSeconds / 2; }
+
+ private:
+  double owed_ = 0;
+};
+
+}  // namespace banyan::lab

@@ -1,0 +1,198 @@
+#include "core/lab/lab_options.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "core/fabrics/fabric_table.h"
+#include "core/lab/lab_controls.h"
+#include "model/numbers.h"
+
+namespace banyan::lab {
+namespace {
+
+constexpr std::size_t kMaxScenarioFileBytes = std::size_t{64} * 1024;
+
+std::optional<std::uint64_t> Whole(const std::string& text) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
+      text.size() > 19) {
+    return std::nullopt;
+  }
+  return std::stoull(text);
+}
+
+std::string Got(const std::string& value) {
+  return ", got '" + value + "'";
+}
+
+}  // namespace
+
+std::optional<std::string> ReadScenarioFile(const std::string& path, std::string& why) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    why = "cannot be read";
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[4096];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxScenarioFileBytes) {
+      why = "is larger than a scenario (64 KiB)";
+      return std::nullopt;
+    }
+  }
+  if (in.bad()) {
+    why = "cannot be read";
+    return std::nullopt;
+  }
+  return text;
+}
+
+ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const ReadFile& readFile,
+                                 const std::function<bool(const std::string&)>& takesValue) {
+  LabOptions options;
+  // The settings, each once, applied after the file's.
+  std::vector<std::pair<std::string, std::string>> settings;
+  std::optional<std::string> file;
+  const auto fail = [](std::string error) {
+    return ParsedLabOptions{std::nullopt, std::move(error)};
+  };
+  static const char* const kNamed[] = {"--stages", "--radix",    "--fabric",      "--wiring",
+                                       "--buffer", "--priority", "--load",        "--traffic",
+                                       "--seed",   "--cycles",   "--save-picture"};
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> value;
+    if (const std::size_t equals = name.find('=');
+        name.rfind("--", 0) == 0 && equals != std::string::npos) {
+      value = name.substr(equals + 1);
+      name = name.substr(0, equals);
+    }
+    const bool ours = std::find(std::begin(kNamed), std::end(kNamed), name) != std::end(kNamed);
+    if (ours) {
+      if (!value) {
+        if (i + 1 >= args.size()) return fail(name + ": a value is needed");
+        value = args[++i];
+      }
+      for (const auto& [seen, ignored] : settings) {
+        if (seen == name) return fail(name + ": given twice");
+      }
+      settings.emplace_back(name, *value);
+    } else if (takesValue(args[i])) {
+      options.Rest.push_back(args[i]);
+      if (i + 1 < args.size()) options.Rest.push_back(args[++i]);
+    } else if (!args[i].empty() && args[i][0] != '-') {
+      if (file) return fail("one scenario file at most, got '" + *file + "' and '" + args[i] + "'");
+      file = args[i];
+    } else {
+      options.Rest.push_back(args[i]);
+    }
+  }
+
+  if (file) {
+    std::string why;
+    const std::optional<std::string> text = readFile(*file, why);
+    if (!text) return fail(*file + ": " + why);
+    ParsedScenario parsed = ParseScenario(*text);
+    if (!parsed.Value) return fail(*file + ": " + parsed.Problem);
+    auto* lab = std::get_if<LabScenario>(&*parsed.Value);
+    if (lab == nullptr) return fail(*file + ": not a scenario of the lab (view=lab)");
+    options.Scenario = std::move(*lab);
+  }
+
+  LabSettings& s = options.Scenario.Settings;
+  NamedOptions named;
+  for (const auto& [name, value] : settings) {
+    if (name == "--stages") {
+      const auto stages = Whole(value);
+      if (!stages || *stages < kMinStages || *stages > kMaxStages) {
+        return fail("--stages: expected a number of stages from 1 to 6 (2x2 to 64x64)" +
+                    Got(value));
+      }
+      s.Stages = static_cast<int>(*stages);
+      options.Scenario.Placed.reset();  // a permutation is of one size
+    } else if (name == "--radix") {
+      const auto radix = load::RadixNamed(value);
+      if (!radix) return fail("--radix: expected 2, 4 or 8 (the elements are k x k)" + Got(value));
+      s.Radix = *radix;
+      options.Scenario.Placed.reset();
+    } else if (name == "--fabric") {
+      const auto fabric = load::FabricNamed(value);
+      if (!fabric) return fail("--fabric: expected " + load::FabricNames() + Got(value));
+      s.Fabric = *fabric;
+      // A fabric's own depth and wiring unless they are given.
+      s.Depth = load::DepthFor(s.Fabric, s.Depth);
+      if (!load::RulesOf(s.Fabric).Wired) s.Wires = load::Wiring::Banyan;
+    } else if (name == "--wiring") {
+      const auto wiring = load::WiringNamed(value);
+      if (!wiring) return fail("--wiring: expected " + load::WiringNames() + Got(value));
+      s.Wires = *wiring;
+      named.Wiring = true;
+    } else if (name == "--buffer") {
+      const auto depth = load::DepthNamed(value);
+      if (!depth) {
+        return fail("--buffer: expected single (1), none (0) or a FIFO's depth up to 64" +
+                    Got(value));
+      }
+      s.Depth = *depth;
+      named.Buffer = true;
+    } else if (name == "--priority") {
+      const auto priority = load::PriorityNamed(value);
+      if (!priority) return fail("--priority: expected alternate or random" + Got(value));
+      s.Priority = *priority;
+    } else if (name == "--load") {
+      const auto load = ReadDecimal(value);
+      if (!load || !std::isfinite(*load) || *load < 0 || *load > 1) {
+        return fail("--load: expected a number in 0..1" + Got(value));
+      }
+      s.Load = *load;
+    } else if (name == "--traffic") {
+      // banyan-load's traffics, of which the lab runs the random ones; the
+      // fixed permutations it places by hand.
+      std::string error;
+      const std::optional<load::Traffic> traffic = load::ParseTraffic(value, error);
+      if (!traffic) return fail(error);
+      if (Choose(s, Control::Pattern, static_cast<double>(traffic->Kind)).Pattern.Kind !=
+          traffic->Kind) {
+        return fail("--traffic: expected uniform, permutation or hotspot:F[@K]" + Got(value));
+      }
+      s.Pattern = *traffic;
+    } else if (name == "--seed") {
+      const auto seed = Whole(value);
+      if (!seed || *seed > kMaxSeed) {
+        return fail("--seed: expected a whole number from 0 to " + std::to_string(kMaxSeed) +
+                    Got(value));
+      }
+      s.Seed = *seed;
+    } else if (name == "--cycles") {
+      const auto cycles = Whole(value);
+      if (!cycles || *cycles > kMaxScenarioCycles) {
+        return fail("--cycles: expected a whole number from 0 to " +
+                    std::to_string(kMaxScenarioCycles) + Got(value));
+      }
+      options.Scenario.Cycle = *cycles;
+      options.Scenario.PlacedAt = std::min(options.Scenario.PlacedAt, *cycles);
+    } else if (name == "--save-picture") {
+      const std::string& path = value;  // a lambda cannot capture a structured binding
+      const auto endsWith = [&path](const std::string& tail) {
+        return path.size() > tail.size() &&
+               path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+      };
+      if (!endsWith(".png") && !endsWith(".svg")) {
+        return fail("--save-picture: the file must end in .png or .svg" + Got(value));
+      }
+      options.SavePicture = value;
+    }
+  }
+  if (const std::string problem = FabricProblem(s, named); !problem.empty()) return fail(problem);
+  const std::uint32_t ports = Ports(s);
+  if (s.Pattern.HotOutput >= ports) {
+    return fail("the hot output " + std::to_string(s.Pattern.HotOutput) +
+                " is not an output of the " + std::to_string(ports) + "x" + std::to_string(ports) +
+                " network");
+  }
+  return {std::move(options), {}};
+}
+
+}  // namespace banyan::lab

@@ -1,0 +1,347 @@
+#include "core/lab/scenario.h"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "core/fabrics/fabric_table.h"
+#include "core/lab/lab_controls.h"
+#include "model/numbers.h"
+
+namespace banyan::lab {
+namespace {
+
+constexpr std::size_t kMaxFieldLength = 256;
+constexpr std::size_t kMaxArgumentsLength = 2000;
+
+std::string Quoted(std::string_view text) {
+  // A long or broken value is cut, so that the message stays a line.
+  std::string shown(text.substr(0, 40));
+  if (text.size() > 40) shown += "…";
+  return "«" + shown + "»";
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::string> PercentDecoded(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    const int high = HexDigit(text[i + 1]);
+    const int low = HexDigit(text[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return out;
+}
+
+std::string PercentEncoded(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '_' || c == '.' || c == '~' || c == ',' || c == ':';
+    if (plain) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15U];
+    }
+  }
+  return out;
+}
+
+std::optional<std::uint64_t> Whole(const std::string& text, std::uint64_t max) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value > max) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<double> Fraction(const std::string& text) {
+  const std::optional<double> value = ReadDecimal(text);
+  if (!value || !std::isfinite(*value) || *value < 0 || *value > 1) return std::nullopt;
+  return value;
+}
+
+class Reader {
+ public:
+  explicit Reader(std::map<std::string, std::string> pairs) : pairs_(std::move(pairs)) {}
+
+  // The value of `key`, taken; nothing when it is not given.
+  std::optional<std::string> Take(const std::string& key) {
+    const auto found = pairs_.find(key);
+    if (found == pairs_.end()) return std::nullopt;
+    std::string value = std::move(found->second);
+    pairs_.erase(found);
+    return value;
+  }
+  // The first key no view took, if any.
+  std::optional<std::string> Left() const {
+    if (pairs_.empty()) return std::nullopt;
+    return pairs_.begin()->first;
+  }
+
+ private:
+  std::map<std::string, std::string> pairs_;
+};
+
+// A lab setting's key, as its control names it.
+std::string Key(Control control) {
+  return std::string(ControlKey(control));
+}
+
+std::string Unfit(const std::string& key, const std::string& value, std::string_view wanted) {
+  return "значение " + Quoted(value) + " ключа «" + key + "» не подходит: нужно " +
+         std::string(wanted) + ".";
+}
+
+ParsedScenario Exercise(Reader& pairs) {
+  ExerciseScenario scenario;
+  std::string* const fields[] = {&scenario.InputA, &scenario.OutputA, &scenario.InfoA,
+                                 &scenario.InputB, &scenario.OutputB, &scenario.InfoB};
+  const char* const keys[] = {"a.input", "a.output", "a.info", "b.input", "b.output", "b.info"};
+  for (std::size_t i = 0; i < std::size(keys); ++i) {
+    if (auto value = pairs.Take(keys[i])) {
+      if (value->size() > kMaxFieldLength) {
+        return {std::nullopt, "поле «" + std::string(keys[i]) + "» длиннее " +
+                                  std::to_string(kMaxFieldLength) + " байт."};
+      }
+      *fields[i] = std::move(*value);
+    }
+  }
+  if (auto cycle = pairs.Take("cycle")) {
+    scenario.Cycle = Whole(*cycle, kMaxScenarioCycles);
+    if (!scenario.Cycle) {
+      return {std::nullopt,
+              Unfit("cycle", *cycle, "целое от 0 до " + std::to_string(kMaxScenarioCycles))};
+    }
+  }
+  return {scenario, {}};
+}
+
+ParsedScenario Lab(Reader& pairs) {
+  LabScenario scenario;
+  LabSettings& s = scenario.Settings;
+  if (auto radix = pairs.Take(Key(Control::Radix))) {
+    const auto k = load::RadixNamed(*radix);
+    if (!k) return {std::nullopt, Unfit(Key(Control::Radix), *radix, "2, 4 или 8")};
+    s.Radix = *k;
+  }
+  if (auto stages = pairs.Take(Key(Control::Stages))) {
+    const int most = MaxStages(s.Radix);
+    const auto value = Whole(*stages, static_cast<std::uint64_t>(most));
+    if (!value || *value < kMinStages) {
+      return {std::nullopt,
+              Unfit(Key(Control::Stages), *stages,
+                    "целое от " + std::to_string(kMinStages) + " до " + std::to_string(most))};
+    }
+    s.Stages = static_cast<int>(*value);
+  }
+  if (auto fabric = pairs.Take(Key(Control::Fabric))) {
+    const auto kind = load::FabricNamed(*fabric);
+    if (!kind)
+      return {std::nullopt, Unfit(Key(Control::Fabric), *fabric, load::FabricNames("или"))};
+    s.Fabric = *kind;
+  }
+  if (auto wiring = pairs.Take(Key(Control::Wiring))) {
+    const auto kind = load::WiringNamed(*wiring);
+    if (!kind)
+      return {std::nullopt, Unfit(Key(Control::Wiring), *wiring, load::WiringNames("или"))};
+    s.Wires = *kind;
+  }
+  if (auto buffer = pairs.Take(Key(Control::Buffer))) {
+    const auto depth = load::DepthNamed(*buffer);
+    if (!depth)
+      return {std::nullopt, Unfit(Key(Control::Buffer), *buffer, "single, none или число до 64")};
+    s.Depth = *depth;
+  }
+  if (auto priority = pairs.Take(Key(Control::Priority))) {
+    const auto kind = load::PriorityNamed(*priority);
+    if (!kind)
+      return {std::nullopt, Unfit(Key(Control::Priority), *priority, "alternate или random")};
+    s.Priority = *kind;
+  }
+  if (auto load = pairs.Take(Key(Control::Load))) {
+    const auto value = Fraction(*load);
+    if (!value) return {std::nullopt, Unfit(Key(Control::Load), *load, "число от 0 до 1")};
+    s.Load = *value;
+  }
+  if (auto traffic = pairs.Take(Key(Control::Pattern))) {
+    const auto kind = load::TrafficNamed(*traffic);
+    if (!kind || Choose(s, Control::Pattern, static_cast<double>(*kind)).Pattern.Kind != *kind) {
+      return {std::nullopt,
+              Unfit(Key(Control::Pattern), *traffic, "uniform, permutation или hotspot")};
+    }
+    s.Pattern.Kind = *kind;
+  }
+  if (auto hot = pairs.Take(Key(Control::HotFraction))) {
+    const auto value = Fraction(*hot);
+    if (!value) return {std::nullopt, Unfit(Key(Control::HotFraction), *hot, "число от 0 до 1")};
+    s.Pattern.HotFraction = *value;
+  }
+  if (auto output = pairs.Take(Key(Control::HotOutput))) {
+    const std::uint64_t last = Ports(s) - 1;
+    const auto value = Whole(*output, last);
+    if (!value) {
+      return {std::nullopt,
+              Unfit(Key(Control::HotOutput), *output, "целое от 0 до " + std::to_string(last))};
+    }
+    s.Pattern.HotOutput = static_cast<std::uint32_t>(*value);
+  }
+  if (auto seed = pairs.Take(Key(Control::Seed))) {
+    const auto value = Whole(*seed, kMaxSeed);
+    if (!value) {
+      return {std::nullopt,
+              Unfit(Key(Control::Seed), *seed, "целое от 0 до " + std::to_string(kMaxSeed))};
+    }
+    s.Seed = *value;
+  }
+  if (auto permutation = pairs.Take("permutation")) {
+    ParsedPermutation parsed = ParsePermutation(*permutation, Ports(s));
+    if (!parsed.Value) return {std::nullopt, "перестановка не подходит: " + parsed.Problem};
+    scenario.Placed = std::move(parsed.Value);
+  }
+  if (auto cycle = pairs.Take("cycle")) {
+    const auto value = Whole(*cycle, kMaxScenarioCycles);
+    if (!value) {
+      return {std::nullopt,
+              Unfit("cycle", *cycle, "целое от 0 до " + std::to_string(kMaxScenarioCycles))};
+    }
+    scenario.Cycle = *value;
+  }
+  if (auto at = pairs.Take("placed.at")) {
+    const auto value = Whole(*at, scenario.Cycle);
+    if (!value || !scenario.Placed) {
+      return {std::nullopt,
+              Unfit("placed.at", *at, "целое от 0 до цикла сценария, и перестановка к нему")};
+    }
+    scenario.PlacedAt = *value;
+  }
+  return {scenario, {}};
+}
+
+ParsedScenario Study(Reader& pairs) {
+  StudyScenario scenario;
+  if (auto args = pairs.Take("args")) {
+    if (args->size() > kMaxArgumentsLength) {
+      return {std::nullopt, "аргументы длиннее " + std::to_string(kMaxArgumentsLength) + " байт."};
+    }
+    scenario.Arguments = std::move(*args);
+  }
+  return {scenario, {}};
+}
+
+}  // namespace
+
+LabScenario ScenarioOf(const LabSession& session) {
+  LabScenario scenario;
+  scenario.Settings = session.Settings();
+  scenario.Placed = session.Placed();
+  scenario.Cycle = session.Cycle();
+  return scenario;
+}
+
+ParsedScenario ParseScenario(std::string_view text) {
+  std::map<std::string, std::string> pairs;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t end = text.find_first_of("&\r\n", at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view pair = text.substr(at, end - at);
+    at = end + 1;
+    if (pair.empty()) continue;
+    const std::size_t equals = pair.find('=');
+    if (equals == std::string_view::npos) {
+      return {std::nullopt, "в " + Quoted(pair) + " нет знака «=» между ключом и значением."};
+    }
+    const auto key = PercentDecoded(pair.substr(0, equals));
+    const auto value = PercentDecoded(pair.substr(equals + 1));
+    if (!key || !value) return {std::nullopt, "испорчена кодировка в " + Quoted(pair) + "."};
+    if (!pairs.emplace(*key, *value).second) {
+      return {std::nullopt, "ключ " + Quoted(*key) + " назван дважды."};
+    }
+  }
+  Reader reader(std::move(pairs));
+  const std::optional<std::string> view = reader.Take("view");
+  if (!view) return {std::nullopt, "не сказано, что открыть: нет ключа «view»."};
+  ParsedScenario parsed;
+  if (*view == "exercise") {
+    parsed = Exercise(reader);
+  } else if (*view == "lab") {
+    parsed = Lab(reader);
+  } else if (*view == "study") {
+    parsed = Study(reader);
+  } else {
+    return {std::nullopt, Unfit("view", *view, "exercise, lab или study")};
+  }
+  if (!parsed.Value) return parsed;
+  if (const auto left = reader.Left()) {
+    return {std::nullopt, "ключ " + Quoted(*left) + " не знаком виду «" + *view + "»."};
+  }
+  return parsed;
+}
+
+std::string WriteScenario(const Scenario& scenario) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  if (const auto* e = std::get_if<ExerciseScenario>(&scenario)) {
+    pairs = {{"view", "exercise"}, {"a.input", e->InputA}, {"a.output", e->OutputA},
+             {"a.info", e->InfoA}, {"b.input", e->InputB}, {"b.output", e->OutputB},
+             {"b.info", e->InfoB}};
+    if (e->Cycle) pairs.emplace_back("cycle", std::to_string(*e->Cycle));
+  } else if (const auto* l = std::get_if<LabScenario>(&scenario)) {
+    const LabSettings& s = l->Settings;
+    pairs = {{"view", "lab"},
+             {Key(Control::Stages), std::to_string(s.Stages)},
+             {Key(Control::Buffer), load::DepthName(s.Depth)},
+             {Key(Control::Priority), std::string(load::PriorityName(s.Priority))},
+             {Key(Control::Load), ShortestDecimal(s.Load)},
+             {Key(Control::Pattern), std::string(load::TrafficName(s.Pattern.Kind))},
+             {Key(Control::HotFraction), ShortestDecimal(s.Pattern.HotFraction)},
+             {Key(Control::Seed), std::to_string(s.Seed)}};
+    // The window's network and output 0 unless said, so that the links made
+    // before any other stay.
+    if (s.Radix != 2) pairs.emplace_back(Key(Control::Radix), std::to_string(s.Radix));
+    if (s.Fabric != load::FabricKind::Banyan)
+      pairs.emplace_back(Key(Control::Fabric), load::FabricName(s.Fabric));
+    if (s.Wires != load::Wiring::Banyan)
+      pairs.emplace_back(Key(Control::Wiring), load::WiringName(s.Wires));
+    if (s.Pattern.HotOutput != 0)
+      pairs.emplace_back(Key(Control::HotOutput), std::to_string(s.Pattern.HotOutput));
+    if (l->Placed) {
+      std::string list;
+      for (const std::uint32_t destination : *l->Placed) {
+        if (!list.empty()) list += ',';
+        list += destination == kNoPacket ? "-" : std::to_string(destination);
+      }
+      pairs.emplace_back("permutation", list);
+      if (l->PlacedAt > 0) pairs.emplace_back("placed.at", std::to_string(l->PlacedAt));
+    }
+    pairs.emplace_back("cycle", std::to_string(l->Cycle));
+  } else if (const auto* st = std::get_if<StudyScenario>(&scenario)) {
+    pairs = {{"view", "study"}, {"args", st->Arguments}};
+  }
+  std::string text;
+  for (const auto& [key, value] : pairs) {
+    if (!text.empty()) text += '&';
+    text += PercentEncoded(key) + "=" + PercentEncoded(value);
+  }
+  return text;
+}
+
+}  // namespace banyan::lab

@@ -1,0 +1,365 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/fabrics/batcher_banyan.h"
+#include "core/fabrics/crossbar.h"
+#include "core/fabrics/delta_network.h"
+#include "core/lab/lab_figures.h"
+#include "core/lab/lab_texts.h"
+#include "core/pictures/network_picture.h"
+#include "model/messages.h"
+
+namespace banyan::lab {
+namespace {
+
+using draw::kBlack;
+using draw::kWhite;
+constexpr double kSmallestLabelPixels = 8;
+
+// What the picture reads of a fabric: the packets queued at each input of a
+// column's boxes, oldest first.
+struct Queue {
+  std::uint32_t Capacity = 1;
+  std::uint32_t Count = 0;
+  const load::Fifos* Fifos = nullptr;
+  std::uint32_t Slot = 0;
+  load::Cell At(std::uint32_t i) const { return Fifos->At(Slot, i); }
+};
+
+class Painter {
+ public:
+  Painter(const NetworkLayout& layout, const PacketColours& colours, std::vector<PacketSpot>* spots)
+      : layout_(layout),
+        colours_(colours),
+        spots_(spots),
+        pitch_(layout.Pitch()),
+        busyWidth_(std::clamp(pitch_ * 0.22, 2.0, 4.0)),
+        mark_(std::clamp(pitch_ * 0.45, 3.0, 14.0)) {}
+
+  draw::Picture Done() { return std::move(picture_); }
+
+  void Wire(load::Cell packet, int column, draw::Point from, draw::Point to) {
+    const draw::LineFit fit = from.Y == to.Y ? draw::LineFit::Crisp : draw::LineFit::Smooth;
+    if (packet == 0) {
+      picture_.Add(draw::Line{from, to, kBlack, 1.0, draw::Dash::Solid, fit});
+    } else {
+      picture_.Add(
+          draw::Line{from, to, Colour(packet, column), busyWidth_, draw::Dash::Solid, fit});
+    }
+  }
+
+  void Box(int column, std::uint32_t row) {
+    picture_.Add(draw::StrokeBox{layout_.Box(column, row), kBlack, 1.0, true, kWhite});
+  }
+
+  // An input's queue inside its box, from the box's left edge: one cell a
+  // packet it can hold, the head at the right, next to where it leaves;
+  // where its cells would not fit, a bar filled as far as it is full, with
+  // the head's cell at its end. Returns where the queue ends.
+  double InputQueue(const draw::Box& box, int column, std::uint32_t port, const Queue& queue,
+                    bool lost, bool waited) {
+    const double y = layout_.PortY(port);
+    double cell = mark_;
+    const double room = std::min(std::max(3 * cell, box.W * 0.45), box.W - 4);
+    // Cells as large as the marks where they fit, smaller ones down to five
+    // pixels, and a bar beyond that.
+    bool cells = queue.Capacity > 1 && queue.Capacity * (cell + 1) <= room;
+    if (queue.Capacity > 1 && !cells && room / queue.Capacity - 1 >= 5) {
+      cell = room / queue.Capacity - 1;
+      cells = true;
+    }
+    const double width = queue.Capacity == 1 ? cell
+                         : cells             ? queue.Capacity * (cell + 1) - 1
+                                             : room;
+    const draw::Box head{box.X + 1.5 + width - cell, y - cell / 2, cell, cell};
+    if (queue.Capacity == 1) {
+      if (queue.Count > 0) Packet(head, queue.At(0), column, port, 0);
+    } else if (cells) {
+      for (std::uint32_t i = 0; i < queue.Capacity; ++i) {
+        const draw::Box spot{head.X - i * (cell + 1), head.Y, cell, cell};
+        if (i < queue.Count) {
+          Packet(spot, queue.At(i), column, port, i);
+        } else {
+          picture_.Add(draw::StrokeBox{spot, kEmptySlot, 1.0, false, kWhite});
+        }
+      }
+    } else {
+      const draw::Box bar{box.X + 1.5, head.Y, room, cell};
+      const double full = room * queue.Count / queue.Capacity;
+      picture_.Add(draw::FillBox{{Right(bar) - full, bar.Y, full, bar.H}, kQueueFill});
+      picture_.Add(draw::StrokeBox{bar, kEmptySlot, 1.0, false, kWhite});
+      if (queue.Count > 0) Packet(head, queue.At(0), column, port, 0);
+    }
+    if (lost) AddLossCross(picture_, head);
+    if (waited && queue.Count > 0) AddWaitFrame(picture_, head);
+    return Right(head) + 2;
+  }
+
+  // The route the packet at the head of an input asks for, to the output of
+  // its box it wants: a conflict shows as two lines meeting.
+  void Request(double fromX, std::uint32_t fromPort, double toX, std::uint32_t toPort) {
+    picture_.Add(draw::Line{{fromX, layout_.PortY(fromPort)},
+                            {toX, layout_.PortY(toPort)},
+                            kBlack,
+                            1.0,
+                            draw::Dash::Dotted,
+                            fromPort == toPort ? draw::LineFit::Crisp : draw::LineFit::Smooth});
+  }
+
+  // A packet's crossing of a box in the last cycle, in its colour.
+  void Crossing(load::Cell packet, int column, double fromX, std::uint32_t fromPort, double toX,
+                std::uint32_t toPort) {
+    Wire(packet, column, {fromX, layout_.PortY(fromPort)}, {toX, layout_.PortY(toPort)});
+  }
+
+  // A packet's mark, where pointing at it finds it.
+  void Packet(const draw::Box& spot, load::Cell packet, int column, std::uint32_t port,
+              std::uint32_t place) {
+    picture_.Add(draw::FillBox{spot, Colour(packet, column)});
+    if (spots_ != nullptr) spots_->push_back({spot, packet, column, port, place});
+  }
+
+  void Label(const draw::Box& box, double freeFrom, int row, int stage) {
+    const draw::Font font{layout_.FontPixels(), false};
+    if (pitch_ * layout_.BoxPorts(stage) < 24) return;
+    const draw::Box area{freeFrom, box.Y, Right(box) - freeFrom - 1, box.H};
+    const std::string name = ElementLabel(row, stage - layout_.FirstElementColumn() + 1);
+    const auto characters = static_cast<double>(name.size() - 2);  // "КЭ" is 4 bytes, 2 letters
+    const double fits = std::min(font.Pixels, area.W / (0.62 * characters));
+    if (fits < kSmallestLabelPixels) return;
+    picture_.Add(draw::Text{{area.X + area.W / 2, box.Y + 2 + fits / 2},
+                            name,
+                            draw::HorizontalAnchor::Centre,
+                            draw::VerticalAnchor::Middle,
+                            draw::Font{std::floor(fits), false},
+                            kBlack,
+                            draw::TextGround::Cleared});
+  }
+
+  draw::Picture& Picture() { return picture_; }
+  draw::Color Colour(load::Cell packet, int column) const { return colours_.Of(packet, column); }
+  double Mark() const { return mark_; }
+
+ private:
+  const NetworkLayout& layout_;
+  const PacketColours& colours_;
+  std::vector<PacketSpot>* spots_;
+  double pitch_;
+  double busyWidth_;
+  double mark_;
+  draw::Picture picture_;
+};
+
+Queue QueueOf(const load::Fifos& fifos, std::uint32_t slot) {
+  return {fifos.Capacity(), fifos.Count(slot), &fifos, slot};
+}
+
+void DrawNetwork(Painter& p, const LabSession& session, const NetworkLayout& layout,
+                 const load::DeltaNetwork& network) {
+  const load::DigitWiring& wires = network.Wires();
+  const int stages = wires.Stages();
+  const auto k = static_cast<std::uint32_t>(wires.Radix());
+  const std::uint32_t ports = layout.Ports();
+  for (std::uint32_t input = 0; input < ports; ++input) {
+    const std::uint32_t port = wires.First(input);
+    p.Wire(0, 1, {layout.InputX(), layout.PortY(input)},
+           {layout.Box(1, port / k).X, layout.PortY(port)});
+  }
+  for (int stage = 1; stage <= stages; ++stage) {
+    for (std::uint32_t port = 0; port < ports; ++port) {
+      const draw::Box from = layout.Box(stage, port / k);
+      if (stage < stages) {
+        const std::uint32_t next = wires.Next(stage, port);
+        p.Wire(session.CrossedOnto(stage + 1, next), stage + 1, {Right(from), layout.PortY(port)},
+               {layout.Box(stage + 1, next / k).X, layout.PortY(next)});
+      } else {
+        p.Wire(session.CrossedOnto(stage + 1, port), stage + 1, {Right(from), layout.PortY(port)},
+               {layout.OutputX(), layout.PortY(port)});
+      }
+    }
+  }
+  for (int stage = 1; stage <= stages; ++stage) {
+    const load::Fifos& level = network.Level(stage - 1);
+    for (std::uint32_t element = 0; element < ports / k; ++element) {
+      p.Box(stage, element);
+      const draw::Box box = layout.Box(stage, element);
+      double labelFrom = box.X;
+      for (std::uint32_t port = element * k; port < (element + 1) * k; ++port) {
+        const double end = p.InputQueue(box, stage, port, QueueOf(level, port),
+                                        session.LostAt(stage, port), session.WaitedAt(stage, port));
+        labelFrom = std::max(labelFrom, end);
+        if (level.Count(port) == 0) continue;
+        const std::uint32_t digit = wires.Digit(load::Destination(level.Front(port)), stage);
+        p.Request(end, port, Right(box) - 1, element * k + digit);
+      }
+      p.Label(box, labelFrom, static_cast<int>(element) + 1, stage);
+    }
+  }
+  for (int stage = 1; stage <= stages; ++stage) {
+    AddColumnHeader(p.Picture(), layout, stage, std::string(texts::kStageWord),
+                    std::to_string(stage));
+  }
+}
+
+void DrawCrossbar(Painter& p, const LabSession& session, const NetworkLayout& layout,
+                  const load::Crossbar& crossbar) {
+  const std::uint32_t ports = layout.Ports();
+  const draw::Box box = layout.Box(1, 0);
+  const bool outputQueues = crossbar.QueuesAt() == load::Crossbar::Queues::Output;
+  for (std::uint32_t port = 0; port < ports; ++port) {
+    const double y = layout.PortY(port);
+    p.Wire(0, 1, {layout.InputX(), y}, {box.X, y});
+    p.Wire(crossbar.Output(port), 2, {Right(box), y}, {layout.OutputX(), y});
+  }
+  p.Box(1, 0);
+  const double outputsAt = Right(box) - 1;
+  double queuesEnd = box.X + 2;
+  if (!outputQueues) {
+    const load::Fifos& inputs = crossbar.InputQueues();
+    for (std::uint32_t port = 0; port < ports; ++port) {
+      queuesEnd =
+          std::max(queuesEnd, p.InputQueue(box, 1, port, QueueOf(inputs, port),
+                                           session.LostAt(1, port), session.WaitedAt(1, port)));
+    }
+    for (std::uint32_t output = 0; output < ports; ++output) {
+      const std::uint32_t from = session.CrossedFrom()[output];
+      if (from != kNoPacket) {
+        p.Crossing(crossbar.Output(output), 2, queuesEnd, from, outputsAt, output);
+      }
+    }
+    for (std::uint32_t port = 0; port < ports; ++port) {
+      if (inputs.Count(port) == 0) continue;
+      p.Request(queuesEnd, port, outputsAt, load::Destination(inputs.Front(port)));
+    }
+  } else {
+    // Each output's queue at the box's right edge, its head next to the
+    // output: as many cells as fit, and the count where more wait.
+    const double cell = p.Mark();
+    const double room = box.W * 0.6;
+    const auto fit = static_cast<std::uint32_t>(std::max(1.0, std::floor(room / (cell + 1))));
+    for (std::uint32_t output = 0; output < ports; ++output) {
+      const load::GrowingFifo& queue = crossbar.OutputQueue(output);
+      const double y = layout.PortY(output);
+      const auto shown = static_cast<std::uint32_t>(std::min<std::size_t>(queue.Count(), fit));
+      for (std::uint32_t i = 0; i < shown; ++i) {
+        const draw::Box spot{Right(box) - 1.5 - (i + 1) * (cell + 1), y - cell / 2, cell, cell};
+        p.Packet(spot, queue.At(i), 2, output, i);
+      }
+      if (queue.Count() > fit) {
+        p.Picture().Add(draw::Text{{Right(box) - 2.5 - fit * (cell + 1), y},
+                                   "+" + std::to_string(queue.Count() - fit),
+                                   draw::HorizontalAnchor::Right,
+                                   draw::VerticalAnchor::Middle,
+                                   draw::Font{std::max(7.0, cell), false},
+                                   kBlack,
+                                   draw::TextGround::None});
+      }
+    }
+  }
+  AddColumnHeader(p.Picture(), layout, 1, Fill(texts::kCrossbarHeader, {std::to_string(ports)}),
+                  "");
+}
+
+void DrawBatcherBanyan(Painter& p, const LabSession& session, const NetworkLayout& layout,
+                       const load::BatcherBanyan& fabric) {
+  const load::DigitWiring& wires = fabric.Banyan();
+  const int stages = wires.Stages();
+  const auto k = static_cast<std::uint32_t>(wires.Radix());
+  const std::uint32_t ports = layout.Ports();
+  const draw::Box sorter = layout.Box(1, 0);
+  // The last pass: the packets now at the outputs, sorted and packed onto
+  // the banyan's first inputs, and each one's way through it.
+  std::vector<load::Cell> onWire((static_cast<std::size_t>(stages) + 1) * ports, 0);
+  std::vector<load::Cell> intoStage(ports, 0);  // packed lane -> packet
+  std::vector<std::uint32_t> sortedFrom(ports, kNoPacket);
+  std::uint32_t lane = 0;
+  for (std::uint32_t output = 0; output < ports; ++output) {
+    const std::uint32_t from = session.CrossedFrom()[output];
+    if (from == kNoPacket) continue;
+    const load::Cell packet = fabric.Output(output);
+    sortedFrom[lane] = from;
+    intoStage[lane] = packet;
+    std::uint32_t port = wires.First(lane);
+    onWire[port] = packet;  // level 0: the banyan's first inputs
+    for (int stage = 1; stage <= stages; ++stage) {
+      const std::uint32_t wire = wires.Output(port, wires.Digit(output, stage));
+      port = stage < stages ? wires.Next(stage, wire) : wire;
+      onWire[static_cast<std::size_t>(stage) * ports + port] = packet;
+    }
+    ++lane;
+  }
+  for (std::uint32_t port = 0; port < ports; ++port) {
+    const double y = layout.PortY(port);
+    p.Wire(0, 1, {layout.InputX(), y}, {sorter.X, y});
+    const std::uint32_t first = wires.First(port);
+    p.Wire(intoStage[port], 2, {Right(sorter), y},
+           {layout.Box(2, first / k).X, layout.PortY(first)});
+  }
+  for (int stage = 1; stage <= stages; ++stage) {
+    for (std::uint32_t port = 0; port < ports; ++port) {
+      const draw::Box from = layout.Box(stage + 1, port / k);
+      const load::Cell packet = onWire[static_cast<std::size_t>(stage) * ports +
+                                       (stage < stages ? wires.Next(stage, port) : port)];
+      if (stage < stages) {
+        const std::uint32_t next = wires.Next(stage, port);
+        p.Wire(packet, stage + 2, {Right(from), layout.PortY(port)},
+               {layout.Box(stage + 2, next / k).X, layout.PortY(next)});
+      } else {
+        p.Wire(fabric.Output(port), stage + 2, {Right(from), layout.PortY(port)},
+               {layout.OutputX(), layout.PortY(port)});
+      }
+    }
+  }
+  p.Box(1, 0);
+  const load::Fifos& inputs = fabric.Inputs();
+  double queuesEnd = sorter.X + 2;
+  for (std::uint32_t port = 0; port < ports; ++port) {
+    queuesEnd =
+        std::max(queuesEnd, p.InputQueue(sorter, 1, port, QueueOf(inputs, port),
+                                         session.LostAt(1, port), session.WaitedAt(1, port)));
+  }
+  for (std::uint32_t r = 0; r < lane; ++r) {
+    p.Crossing(intoStage[r], 2, queuesEnd, sortedFrom[r], Right(sorter) - 1, r);
+  }
+  // Inside the banyan's elements, each packet of the pass from the input it
+  // came in at to the output its digit names.
+  for (int stage = 1; stage <= stages; ++stage) {
+    for (std::uint32_t element = 0; element < ports / k; ++element) {
+      p.Box(stage + 1, element);
+      const draw::Box box = layout.Box(stage + 1, element);
+      for (std::uint32_t in = element * k; in < (element + 1) * k; ++in) {
+        const load::Cell packet = onWire[static_cast<std::size_t>(stage - 1) * ports + in];
+        if (packet == 0) continue;
+        const std::uint32_t out = wires.Output(in, wires.Digit(load::Destination(packet), stage));
+        p.Crossing(packet, stage + 1, box.X + 1, in, Right(box) - 1, out);
+      }
+      p.Label(box, box.X, static_cast<int>(element) + 1, stage + 1);
+    }
+  }
+  AddColumnHeader(p.Picture(), layout, 1, std::string(texts::kSorterHeader), "");
+  for (int stage = 1; stage <= stages; ++stage) {
+    AddColumnHeader(p.Picture(), layout, stage + 1, std::string(texts::kStageWord),
+                    std::to_string(stage));
+  }
+}
+
+}  // namespace
+
+draw::Picture FabricPicture(const LabSession& session, const NetworkLayout& layout,
+                            const PictureOptions& options, std::vector<PacketSpot>* spots) {
+  const PacketColours colours(session, options);
+  Painter painter(layout, colours, spots);
+  const load::SwitchFabric& fabric = session.Fabric();
+  if (const auto* network = dynamic_cast<const load::DeltaNetwork*>(&fabric)) {
+    DrawNetwork(painter, session, layout, *network);
+  } else if (const auto* crossbar = dynamic_cast<const load::Crossbar*>(&fabric)) {
+    DrawCrossbar(painter, session, layout, *crossbar);
+  } else if (const auto* batcher = dynamic_cast<const load::BatcherBanyan*>(&fabric)) {
+    DrawBatcherBanyan(painter, session, layout, *batcher);
+  }
+  AddPortColumns(painter.Picture(), session, layout, colours);
+  return painter.Done();
+}
+
+}  // namespace banyan::lab

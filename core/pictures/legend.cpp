@@ -1,0 +1,76 @@
+#include "core/pictures/legend.h"
+
+#include <string>
+
+#include "core/lab/lab_texts.h"
+#include "core/pictures/network_picture.h"
+
+namespace banyan::lab {
+namespace {}  // namespace
+
+Legend LegendPicture(double fontPixels) {
+  Legend legend;
+  draw::Picture& p = legend.Picture;
+  const double row = fontPixels * 2.2;
+  const double markWidth = fontPixels * 5;
+  const double cell = fontPixels * 0.8;
+  const draw::Color colour = DestinationColor(5, 8);
+  double y = row / 2;
+  const auto text = [&](std::string_view words) {
+    p.Add(draw::Text{{markWidth + fontPixels, y},
+                     std::string(words),
+                     draw::HorizontalAnchor::Left,
+                     draw::VerticalAnchor::Middle,
+                     draw::Font{fontPixels, false},
+                     draw::kBlack,
+                     draw::TextGround::None});
+    y += row;
+  };
+  const auto line = [&](double x1, double y1, double x2, double y2, draw::Color stroke,
+                        double thickness, draw::Dash dash) {
+    p.Add(draw::Line{{x1, y1}, {x2, y2}, stroke, thickness, dash, draw::LineFit::Smooth});
+  };
+
+  line(0, y, markWidth, y, colour, 3, draw::Dash::Solid);
+  text(texts::kLegendBusyWire);
+  line(0, y, markWidth, y, draw::kBlack, 1, draw::Dash::Solid);
+  text(texts::kLegendFreeWire);
+  for (int i = 0; i < 3; ++i) {
+    const draw::Box spot{markWidth - (i + 1) * (cell + 1), y - cell / 2, cell, cell};
+    p.Add(draw::FillBox{spot, DestinationColor(static_cast<std::uint32_t>(2 * i + 1), 8)});
+  }
+  text(texts::kLegendPacket);
+  const draw::Box waiting{markWidth - cell, y - cell / 2, cell, cell};
+  p.Add(draw::FillBox{waiting, colour});
+  AddWaitFrame(p, waiting);
+  text(texts::kLegendWaiting);
+  p.Add(draw::StrokeBox{
+      {markWidth - cell, y - cell / 2, cell, cell}, kEmptySlot, 1, false, draw::kWhite});
+  text(texts::kLegendFreeSlot);
+  p.Add(draw::FillBox{{markWidth * 0.4, y - cell / 2, markWidth * 0.6, cell}, kQueueFill});
+  p.Add(draw::StrokeBox{{0, y - cell / 2, markWidth, cell}, kEmptySlot, 1, false, draw::kWhite});
+  text(texts::kLegendBar);
+  line(0, y - cell, markWidth, y + cell, draw::kBlack, 1, draw::Dash::Dotted);
+  line(0, y + cell, markWidth, y - cell, draw::kBlack, 1, draw::Dash::Dotted);
+  text(texts::kLegendSetting);
+  line(0, y - cell, markWidth, y, draw::kBlack, 1, draw::Dash::Dotted);
+  line(0, y + cell, markWidth, y, draw::kBlack, 1, draw::Dash::Dotted);
+  text(texts::kLegendRequest);
+  const draw::Box lost{markWidth / 2 - cell / 2, y - cell / 2, cell, cell};
+  p.Add(draw::FillBox{lost, colour});
+  AddLossCross(p, lost);
+  text(texts::kLegendLost);
+  p.Add(draw::FillBox{{0, y - cell / 2, cell, cell}, colour});
+  p.Add(draw::Text{{cell + 3, y},
+                   "101: 17",
+                   draw::HorizontalAnchor::Left,
+                   draw::VerticalAnchor::Middle,
+                   draw::Font{fontPixels, false},
+                   draw::kBlack,
+                   draw::TextGround::None});
+  text(texts::kLegendOutput);
+  legend.Height = y - row / 2;
+  return legend;
+}
+
+}  // namespace banyan::lab

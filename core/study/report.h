@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/study/load_study.h"
+
+namespace banyan::loadtool {
+
+// One configuration's settings and what each of its load points gave.
+struct StudyResults {
+  load::StudySettings Settings;
+  std::vector<load::LoadPointResult> Points;
+};
+
+// What a configuration is, in a line: "8x8 banyan network, buffer single, ...".
+std::string DescribeNetwork(const load::StudySettings& settings);
+std::string TrafficName(const load::Traffic& traffic);
+// settled, not-settled or unbounded, as the CSV writes it.
+std::string StateName(load::Steadiness state);
+
+// A table for people: for each configuration a heading and one row per
+// offered load, with the reference figures; a delay that has not settled is
+// marked, and explained under its table.
+std::string FormatTable(const std::vector<StudyResults>& studies);
+// One row per configuration and offered load: the measured columns first,
+// then the reference figures, the configuration, the warm-up and whether the
+// delays settled, and the occupancy of each stage (empty past a network's
+// last stage).
+std::string FormatCsv(const std::vector<StudyResults>& studies);
+// One warning line for each configuration whose delays did not settle, or
+// nothing.
+std::string UnsettledWarnings(const std::vector<StudyResults>& studies);
+
+// Writes the whole file beside its place and renames it there, so that a
+// reader never sees a part of it and a failure leaves nothing behind.
+bool WriteFileWhole(const std::string& path, const std::string& content, std::string& error);
+// Whether a file can be made where `path` points, tried before a long run:
+// its folder takes a new file, and `path` is not a folder.
+bool CanWrite(const std::string& path, std::string& error);
+// A name beside `path` for writing it whole; the caller renames or removes it.
+std::string TemporaryBeside(const std::string& path);
+
+}  // namespace banyan::loadtool

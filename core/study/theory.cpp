@@ -1,0 +1,175 @@
+#include "core/study/theory.h"
+
+#include "core/fabrics/fabric_table.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace banyan::load {
+namespace {
+
+StudySettings Network(FabricKind fabric, int stages, int radix, int depth, std::uint64_t cycles,
+                      std::uint64_t warmup) {
+  StudySettings settings;
+  settings.Fabric = fabric;
+  settings.Stages = stages;
+  settings.Radix = radix;
+  settings.Depth = depth;
+  settings.Cycles = cycles;
+  settings.Warmup = warmup;
+  settings.ExtendWarmup = true;
+  settings.MaxWarmup = kDefaultMaxWarmup;
+  settings.Simulator = Engine::Fast;  // where it applies
+  return settings;
+}
+
+std::string Fixed(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", value);
+  return text;
+}
+
+}  // namespace
+
+std::vector<TheoryRow> TheoryRows(std::uint64_t cycles, std::uint64_t warmup) {
+  std::vector<TheoryRow> rows;
+  const std::string patel = "Patel 1981, unbuffered delta networks";
+  const std::string khm = "Karol, Hluchyj, Morgan 1987";
+  for (const auto& [stages, radix] :
+       std::vector<std::pair<int, int>>{{3, 2}, {10, 2}, {3, 4}, {3, 8}}) {
+    const std::string k = std::to_string(radix);
+    const auto ports = static_cast<long>(std::lround(std::pow(radix, stages)));
+    std::string result = "unbuffered banyan of ";
+    result += k;
+    result += "x";
+    result += k;
+    result += " elements, " + std::to_string(ports) + " ports, full load";
+    rows.push_back(
+        {result, patel,
+         "q_s = 1 - (1 - q_{s-1}/k)^k, q_0 = 1: " + Fixed(PatelThroughput(stages, 1.0, radix)),
+         Network(FabricKind::Banyan, stages, radix, 0, cycles, warmup), 1.0,
+         TheoryRow::Figure::Throughput, PatelThroughput(stages, 1.0, radix)});
+  }
+  // Which fixed permutations a wiring passes is a matter of routing: two
+  // paths meet in a stage where the digits already routed by of their
+  // destinations and the digits not yet used of their inputs agree. The
+  // identity passes only the omega network; reversing the digits passes the
+  // banyan and the baseline network. Each wiring shows one verdict of each
+  // kind, so that a wiring built wrongly, or two swapped, fails a row.
+  for (const Wiring wiring : {Wiring::Banyan, Wiring::Omega, Wiring::Baseline, Wiring::Butterfly}) {
+    const std::string name(WiringName(wiring));
+    for (const TrafficKind permutation : {TrafficKind::Identity, TrafficKind::Reversal}) {
+      const bool identity = permutation == TrafficKind::Identity;
+      const bool passes = identity ? wiring == Wiring::Omega
+                                   : wiring == Wiring::Banyan || wiring == Wiring::Baseline;
+      TheoryRow row{std::string(identity ? "the identity" : "digit reversal") +
+                        (passes ? " passes the " : " blocks the ") + name +
+                        " network, unbuffered, 64 ports, full load",
+                    identity && wiring == Wiring::Omega ? "Lawrie 1975, omega networks"
+                                                        : "a routing argument",
+                    passes ? "passes: 1" : "blocks: 0",
+                    Network(FabricKind::Banyan, 6, 2, 0, cycles, warmup),
+                    1.0,
+                    TheoryRow::Figure::Passes,
+                    passes ? 1.0 : 0.0};
+      row.Settings.Wires = wiring;
+      row.Settings.Pattern = {permutation, 0.0};
+      rows.push_back(row);
+    }
+  }
+  rows.push_back({"unbuffered crossbar, 64 ports, full load", "the crossbar's own arithmetic",
+                  "1 - (1 - 1/N)^N: " + Fixed(CrossbarThroughput(6, 1.0)),
+                  Network(FabricKind::Crossbar, 6, 2, 0, cycles, warmup), 1.0,
+                  TheoryRow::Figure::Throughput, CrossbarThroughput(6, 1.0)});
+  // Head-of-line blocking: the saturation throughput of input queues, with
+  // the askers of an output chosen among at random (Table I of the paper).
+  for (const auto& [stages, figure] :
+       std::vector<std::pair<int, double>>{{2, 0.6553}, {3, 0.6184}, {12, 2.0 - std::sqrt(2.0)}}) {
+    const std::string ports = std::to_string(1 << stages);
+    TheoryRow row{"input-queued crossbar saturates, " + ports + " ports",
+                  khm + (stages == 12 ? ", N to infinity" : ", Table I"),
+                  stages == 12 ? "2 - sqrt 2: " + Fixed(figure) : Fixed(figure),
+                  Network(FabricKind::CrossbarInput, stages, 2, 1, cycles, warmup),
+                  1.0,
+                  TheoryRow::Figure::Throughput,
+                  figure};
+    row.Settings.Priority = Contention::Random;
+    rows.push_back(row);
+  }
+  {
+    // A fraction F of every input's packets to one output: that output
+    // carries a packet a cycle at most, so no fabric carries more than
+    // 1 / (1 + F (N - 1)) per input; input queues at full load reach it.
+    const double hot = 0.25;
+    const double ports = 16;
+    const double bound = 1 / (1 + hot * (ports - 1));
+    TheoryRow row{"a hot spot saturates the input-queued crossbar, 16 ports, F = 0.25",
+                  "Pfister and Norton 1985, hot spots",
+                  "1 / (1 + F(N-1)): " + Fixed(bound),
+                  Network(FabricKind::CrossbarInput, 4, 2, 64, cycles, warmup),
+                  1.0,
+                  TheoryRow::Figure::Throughput,
+                  bound};
+    row.Settings.Priority = Contention::Random;
+    row.Settings.Pattern = {TrafficKind::Hotspot, hot};
+    rows.push_back(row);
+  }
+  {
+    const double n = 16;
+    const double p = 0.8;
+    const double wait = (n - 1) / n * p / (2 * (1 - p));
+    rows.push_back({"output-queued crossbar: mean wait, 16 ports at 0.8", khm,
+                    "W = (N-1)/N * p / (2(1-p)): " + Fixed(wait),
+                    Network(FabricKind::CrossbarOutput, 4, 2, 0, cycles, warmup), p,
+                    TheoryRow::Figure::MeanWait, wait});
+  }
+  {
+    TheoryRow row{"the banyan behind the Batcher sorter meets no conflict, 64 ports, full load",
+                  "Batcher 1968; Huang and Knauer 1984, Starlite",
+                  "conflicts: 0",
+                  Network(FabricKind::BatcherBanyan, 6, 2, 1, cycles, warmup),
+                  1.0,
+                  TheoryRow::Figure::Conflicts,
+                  0.0};
+    rows.push_back(row);
+  }
+  {
+    // Jenq's two-state Markov model takes each buffer's state as independent
+    // of the others', a simplification later work found optimistic; here the
+    // states are what the network makes them. His "about 45 percent per input
+    // link" is shown beside the measurement, not held to it.
+    TheoryRow row{"single-buffered banyan of 2x2 elements saturates, 1024 ports",
+                  "Jenq 1983, single-buffered banyan (another model)",
+                  "about 0.45",
+                  Network(FabricKind::Banyan, 10, 2, 1, cycles, warmup),
+                  1.0,
+                  TheoryRow::Figure::Throughput,
+                  0.45};
+    row.Settings.Priority = Contention::Random;
+    row.Checked = false;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TheoryMeasurement MeasureRow(const TheoryRow& row, unsigned threads) {
+  const LoadPointResult r = RunStudy(row.Settings, {row.Load}, threads).front();
+  switch (row.Measured) {
+    case TheoryRow::Figure::MeanWait:
+      return {r.DelayMean - (TransitStages(row.Settings) + 1), r.DelayCi95};
+    case TheoryRow::Figure::Passes:
+      return {r.Total.Dropped == 0 && r.Total.Refused == 0 && r.Total.ReadOut > 0 ? 1.0 : 0.0, 0.0};
+    case TheoryRow::Figure::Conflicts:
+      return {static_cast<double>(r.Total.ForbiddenConflicts), 0.0};
+    case TheoryRow::Figure::Throughput:
+      break;
+  }
+  return {r.Throughput, r.ThroughputCi95};
+}
+
+bool LiesWithin(const TheoryRow& row, const TheoryMeasurement& measured, double halfWidths) {
+  // A figure met exactly (a permutation passing in full) has no spread at all.
+  return std::abs(measured.Value - row.Expected) <= halfWidths * measured.HalfWidth + 1e-12;
+}
+
+}  // namespace banyan::load

@@ -1,0 +1,664 @@
+#include "lab_window/lab_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "core/lab/cycle_log.h"
+#include "core/lab/lab_figures.h"
+#include "core/lab/lab_flows.h"
+#include "core/lab/lab_options.h"
+#include "core/lab/lab_texts.h"
+#include "core/lab/lectures.h"
+#include "core/pictures/network_picture.h"
+#include "lab_window/help_dialog.h"
+#include "lab_window/histogram_view.h"
+#include "lab_window/network_view.h"
+#include "lab_window/picture_file.h"
+#include "lab_window/speed_slider.h"
+#include "lab_window/throughput_chart.h"
+#include "qt/push_button.h"
+#include "qt/qt_text.h"
+
+namespace banyan::lab {
+namespace {
+
+using ui::ToQString;
+
+// A column as wide as its content, and never more than a third of the
+// screen, where the picture needs the rest.
+void FitColumn(QScrollArea* area) {
+  int width = area->widget()->minimumSizeHint().width() +
+              area->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  if (const QScreen* screen = area->screen()) {
+    width = std::min(width, std::max(300, screen->availableSize().width() / 3));
+  }
+  area->setMinimumWidth(width);
+}
+
+// A column that scrolls when the screen is too low for it, so that nothing
+// is ever out of reach on a small screen; it takes no focus of its own.
+QScrollArea* ScrollingColumn(QVBoxLayout* column, QWidget* parent) {
+  auto* content = new QWidget;
+  content->setLayout(column);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* area = new QScrollArea(parent);
+  area->setWidget(content);
+  area->setWidgetResizable(true);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  area->setFocusPolicy(Qt::NoFocus);
+  FitColumn(area);
+  return area;
+}
+
+// A picture is a PNG unless its name asks for an SVG.
+QString PicturePath(const QString& path) {
+  return path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive) ||
+                 path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)
+             ? path
+             : path + QStringLiteral(".png");
+}
+
+QString ToQString(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+}  // namespace
+
+LabWindow::LabWindow(QWidget* parent) : QWidget(parent), session_(chosen_) {
+  setObjectName(QStringLiteral("LabWindow"));
+  designedFont_ = font();
+  setWindowTitle(ToQString(texts::kTitle));
+  view_ = new NetworkView(session_, this);
+  view_->setObjectName(QStringLiteral("NetworkView"));
+  view_->setAccessibleName(ToQString(texts::kViewName));
+  view_->setAccessibleDescription(ToQString(texts::kViewDescription));
+
+  auto* left = new QVBoxLayout;
+  left->addWidget(MakeSettings());
+  left->addWidget(MakeFilling());
+  auto* logLabel = new QLabel(ToQString(texts::kLogLabel), this);
+  log_ = new QPlainTextEdit(this);
+  log_->setObjectName(QStringLiteral("Log"));
+  log_->setReadOnly(true);
+  log_->setMaximumBlockCount(2000);
+  log_->setTabChangesFocus(true);
+  log_->setAccessibleName(ToQString(texts::kLogName));
+  log_->setAccessibleDescription(ToQString(texts::kLogDescription));
+  logLabel->setBuddy(log_);
+  left->addWidget(logLabel);
+  left->addWidget(log_, 1);
+  auto* right = new QVBoxLayout;
+  right->addWidget(MakeFigures());
+  right->addWidget(MakeControls());
+  chart_ = new ThroughputChart(session_, this);
+  chart_->setObjectName(QStringLiteral("Chart"));
+  // Tall enough for its ticks to be read: on a low screen the column scrolls.
+  chart_->setMinimumHeight(200);
+  histogram_ = new HistogramView(session_, this);
+  histogram_->setObjectName(QStringLiteral("Histogram"));
+  auto* charts = new QTabWidget(this);
+  charts->setObjectName(QStringLiteral("Charts"));
+  charts->addTab(chart_, ToQString(texts::kChartTab));
+  charts->addTab(histogram_, ToQString(texts::kHistogramTab));
+  right->addWidget(charts, 1);
+  auto* layout = new QHBoxLayout(this);
+  layout->setMenuBar(MakeMenus());
+  layout->addWidget(ScrollingColumn(left, this));
+  layout->addWidget(view_, 1);
+  layout->addWidget(ScrollingColumn(right, this));
+  // A control that takes the focus in a column too low for the screen is
+  // scrolled into sight.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* /*old*/, QWidget* now) {
+    if (now == nullptr) return;
+    for (QScrollArea* area : findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (area->widget()->isAncestorOf(now)) area->ensureWidgetVisible(now);
+    }
+  });
+
+  timer_.setInterval(16);
+  connect(&timer_, &QTimer::timeout, this, &LabWindow::Tick);
+  ConnectSettings();
+  // The designed size, or the screen's where it is smaller.
+  QSize size(1280, 720);
+  if (const QScreen* screen = this->screen()) size = size.boundedTo(screen->availableSize());
+  resize(size);
+  stages_->setFocus();
+  LogState();
+  ShowFigures();
+}
+
+QMenuBar* LabWindow::MakeMenus() {
+  auto* bar = new QMenuBar(this);
+  QMenu* file = bar->addMenu(ToQString(texts::kMenuFile));
+  const auto add = [this](QMenu* menu, std::string_view text, const QKeySequence& keys, auto slot) {
+    QAction* action = menu->addAction(ToQString(text));
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+  };
+  add(file, texts::kOpenScenario, QKeySequence::Open, [this] {
+    const QString path =
+        QFileDialog::getOpenFileName(this, QString(), QString(), ToQString(texts::kScenarioFiles));
+    if (path.isEmpty()) return;
+    QString error;
+    if (!OpenScenarioFile(path, error)) {
+      Say(ToQString(Fill(texts::kNotOpened, {path.toStdString(), error.toStdString()})));
+    }
+  });
+  add(file, texts::kSaveScenario, QKeySequence::Save, [this] {
+    SaveAs(QStringLiteral("scenario.txt"), ToQString(texts::kScenarioFiles),
+           &LabWindow::SaveScenario);
+  });
+  file->addSeparator();
+  add(file, texts::kSavePicture, QKeySequence(), [this] {
+    SaveAs(QStringLiteral("network.png"), ToQString(texts::kPictureFiles), &LabWindow::SavePicture);
+  });
+  add(file, texts::kSaveChart, QKeySequence(), [this] {
+    SaveAs(QStringLiteral("throughput.png"), ToQString(texts::kPictureFiles),
+           &LabWindow::SaveChart);
+  });
+  add(file, texts::kSaveFigures, QKeySequence(), [this] {
+    SaveAs(QStringLiteral("figures.csv"), ToQString(texts::kTableFiles), &LabWindow::SaveFigures);
+  });
+  add(file, texts::kSaveHistory, QKeySequence(), [this] {
+    SaveAs(QStringLiteral("throughput.csv"), ToQString(texts::kTableFiles),
+           &LabWindow::SaveHistory);
+  });
+  add(file, texts::kSaveLog, QKeySequence(), [this] {
+    SaveAs(QStringLiteral("log.txt"), ToQString(texts::kTextFiles), &LabWindow::SaveLog);
+  });
+  file->addSeparator();
+  QAction* quit = add(file, texts::kQuit, QKeySequence::Quit, [this] { close(); });
+  quit->setShortcutContext(Qt::ApplicationShortcut);
+  QMenu* lectures = bar->addMenu(ToQString(texts::kMenuLectures));
+  for (std::size_t i = 0; i < std::size(kLectures); ++i) {
+    // Numbered, the number its key.
+    const QString title =
+        QStringLiteral("&%1 ").arg(i + 1) + ToQString(kLectures[i].Title).replace('&', "&&");
+    connect(lectures->addAction(title), &QAction::triggered, this, [this, i] { OpenLecture(i); });
+  }
+  QMenu* view = bar->addMenu(ToQString(texts::kMenuView));
+  QAction* digits = view->addAction(ToQString(texts::kColourByDigit));
+  digits->setCheckable(true);
+  connect(digits, &QAction::toggled, this, [this](bool on) {
+    view_->SetColouring(on ? Colouring::NextDigit : Colouring::Destination);
+  });
+  view->addSeparator();
+  add(view, texts::kZoomIn, QKeySequence::ZoomIn, [this] { Zoom(zoom_ + 0.25); });
+  add(view, texts::kZoomOut, QKeySequence::ZoomOut, [this] { Zoom(zoom_ - 0.25); });
+  add(view, texts::kZoomReset, QKeySequence(Qt::CTRL | Qt::Key_0), [this] { Zoom(1); });
+  QMenu* help = bar->addMenu(ToQString(texts::kMenuHelp));
+  add(help, texts::kHelpItem, QKeySequence::HelpContents, [this] {
+    HelpDialog dialog(this);
+    dialog.exec();
+  });
+  return bar;
+}
+
+void LabWindow::Zoom(double factor) {
+  zoom_ = std::clamp(factor, 1.0, 2.5);
+  QFont font = designedFont_;
+  if (font.pointSizeF() > 0) {
+    font.setPointSizeF(designedFont_.pointSizeF() * zoom_);
+  } else {
+    font.setPixelSize(static_cast<int>(std::lround(designedFont_.pixelSize() * zoom_)));
+  }
+  setFont(font);
+  // The columns widen with their text, as far as the screen lets them.
+  for (QScrollArea* area : findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly)) {
+    FitColumn(area);
+  }
+  view_->SetTextScale(zoom_);
+  chart_->SetTextScale(zoom_);
+}
+
+void LabWindow::SaveAs(const QString& suggested, const QString& filter,
+                       bool (LabWindow::*save)(const QString&, QString&) const) {
+  QString path = QFileDialog::getSaveFileName(this, QString(), suggested, filter);
+  if (path.isEmpty()) return;
+  QString error;
+  if ((this->*save)(path, error)) {
+    Say(ToQString(Fill(texts::kSaved, {path.toStdString()})));
+  } else {
+    Say(ToQString(Fill(texts::kNotSaved, {path.toStdString(), error.toStdString()})));
+  }
+}
+
+bool LabWindow::SaveChart(const QString& path, QString& error) const {
+  // The chart as it is laid out, which it is when it was ever shown.
+  const QSize size = chart_->width() > 100 ? chart_->size() : QSize(800, 500);
+  return WritePaintingFile(size, PicturePath(path), error, [this, size](QPainter& painter) {
+    chart_->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), chart_->viewport()->rect());
+  });
+}
+
+bool LabWindow::SaveScenario(const QString& path, QString& error) const {
+  return WriteTextFile(path, WriteScenario(ScenarioOf(session_)) + "\n", error);
+}
+
+bool LabWindow::SaveFigures(const QString& path, QString& error) const {
+  return WriteTextFile(path, FiguresCsv(session_), error);
+}
+
+bool LabWindow::SaveHistory(const QString& path, QString& error) const {
+  return WriteTextFile(path, HistoryCsv(session_), error);
+}
+
+bool LabWindow::SaveLog(const QString& path, QString& error) const {
+  return WriteTextFile(path, log_->toPlainText().toStdString() + "\n", error);
+}
+
+bool LabWindow::OpenScenarioFile(const QString& path, QString& error) {
+  std::string why;
+  const std::optional<std::string> text = ReadScenarioFile(path.toStdString(), why);
+  if (!text) {
+    error = ToQString(texts::kFileUnreadable);
+    return false;
+  }
+  const ParsedScenario parsed = ParseScenario(*text);
+  const auto* lab = parsed.Value ? std::get_if<LabScenario>(&*parsed.Value) : nullptr;
+  if (lab == nullptr) {
+    error = parsed.Value ? ToQString(texts::kNotLabScenario) : ToQString(parsed.Problem);
+    return false;
+  }
+  Open(*lab);
+  if (!lab->Placed) Say(ToQString(Fill(texts::kOpened, {path.toStdString()})));
+  return true;
+}
+
+void LabWindow::OpenLecture(std::size_t index) {
+  const ParsedScenario parsed = ParseScenario(kLectures[index].Scenario);
+  if (!parsed.Value) return;  // every lecture opens: a test holds them to it
+  Open(std::get<LabScenario>(*parsed.Value));
+  if (!std::get<LabScenario>(*parsed.Value).Placed) Say(ToQString(kLectures[index].Title));
+}
+
+QWidget* LabWindow::MakeSettings() {
+  auto* box = new QGroupBox(ToQString(texts::kNetworkBox), this);
+  auto* form = new QFormLayout(box);
+  // Each control as the lab's table lists it: its items, and later what it
+  // shows for the settings chosen. The object names are for tests and
+  // style sheets.
+  static constexpr const char* kObjectNames[] = {"Fabric",      "Radix",     "Wiring", "Stages",
+                                                 "Buffer",      "Priority",  "Load",   "Pattern",
+                                                 "HotFraction", "HotOutput", "Seed"};
+  static_assert(std::size(kObjectNames) == std::size(kControls));
+  for (const Control control : kControls) {
+    const ControlShape shape = ShapeOf(control);
+    QWidget* widget = nullptr;
+    if (IsList(control)) {
+      widget = new QComboBox(box);
+    } else if (shape.Decimals > 0) {
+      auto* number = new QDoubleSpinBox(box);
+      number->setSingleStep(shape.Step);
+      number->setDecimals(shape.Decimals);
+      widget = number;
+    } else {
+      widget = new QSpinBox(box);
+    }
+    widget->setObjectName(QString::fromLatin1(kObjectNames[static_cast<std::size_t>(control)]));
+    widget->setAccessibleName(ToQString(shape.Name));
+    if (!shape.Description.empty()) widget->setAccessibleDescription(ToQString(shape.Description));
+    form->addRow(ToQString(shape.Label), widget);
+    controls_[static_cast<std::size_t>(control)] = widget;
+  }
+  stages_ = qobject_cast<QSpinBox*>(Widget(Control::Stages));
+  ShowControls();
+  return box;
+}
+
+QWidget* LabWindow::Widget(Control control) const {
+  return controls_[static_cast<std::size_t>(control)];
+}
+
+// Every control as the table shows the settings chosen: its items, whether
+// it applies, its value and range. Signals are held, as the settings are
+// the controls' source here, not their result.
+void LabWindow::ShowControls() {
+  for (const Control control : kControls) {
+    QWidget* widget = Widget(control);
+    const QSignalBlocker blocker(widget);
+    const ControlView view = ViewOf(control, chosen_);
+    widget->setEnabled(view.Enabled);
+    if (auto* list = qobject_cast<QComboBox*>(widget)) {
+      // A list that does not apply holds the one item that says so, for
+      // the eye and the screen reader alike.
+      const std::vector<ControlItem> items =
+          view.Applies ? ItemsOf(control, chosen_)
+                       : std::vector<ControlItem>{{-1, std::string(texts::kNotApplicable)}};
+      bool same = list->count() == static_cast<int>(items.size());
+      for (std::size_t i = 0; same && i < items.size(); ++i) {
+        same = list->itemData(static_cast<int>(i)).toInt() == items[i].Value;
+      }
+      if (!same) {
+        list->clear();
+        for (const ControlItem& item : items) list->addItem(ToQString(item.Label), item.Value);
+      }
+      list->setCurrentIndex(view.Applies ? list->findData(static_cast<int>(view.Value)) : 0);
+    } else if (auto* number = qobject_cast<QDoubleSpinBox*>(widget)) {
+      number->setRange(view.Minimum, view.Maximum);
+      number->setValue(view.Value);
+    } else if (auto* whole = qobject_cast<QSpinBox*>(widget)) {
+      whole->setRange(static_cast<int>(view.Minimum), static_cast<int>(view.Maximum));
+      whole->setValue(static_cast<int>(view.Value));
+    }
+  }
+}
+
+QWidget* LabWindow::MakeFilling() {
+  auto* box = new QGroupBox(ToQString(texts::kPermutationBox), this);
+  auto* column = new QVBoxLayout(box);
+  permutations_ = new QComboBox(box);
+  permutations_->setObjectName(QStringLiteral("Permutations"));
+  permutations_->addItems({ToQString(texts::kIdentity), ToQString(texts::kBitReversal),
+                           ToQString(texts::kPerfectShuffle),
+                           ToQString(texts::kRandomPermutation)});
+  permutations_->setAccessibleName(ToQString(texts::kPermutationsName));
+  auto* placeChosen = new ui::PushButton(ToQString(texts::kPlaceChosen), box);
+  placeChosen->setObjectName(QStringLiteral("PlaceChosen"));
+  placeChosen->setAccessibleDescription(ToQString(texts::kPlaceChosenDescription));
+  typed_ = new QLineEdit(box);
+  typed_->setObjectName(QStringLiteral("Typed"));
+  typed_->setPlaceholderText(QStringLiteral("3 7 0 1 2 4 5 6"));
+  typed_->setAccessibleName(ToQString(texts::kTypedName));
+  typed_->setAccessibleDescription(ToQString(texts::kTypedDescription));
+  auto* placeTyped = new ui::PushButton(ToQString(texts::kPlaceTyped), box);
+  placeTyped->setObjectName(QStringLiteral("PlaceTyped"));
+  auto* chosenRow = new QHBoxLayout;
+  auto* chosenLabel = new QLabel(ToQString(texts::kPermutationsLabel), box);
+  chosenLabel->setBuddy(permutations_);
+  chosenRow->addWidget(chosenLabel);
+  chosenRow->addWidget(permutations_, 1);
+  chosenRow->addWidget(placeChosen);
+  column->addLayout(chosenRow);
+  auto* typedLabel = new QLabel(ToQString(texts::kTypedLabel), box);
+  typedLabel->setBuddy(typed_);
+  column->addWidget(typedLabel);
+  column->addWidget(typed_);
+  column->addWidget(placeTyped);
+  message_ = new MessageLine(box);
+  message_->setObjectName(QStringLiteral("Message"));
+  message_->setMinimumWidth(200);
+  // Room from the start for the longest verdict: a blocking permutation of
+  // the largest network, its first conflict named, not every packet placed,
+  // the traffic turned off.
+  message_->ReserveFor(
+      ToQString(PlacementMessage(Conflict{kMaxStages, (1U << (kMaxStages - 1)) - 1,
+                                          (1U << kMaxStages) - 2, (1U << kMaxStages) - 1, 1},
+                                 (1U << kMaxStages) - 1, 1U << kMaxStages, true)));
+  message_->setAccessibleName(ToQString(texts::kMessageName));
+  column->addWidget(message_);
+  connect(placeChosen, &QPushButton::clicked, this, &LabWindow::PlaceChosenPermutation);
+  connect(placeTyped, &QPushButton::clicked, this, &LabWindow::PlaceTypedPermutation);
+  connect(typed_, &QLineEdit::returnPressed, this, &LabWindow::PlaceTypedPermutation);
+  return box;
+}
+
+QWidget* LabWindow::MakeControls() {
+  auto* box = new QGroupBox(ToQString(texts::kControlsBox), this);
+  auto* column = new QVBoxLayout(box);
+  step_ = new ui::PushButton(ToQString(texts::kStep), box);
+  step_->setObjectName(QStringLiteral("Step"));
+  step_->setAccessibleDescription(ToQString(texts::kStepDescription));
+  run_ = new ui::PushButton(ToQString(texts::kRun), box);
+  run_->setObjectName(QStringLiteral("Run"));
+  reset_ = new ui::PushButton(ToQString(texts::kReset), box);
+  reset_->setObjectName(QStringLiteral("Reset"));
+  reset_->setAccessibleDescription(ToQString(texts::kResetDescription));
+  speed_ = new SpeedSlider(box);
+  speed_->setObjectName(QStringLiteral("Speed"));
+  speed_->setValue(3);
+  speed_->setAccessibleName(ToQString(texts::kSpeedName));
+  speed_->setToolTip(ToQString(texts::kSpeedToolTip));
+  speedText_ = new QLabel(box);
+  auto* speedLabel = new QLabel(ToQString(texts::kSpeedLabel), box);
+  speedLabel->setBuddy(speed_);
+  column->addWidget(step_);
+  column->addWidget(run_);
+  column->addWidget(reset_);
+  column->addWidget(speedLabel);
+  column->addWidget(speed_);
+  column->addWidget(speedText_);
+  connect(step_, &QPushButton::clicked, this, &LabWindow::Step);
+  connect(run_, &QPushButton::clicked, this, &LabWindow::RunOrPause);
+  connect(reset_, &QPushButton::clicked, this, &LabWindow::Reset);
+  const auto shortcut = [this](const QKeySequence& keys, void (LabWindow::*slot)()) {
+    auto* s = new QShortcut(keys, this);
+    connect(s, &QShortcut::activated, this, slot);
+  };
+  shortcut(Qt::Key_F6, &LabWindow::Step);
+  shortcut(Qt::Key_F5, &LabWindow::RunOrPause);
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), &LabWindow::Reset);
+  // Faster and slower from anywhere, as a lecturer at the keyboard wants.
+  auto* faster = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up), this);
+  connect(faster, &QShortcut::activated, this, [this] { speed_->setValue(speed_->value() + 1); });
+  auto* slower = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down), this);
+  connect(slower, &QShortcut::activated, this, [this] { speed_->setValue(speed_->value() - 1); });
+  const auto showSpeed = [this] {
+    const int speed = CyclesPerSecond();
+    speedText_->setText(ToQString(SpeedText(speed)));
+    speed_->setAccessibleDescription(speedText_->text());
+    if (log_ != nullptr) UpdateRecording(false);
+  };
+  connect(speed_, &QSlider::valueChanged, this, showSpeed);
+  showSpeed();
+  return box;
+}
+
+QWidget* LabWindow::MakeFigures() {
+  auto* box = new QGroupBox(ToQString(texts::kFiguresBox), this);
+  auto* column = new QVBoxLayout(box);
+  figures_ = new QLabel(box);
+  figures_->setObjectName(QStringLiteral("Figures"));
+  figures_->setTextFormat(Qt::PlainText);
+  figures_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  figures_->setFocusPolicy(Qt::TabFocus);
+  figures_->setAccessibleDescription(ToQString(texts::kFiguresDescription));
+  figures_->setMinimumWidth(250);
+  column->addWidget(figures_);
+  return box;
+}
+
+void LabWindow::ConnectSettings() {
+  for (const Control control : kControls) {
+    QWidget* widget = Widget(control);
+    const auto chosen = [this, control](double value) { SettingsChanged(control, value); };
+    if (auto* list = qobject_cast<QComboBox*>(widget)) {
+      connect(list, &QComboBox::currentIndexChanged, this, [list, chosen](int index) {
+        const int value = list->itemData(index).toInt();
+        if (index >= 0 && value >= 0) chosen(value);
+      });
+    } else if (auto* number = qobject_cast<QDoubleSpinBox*>(widget)) {
+      connect(number, &QDoubleSpinBox::valueChanged, this, chosen);
+    } else if (auto* whole = qobject_cast<QSpinBox*>(widget)) {
+      connect(whole, &QSpinBox::valueChanged, this, chosen);
+    }
+  }
+}
+
+int LabWindow::CyclesPerSecond() const {
+  return speed_->CyclesPerSecond();
+}
+
+void LabWindow::SettingsChanged(Control control, double value) {
+  chosen_ = Choose(chosen_, control, value);
+  ShowControls();
+  session_.Change(chosen_);
+  LogState();
+  SayUntilItRuns(ToQString(texts::kSettingsChanged));
+  ShowFigures();
+  view_->update();
+}
+
+bool LabWindow::SavePicture(const QString& path, QString& error) const {
+  const QSize size = view_->isVisible() ? view_->size() : QSize(1600, 900);
+  const NetworkLayout layout = NetworkView::LayoutIn(session_.Settings(), size, view_->TextScale());
+  return WritePictureFile(NetworkPicture(session_, layout, view_->Options()), size, view_->font(),
+                          PicturePath(path), error);
+}
+
+void LabWindow::Open(const LabScenario& scenario) {
+  chosen_ = scenario.Settings;
+  const std::optional<std::string> verdict = OpenScenario(session_, scenario);
+  // The permutation turned the traffic off.
+  chosen_.Load = session_.Settings().Load;
+  ShowControls();
+  if (scenario.Placed) typed_->setText(ToQString(PermutationText(*scenario.Placed)));
+  LogState();
+  if (verdict) Say(ToQString(*verdict));
+  ShowFigures();
+  view_->update();
+}
+
+void LabWindow::Step() {
+  if (Running()) RunOrPause();
+  ForgetStateMessage();
+  for (const std::string& line : StepByHand(session_)) log_->appendPlainText(ToQString(line));
+  ShowFigures();
+  view_->update();
+}
+
+void LabWindow::RunOrPause() {
+  if (Running()) {
+    timer_.stop();
+    run_->setText(ToQString(texts::kRun));
+  } else {
+    ForgetStateMessage();
+    clock_.Start();
+    sinceTick_.start();
+    // A tick per frame of the screen the window is on.
+    const double rate = screen() != nullptr ? screen()->refreshRate() : 60.0;
+    timer_.setInterval(static_cast<int>(std::lround(1000.0 / std::clamp(rate, 1.0, 240.0))));
+    timer_.start();
+    run_->setText(ToQString(texts::kPause));
+  }
+}
+
+void LabWindow::Reset() {
+  session_.Reset();
+  LogState();
+  SayUntilItRuns(ToQString(texts::kResetDone));
+  ShowFigures();
+  view_->update();
+}
+
+// A frame's worth of cycles, as the run's clock owes them.
+void LabWindow::Tick() {
+  const double seconds = static_cast<double>(sinceTick_.nsecsElapsed()) / 1e9;
+  sinceTick_.restart();
+  const int speed = CyclesPerSecond();
+  if (speed == 0) {
+    QElapsedTimer budget;
+    budget.start();
+    const auto limit =
+        static_cast<qint64>(RunClock::TopSpeedSeconds(timer_.interval() / 1e3) * 1e9);
+    do {
+      for (int i = 0; i < RunClock::kTopSpeedBatch; ++i) session_.Step();
+    } while (budget.nsecsElapsed() < limit);
+  } else {
+    const std::uint64_t due = clock_.Due(seconds, speed);
+    if (due == 0) return;  // no cycle is due: nothing has changed to draw
+    for (std::uint64_t i = 0; i < due; ++i) {
+      session_.Step();
+      LogCycle();
+    }
+  }
+  ShowFigures();
+  view_->update();
+}
+
+void LabWindow::PlaceChosenPermutation() {
+  Show(PlaceChosen(session_, permutations_->currentIndex()));
+}
+
+void LabWindow::PlaceTypedPermutation() {
+  Show(PlaceTyped(session_, typed_->text().toStdString()));
+}
+
+void LabWindow::Show(const Placement& placement) {
+  if (placement.Placed) {
+    chosen_.Load = session_.Settings().Load;
+    ShowControls();
+    // The placed list stands in the field, to read, change and place again.
+    typed_->setText(ToQString(placement.List));
+    LogState();
+    log_->appendPlainText(ToQString(placement.LogLine));
+  }
+  Say(ToQString(placement.Message));
+  ShowFigures();
+  view_->update();
+}
+
+// The line's name says what it is; a screen reader hears what it says as
+// its description, which Qt announces whenever it changes.
+void LabWindow::Say(const QString& text) {
+  message_->setText(text);
+  message_->setAccessibleDescription(text);
+  messageUntilRun_ = false;
+}
+
+void LabWindow::SayUntilItRuns(const QString& text) {
+  Say(text);
+  messageUntilRun_ = true;
+}
+
+void LabWindow::ForgetStateMessage() {
+  if (messageUntilRun_) Say(QString());
+}
+
+// The log starts afresh with every new network, and says when it cannot keep
+// up with it.
+void LabWindow::LogState() {
+  log_->clear();
+  recording_ = false;
+  UpdateRecording(true);
+}
+
+void LabWindow::UpdateRecording(bool fresh) {
+  const bool recording = RecordsEvents(session_.Settings(), CyclesPerSecond());
+  if (!fresh && recording == recording_) return;
+  recording_ = recording;
+  session_.RecordEvents(recording);
+  const std::string notice = LogNotice(session_.Settings(), CyclesPerSecond());
+  if (!notice.empty()) log_->appendPlainText(ToQString(notice));
+}
+
+void LabWindow::LogCycle() {
+  for (const std::string& line : CycleLogLines(session_)) {
+    log_->appendPlainText(QString::fromStdString(line));
+  }
+}
+
+void LabWindow::ShowFigures() {
+  QStringList lines;
+  for (const std::string& line : FigureLines(session_)) lines << ToQString(line);
+  figures_->setText(lines.join(QLatin1Char('\n')));
+  chart_->Refresh();
+  histogram_->update();
+}
+
+}  // namespace banyan::lab

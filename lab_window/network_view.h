@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QWidget>
+
+#include "core/lab/lab_session.h"
+#include "core/pictures/network_picture.h"
+
+namespace banyan::lab {
+
+// A view that draws on white, whatever the style's window colour, and takes
+// no focus: a picture, not a control.
+void MakePictureGround(QWidget& view);
+
+// The network as it stands after the last cycle, scaled to the widget.
+// Pointing at a packet tells its way; clicking one highlights every packet
+// bound where it is, clicking elsewhere shows them all again.
+class NetworkView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit NetworkView(const LabSession& session, QWidget* parent = nullptr);
+
+  const PictureOptions& Options() const { return options_; }
+  void SetColouring(Colouring colouring);
+  // The picture's text, from 1 (as its pitch sizes it) up, for a projector.
+  void SetTextScale(double scale);
+  double TextScale() const { return textScale_; }
+  // What pointing at `point` tells; empty where no packet is.
+  QString TextAt(QPoint point) const;
+  NetworkLayout Layout() const;
+
+  QSize sizeHint() const override { return {760, 600}; }
+  QSize minimumSizeHint() const override { return {320, 240}; }
+  // The layout of the picture in a view, or a file, of `size`: a margin of
+  // 6 pixels all round.
+  static NetworkLayout LayoutIn(const LabSettings& settings, QSize size, double textScale = 1);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  std::optional<PacketSpot> SpotAt(QPoint point) const;
+
+  const LabSession& session_;
+  PictureOptions options_;
+  double textScale_ = 1;
+};
+
+}  // namespace banyan::lab
