@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/study/study_settings.h"
+
+namespace banyan::load {
+
+// The bytes one run of the network holds, for sizing the threads to the
+// memory.
+std::uint64_t RunBytes(const StudySettings& settings);
+
+}  // namespace banyan::load
