@@ -1,0 +1,221 @@
+#pragma once
+
+#include <string>
+
+#include "core/lab/cycle_log.h"
+#include "core/lab/lab_controls.h"
+#include "core/lab/lab_figures.h"
+#include "core/lab/lab_flows.h"
+#include "core/lab/lab_session.h"
+#include "core/lab/permutations.h"
+#include "core/lab/scenario.h"
+#include "core/pictures/delay_histogram.h"
+#include "core/pictures/network_picture.h"
+#include "core/pictures/picture.h"
+#include "web/adapters/json_helpers.h"
+
+namespace banyan::web {
+
+inline std::string Counts(const load::Counters& c) {
+  const auto n = [](std::uint64_t v) { return static_cast<double>(v); };
+  const auto list = [](const std::vector<std::uint64_t>& values) {
+    return JsonArray(values, [](std::string& out, std::uint64_t v) {
+      AppendJsonNumber(out, static_cast<double>(v));
+    });
+  };
+  return JsonObject()
+      .Number("cycles", n(c.Cycles))
+      .Number("offered", n(c.Offered))
+      .Number("refused", n(c.Refused))
+      .Number("accepted", n(c.Accepted))
+      .Number("dropped", n(c.Dropped))
+      .Number("readOut", n(c.ReadOut))
+      .Number("delaySum", n(c.DelaySum))
+      .Raw("occupancy", list(c.Occupancy))
+      .Close();
+}
+
+inline std::string PlacementJson(const lab::Placement& placement) {
+  return JsonObject()
+      .Text("message", placement.Message)
+      .Text("log", placement.Placed ? placement.LogLine + "\n" : std::string())
+      .Text("list", placement.List)
+      .Flag("placed", placement.Placed)
+      .Flag("loadCleared", placement.TrafficTurnedOff)
+      .Close();
+}
+
+// The lab: the settings chosen in its controls, the session they run, and
+// the core's flows over them.
+class Lab {
+ public:
+  Lab() : session_(chosen_) {}
+
+  // New settings, from a scenario text of the lab's: the network starts
+  // empty and the counting again. Returns why the text was refused, or "".
+  std::string Change(const std::string& text) {
+    const lab::ParsedScenario parsed = lab::ParseScenario(text);
+    if (!parsed.Value) return parsed.Problem;
+    const auto* scenario = std::get_if<lab::LabScenario>(&*parsed.Value);
+    if (scenario == nullptr) return "not a scenario of the lab";
+    chosen_ = scenario->Settings;
+    session_.Change(chosen_);
+    return {};
+  }
+  // Every control as the core shows the settings chosen: its key, texts,
+  // items, whether it applies, its value and range.
+  std::string Controls() const {
+    std::string out = "[";
+    for (const lab::Control control : lab::kControls) {
+      const lab::ControlShape shape = lab::ShapeOf(control);
+      const lab::ControlView view = lab::ViewOf(control, chosen_);
+      const std::string items = JsonArray(
+          lab::ItemsOf(control, chosen_), [](std::string& o, const lab::ControlItem& item) {
+            o += JsonObject().Number("value", item.Value).Text("label", item.Label).Close();
+          });
+      if (out.size() > 1) out += ',';
+      out += JsonObject()
+                 .Text("key", lab::ControlKey(control))
+                 .Flag("list", lab::IsList(control))
+                 .Text("label", shape.Label)
+                 .Text("name", shape.Name)
+                 .Text("description", shape.Description)
+                 .Number("step", shape.Step)
+                 .Number("decimals", shape.Decimals)
+                 .Raw("items", items)
+                 .Flag("enabled", view.Enabled)
+                 .Flag("applies", view.Applies)
+                 .Number("value", view.Value)
+                 .Number("min", view.Minimum)
+                 .Number("max", view.Maximum)
+                 .Close();
+    }
+    return out + "]";
+  }
+  // The user's choice in the control of `key`; the network starts empty.
+  void Choose(const std::string& key, double value) {
+    for (const lab::Control control : lab::kControls) {
+      if (lab::ControlKey(control) == key) chosen_ = lab::Choose(chosen_, control, value);
+    }
+    session_.Change(chosen_);
+  }
+  // A scenario text of the lab's, opened as the window opens it: the
+  // verdict of its permutation and the list placed, or the problem.
+  std::string Open(const std::string& text) {
+    const lab::ParsedScenario parsed = lab::ParseScenario(text);
+    const auto* scenario = parsed.Value ? std::get_if<lab::LabScenario>(&*parsed.Value) : nullptr;
+    if (scenario == nullptr) return JsonObject().Text("problem", parsed.Problem).Close();
+    chosen_ = scenario->Settings;
+    const std::optional<std::string> verdict = lab::OpenScenario(session_, *scenario);
+    chosen_.Load = session_.Settings().Load;
+    JsonObject out;
+    if (verdict) out.Text("message", *verdict);
+    if (scenario->Placed) out.Text("list", lab::PermutationText(*scenario->Placed));
+    return out.Close();
+  }
+  void Reset() { session_.Reset(); }
+  void RecordEvents(bool on) { session_.RecordEvents(on); }
+
+  // `count` cycles; the log lines they add (an empty line before each
+  // cycle's events), when the events are recorded.
+  std::string Step(int count) {
+    std::string added;
+    for (int i = 0; i < count; ++i) {
+      session_.Step();
+      added += Lines(lab::CycleLogLines(session_));
+    }
+    return added;
+  }
+  std::string StepByHand() { return Lines(lab::StepByHand(session_)); }
+  // The run's clock: the cycles due for the seconds since the last frame.
+  void StartClock() { clock_.Start(); }
+  int CyclesDue(double seconds, int cyclesPerSecond) {
+    return static_cast<int>(clock_.Due(seconds, cyclesPerSecond));
+  }
+
+  // A ready-made permutation (0 identity, 1 bit reversal, 2 the perfect
+  // shuffle, 3 random) or a typed list, placed as the window places it.
+  std::string PlaceChosen(int choice) { return Placed(lab::PlaceChosen(session_, choice)); }
+  std::string PlaceTyped(const std::string& text) {
+    return Placed(lab::PlaceTyped(session_, text));
+  }
+
+  std::string Figures() const { return Lines(lab::FigureLines(session_)); }
+  std::string Counters() const { return Counts(session_.Count()); }
+  double Cycle() const { return static_cast<double>(session_.Cycle()); }
+  std::string LogNotice(int cyclesPerSecond) const {
+    return lab::LogNotice(session_.Settings(), cyclesPerSecond);
+  }
+  bool RecordsAt(int cyclesPerSecond) const {
+    return lab::RecordsEvents(session_.Settings(), cyclesPerSecond);
+  }
+
+  std::string Picture(double x, double y, double width, double height) const {
+    const lab::NetworkLayout layout(session_.Settings(), {x, y, width, height}, textScale_);
+    return draw::ToJson(lab::NetworkPicture(session_, layout, options_));
+  }
+  // The view's own choices: packets coloured by their next digit; one
+  // destination highlighted (-1: none); the picture's text larger.
+  void SetView(bool byDigit, int highlight, double textScale) {
+    options_.Colours = byDigit ? lab::Colouring::NextDigit : lab::Colouring::Destination;
+    options_.Highlight =
+        highlight < 0 ? std::nullopt : std::optional(static_cast<std::uint32_t>(highlight));
+    textScale_ = textScale;
+  }
+  // What pointing at (px, py) of the picture laid out in the rectangle
+  // tells, as JSON: the text and the packet's destination, or nothing.
+  std::string PacketAt(double x, double y, double width, double height, double px,
+                       double py) const {
+    const lab::NetworkLayout layout(session_.Settings(), {x, y, width, height}, textScale_);
+    std::vector<lab::PacketSpot> spots;
+    lab::NetworkPicture(session_, layout, options_, &spots);
+    const std::optional<lab::PacketSpot> spot = lab::SpotAt(spots, {px, py});
+    if (!spot) return "{}";
+    return JsonObject()
+        .Text("text", lab::DescribePacket(session_, layout, *spot))
+        .Number("destination", load::Destination(spot->Packet))
+        .Close();
+  }
+  std::string Histogram(double x, double y, double width, double height, double fontPixels) const {
+    return draw::ToJson(
+        lab::DelayHistogramPicture(session_.Count(), {x, y, width, height}, fontPixels));
+  }
+  std::string FiguresCsv() const { return lab::FiguresCsv(session_); }
+  std::string HistoryCsv() const { return lab::HistoryCsv(session_); }
+
+  // The throughput since the counting began, for the chart, with the
+  // theory's two lines.
+  std::string History() const {
+    const auto& points = session_.ThroughputHistory();
+    const std::string list =
+        JsonArray(points, [](std::string& out, const lab::LabSession::ThroughputPoint& p) {
+          out += '[';
+          AppendJsonNumber(out, static_cast<double>(p.Cycle));
+          out += ',';
+          AppendJsonNumber(out, p.Throughput);
+          out += ']';
+        });
+    const std::string theory = JsonArray(
+        lab::TheoryLines(session_.Settings()), [](std::string& out, const lab::TheoryLine& line) {
+          out += JsonObject().Text("name", line.ChartName).Number("value", line.Value).Close();
+        });
+    return JsonObject().Raw("points", list).Raw("theory", theory).Close();
+  }
+
+  // The state as a scenario text: a link that opens it again.
+  std::string Scenario() const { return lab::WriteScenario(lab::ScenarioOf(session_)); }
+
+ private:
+  std::string Placed(const lab::Placement& placement) {
+    chosen_.Load = session_.Settings().Load;
+    return PlacementJson(placement);
+  }
+
+  lab::LabSettings chosen_;
+  lab::LabSession session_;
+  lab::RunClock clock_;
+  lab::PictureOptions options_;
+  double textScale_ = 1;
+};
+
+}  // namespace banyan::web
