@@ -6,10 +6,10 @@
 // permutation, identity, reversal or shuffle.
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 
 #include "core/engines/sliced_run.h"
+#include "core/fabrics/fabric_table.h"
 #include "core/study/load_study.h"
 
 namespace {
@@ -31,29 +31,20 @@ int Measure(const banyan::load::StudySettings& settings, long warmup, long cycle
 }  // namespace
 
 int main(int argc, char** argv) {
-  using banyan::load::TrafficKind;
-  using banyan::load::Wiring;
-  const std::map<std::string, Wiring> wirings = {{"banyan", Wiring::Banyan},
-                                                 {"omega", Wiring::Omega},
-                                                 {"baseline", Wiring::Baseline},
-                                                 {"butterfly", Wiring::Butterfly}};
-  const std::map<std::string, banyan::load::Traffic> traffics = {
-      {"uniform", {}},
-      {"hotspot", {TrafficKind::Hotspot, 0.1}},
-      {"permutation", {TrafficKind::Permutation, 0}},
-      {"identity", {TrafficKind::Identity, 0}},
-      {"reversal", {TrafficKind::Reversal, 0}},
-      {"shuffle", {TrafficKind::Shuffle, 0}}};
-  if (argc < 5 || argc > 7 || (argc > 5 && wirings.count(argv[5]) == 0) ||
-      (argc > 6 && traffics.count(argv[6]) == 0)) {
+  // Wirings and traffics by the load study's names; a hot spot sends a
+  // tenth of the packets to output 0.
+  const auto wiring = argc > 5 ? banyan::load::WiringNamed(argv[5]) : banyan::load::Wiring{};
+  const auto traffic =
+      argc > 6 ? banyan::load::TrafficNamed(argv[6]) : banyan::load::TrafficKind::Uniform;
+  if (argc < 5 || argc > 7 || !wiring || !traffic) {
     std::fputs(
         "usage: engine_instructions fast|reference STAGES WARMUP CYCLES [WIRING [TRAFFIC]]\n",
         stderr);
     return 2;
   }
   banyan::load::StudySettings settings;
-  if (argc > 5) settings.Wires = wirings.at(argv[5]);
-  if (argc > 6) settings.Pattern = traffics.at(argv[6]);
+  settings.Wires = *wiring;
+  settings.Pattern = {*traffic, *traffic == banyan::load::TrafficKind::Hotspot ? 0.1 : 0.0};
   settings.Stages = std::atoi(argv[2]);
   const long warmup = std::atol(argv[3]);
   const long cycles = std::atol(argv[4]);
