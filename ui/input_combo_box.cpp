@@ -3,26 +3,21 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QValidator>
+#include <algorithm>
+
+#include "model/input_box.h"
 
 namespace banyan::ui {
 namespace {
 
-// Accepts the empty text and the start of any item, so pasting cannot leave
-// text that names no item.
+// Accepts the empty text and any text that names an item, so pasting
+// cannot leave text that names none.
 class ItemPrefixValidator : public QValidator {
  public:
-  explicit ItemPrefixValidator(QComboBox* box) : QValidator(box), box_(box) {}
+  explicit ItemPrefixValidator(QComboBox* box) : QValidator(box) {}
   State validate(QString& input, int& /*pos*/) const override {
-    if (input.isEmpty()) return Acceptable;
-    for (int i = 0; i < box_->count(); ++i) {
-      if (box_->itemText(i) == input) return Acceptable;
-      if (box_->itemText(i).startsWith(input)) return Intermediate;
-    }
-    return Invalid;
+    return InputItemNamed(input.toStdString()) == kNoSuchItem ? Invalid : Acceptable;
   }
-
- private:
-  const QComboBox* box_;
 };
 
 }  // namespace
@@ -39,7 +34,7 @@ InputComboBox::InputComboBox(const QStringList& items, QWidget* parent) : QCombo
 }
 
 void InputComboBox::FollowText(const QString& text) {
-  const int index = text.isEmpty() ? -1 : findText(text, Qt::MatchStartsWith);
+  const int index = std::max(InputItemNamed(text.toStdString()), -1);
   if (index != currentIndex()) setCurrentIndex(index);
   // setCurrentIndex writes the whole item text; keep the rest of a completed
   // item selected, as autocomplete does.
@@ -58,7 +53,7 @@ void InputComboBox::keyPressEvent(QKeyEvent* event) {
   const QString typed = event->text();
   if (plain && typed.size() == 1 && typed.at(0).isPrint()) {
     // A character that begins an item selects it, whatever was shown before.
-    const int index = findText(typed, Qt::MatchStartsWith);
+    const int index = InputItemNamed(typed.toStdString());
     if (index >= 0) {
       setCurrentIndex(index);
       lineEdit()->selectAll();

@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QStringList>
 
+#include "model/input_box.h"
 #include "model/packet.h"
 #include "model/run.h"
 #include "qt/fonts.h"
@@ -419,17 +420,13 @@ void TForm1::EditOutBChange() {
 // The two inputs exclude each other; emptying the other box does not run its
 // own handler.
 void TForm1::ComboBoxAChange() {
-  if (ComboBoxA->currentIndex() == ComboBoxB->currentIndex()) {
-    const QSignalBlocker blocker(ComboBoxB);
-    ComboBoxB->setCurrentIndex(-1);
-  }
+  const QSignalBlocker blocker(ComboBoxB);
+  ComboBoxB->setCurrentIndex(OtherInputAfter(ComboBoxA->currentIndex(), ComboBoxB->currentIndex()));
 }
 
 void TForm1::ComboBoxBChange() {
-  if (ComboBoxA->currentIndex() == ComboBoxB->currentIndex()) {
-    const QSignalBlocker blocker(ComboBoxA);
-    ComboBoxA->setCurrentIndex(-1);
-  }
+  const QSignalBlocker blocker(ComboBoxA);
+  ComboBoxA->setCurrentIndex(OtherInputAfter(ComboBoxB->currentIndex(), ComboBoxA->currentIndex()));
 }
 
 void TForm1::Button1Click() {

@@ -18,6 +18,9 @@ EMSCRIPTEN_BINDINGS(banyan) {
   emscripten::function("texts", &Texts);
   emscripten::function("encodePacket", &EncodePacketText);
   emscripten::function("stepOutputSpinner", &StepOutputSpinner);
+  emscripten::function("inputItemNamed", &InputItemNamedText);
+  emscripten::function("inputItemStepped", &banyan::InputItemStepped);
+  emscripten::function("otherInputAfter", &banyan::OtherInputAfter);
   emscripten::function("speedText", &banyan::lab::SpeedText);
   emscripten::function("topSpeedSeconds", &banyan::lab::RunClock::TopSpeedSeconds);
   emscripten::function("readScenario", &ReadScenario);

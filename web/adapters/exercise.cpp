@@ -17,4 +17,8 @@ int StepOutputSpinner(const std::string& text, int position, int delta) {
   return SpinnerStep(text, position, delta, 0, Scheme::kPorts - 1);
 }
 
+int InputItemNamedText(const std::string& text) {
+  return InputItemNamed(text);
+}
+
 }  // namespace banyan::web

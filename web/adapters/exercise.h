@@ -4,6 +4,7 @@
 
 #include "core/pictures/picture.h"
 #include "core/pictures/scheme_picture.h"
+#include "model/input_box.h"
 #include "model/log.h"
 #include "model/run.h"
 #include "model/scheme.h"
@@ -14,6 +15,8 @@ namespace banyan::web {
 std::string EncodePacketText(const std::string& output, const std::string& info);
 // An output number's spinner, from 0 to 7, as the window's steps.
 int StepOutputSpinner(const std::string& text, int position, int delta);
+// The input item a text names, as the window's boxes take it.
+int InputItemNamedText(const std::string& text);
 
 // The designed exercise: one scheme and its log, as the window holds them.
 class Exercise {

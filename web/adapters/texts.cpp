@@ -8,6 +8,7 @@
 #include "core/pictures/legend.h"
 #include "core/pictures/scheme_picture.h"
 #include "core/pictures/window_texts.h"
+#include "model/input_box.h"
 #include "web/adapters/json_helpers.h"
 
 namespace banyan::web {
@@ -35,6 +36,7 @@ std::string Texts() {
       .Raw("speeds", speedList)
       .Number("maxScenarioCycles", static_cast<double>(lab::kMaxScenarioCycles))
       .Number("topSpeedBatch", lab::RunClock::kTopSpeedBatch)
+      .Number("noSuchItem", kNoSuchItem)
       .Close();
 }
 

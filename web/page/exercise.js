@@ -11,7 +11,6 @@ var BanyanExercise = (function () {
     { letter: "A", colour: "#008000", input: "1", info: "11", output: "1" },
     { letter: "B", colour: "#0000ff", input: "2", info: "8", output: "5" },
   ];
-  var ITEMS = ["0", "1", "2", "3", "4", "5", "6", "7"];
 
   function Exercise(module, texts, root) {
     var t = texts.window;
@@ -30,10 +29,12 @@ var BanyanExercise = (function () {
 
     // An input number box: an editable drop-down of 0..7 whose text is only
     // ever empty or an item; a character that begins an item selects it,
-    // Backspace and Delete empty it, the arrow keys step through the items.
+    // Backspace and Delete empty it, the arrow keys step through the items,
+    // all as the model's rules for the window's boxes say.
     function inputIndex(box) {
-      return ITEMS.indexOf(box.value);
+      return module.inputItemNamed(box.value);
     }
+    function showInput(box, index) { box.value = index < 0 ? "" : String(index); }
 
     function encode(row) {
       row.packet.value = module.encodePacket(row.output.value, row.info.value);
@@ -51,7 +52,7 @@ var BanyanExercise = (function () {
       // The two inputs exclude each other; emptying the other box does not
       // run its own handler.
       var other = rows[1 - rows.indexOf(row)];
-      if (inputIndex(row.input) === inputIndex(other.input)) other.input.value = "";
+      showInput(other.input, module.otherInputAfter(inputIndex(row.input), inputIndex(other.input)));
     }
 
     function makeRow(design, index) {
@@ -129,13 +130,12 @@ var BanyanExercise = (function () {
           row.input.value = "";
         } else if (event.key === "ArrowUp" || event.key === "ArrowDown") {
           event.preventDefault();
-          var at = inputIndex(row.input);
-          var next = event.key === "ArrowDown" ? Math.min(7, at + 1) : Math.max(0, at - 1);
-          row.input.value = ITEMS[at < 0 ? 0 : next];
+          showInput(row.input, module.inputItemStepped(inputIndex(row.input),
+                                                       event.key === "ArrowDown" ? 1 : -1));
         } else if (event.key.length === 1) {
           event.preventDefault();
-          var found = ITEMS.findIndex(function (item) { return item.startsWith(event.key); });
-          if (found >= 0) row.input.value = ITEMS[found];
+          var found = module.inputItemNamed(event.key);
+          if (found >= 0) showInput(row.input, found);
           row.input.select();
         } else {
           return;
@@ -145,7 +145,7 @@ var BanyanExercise = (function () {
       // Pasted or dropped text that names no item leaves the box as it was.
       var accepted = row.input.value;
       row.input.addEventListener("input", function () {
-        if (row.input.value !== "" && inputIndex(row.input) < 0) {
+        if (inputIndex(row.input) === texts.noSuchItem) {
           row.input.value = accepted;
           return;
         }
@@ -259,14 +259,14 @@ var BanyanExercise = (function () {
                    { input: s.inputB, output: s.outputB, info: s.infoB }];
       rows.forEach(function (r, i) {
         // An input box holds only an item or nothing.
-        r.input.value = ITEMS.indexOf(given[i].input) >= 0 ? given[i].input : "";
+        var named = module.inputItemNamed(given[i].input);
+        showInput(r.input, named >= 0 ? named : -1);
         r.output.value = given[i].output;
         r.info.value = given[i].info;
         r.packet.value = module.encodePacket(r.output.value, r.info.value);
       });
-      if (inputIndex(rows[0].input) >= 0 && inputIndex(rows[0].input) === inputIndex(rows[1].input)) {
-        rows[0].input.value = "";  // B's choice stands, as the later of the two
-      }
+      // B's choice stands, as the later of the two.
+      showInput(rows[0].input, module.otherInputAfter(inputIndex(rows[1].input), inputIndex(rows[0].input)));
       if (s.cycle !== undefined) {
         self.build();
         for (var i = 0; i < s.cycle; ++i) model.step();
