@@ -19,7 +19,7 @@ var BanyanStudy = (function () {
     var label = el("label", { for: "study-args" }, page.studyArguments);
     var input = el("input", { id: "study-args", autocomplete: "off", spellcheck: "false",
                               "aria-description": page.studyArgumentsDescription });
-    input.value = "--stages 3 --sweep 0.1:1:0.1";
+    input.value = JSON.parse(module.readScenario("view=study")).args;  // the model's default
     var run = el("button", { type: "button", id: "study-run" }, page.studyRun);
     var stop = el("button", { type: "button", id: "study-stop", disabled: "" }, page.studyStop);
     var save = el("a", { id: "study-csv", download: "banyan-load.csv", class: "button", hidden: "" },
