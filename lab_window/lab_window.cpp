@@ -87,11 +87,11 @@ QString ToQString(const std::string& text) {
 
 }  // namespace
 
-LabWindow::LabWindow(QWidget* parent) : QWidget(parent), session_(chosen_) {
+LabWindow::LabWindow(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("LabWindow"));
   designedFont_ = font();
   setWindowTitle(ToQString(texts::kTitle));
-  view_ = new NetworkView(session_, this);
+  view_ = new NetworkView(lab_.Session(), this);
   view_->setObjectName(QStringLiteral("NetworkView"));
   view_->setAccessibleName(ToQString(texts::kViewName));
   view_->setAccessibleDescription(ToQString(texts::kViewDescription));
@@ -113,11 +113,11 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent), session_(chosen_) {
   auto* right = new QVBoxLayout;
   right->addWidget(MakeFigures());
   right->addWidget(MakeControls());
-  chart_ = new ThroughputChart(session_, this);
+  chart_ = new ThroughputChart(lab_.Session(), this);
   chart_->setObjectName(QStringLiteral("Chart"));
   // Tall enough for its ticks to be read: on a low screen the column scrolls.
   chart_->setMinimumHeight(200);
-  histogram_ = new HistogramView(session_, this);
+  histogram_ = new HistogramView(lab_.Session(), this);
   histogram_->setObjectName(QStringLiteral("Histogram"));
   auto* charts = new QTabWidget(this);
   charts->setObjectName(QStringLiteral("Charts"));
@@ -257,15 +257,15 @@ bool LabWindow::SaveChart(const QString& path, QString& error) const {
 }
 
 bool LabWindow::SaveScenario(const QString& path, QString& error) const {
-  return WriteTextFile(path, WriteScenario(ScenarioOf(session_)) + "\n", error);
+  return WriteTextFile(path, WriteScenario(ScenarioOf(lab_.Session())) + "\n", error);
 }
 
 bool LabWindow::SaveFigures(const QString& path, QString& error) const {
-  return WriteTextFile(path, FiguresCsv(session_), error);
+  return WriteTextFile(path, FiguresCsv(lab_.Session()), error);
 }
 
 bool LabWindow::SaveHistory(const QString& path, QString& error) const {
-  return WriteTextFile(path, HistoryCsv(session_), error);
+  return WriteTextFile(path, HistoryCsv(lab_.Session()), error);
 }
 
 bool LabWindow::SaveLog(const QString& path, QString& error) const {
@@ -342,13 +342,13 @@ void LabWindow::ShowControls() {
   for (const Control control : kControls) {
     QWidget* widget = Widget(control);
     const QSignalBlocker blocker(widget);
-    const ControlView view = ViewOf(control, chosen_);
+    const ControlView view = ViewOf(control, lab_.Chosen());
     widget->setEnabled(view.Enabled);
     if (auto* list = qobject_cast<QComboBox*>(widget)) {
       // A list that does not apply holds the one item that says so, for
       // the eye and the screen reader alike.
       const std::vector<ControlItem> items =
-          view.Applies ? ItemsOf(control, chosen_)
+          view.Applies ? ItemsOf(control, lab_.Chosen())
                        : std::vector<ControlItem>{{-1, std::string(texts::kNotApplicable)}};
       bool same = list->count() == static_cast<int>(items.size());
       for (std::size_t i = 0; same && i < items.size(); ++i) {
@@ -505,9 +505,8 @@ int LabWindow::CyclesPerSecond() const {
 }
 
 void LabWindow::SettingsChanged(Control control, double value) {
-  chosen_ = Choose(chosen_, control, value);
+  lab_.Choose(control, value);
   ShowControls();
-  session_.Change(chosen_);
   LogState();
   SayUntilItRuns(ToQString(texts::kSettingsChanged));
   ShowFigures();
@@ -516,16 +515,14 @@ void LabWindow::SettingsChanged(Control control, double value) {
 
 bool LabWindow::SavePicture(const QString& path, QString& error) const {
   const QSize size = view_->isVisible() ? view_->size() : QSize(1600, 900);
-  const NetworkLayout layout = NetworkView::LayoutIn(session_.Settings(), size, view_->TextScale());
-  return WritePictureFile(NetworkPicture(session_, layout, view_->Options()), size, view_->font(),
-                          PicturePath(path), error);
+  const NetworkLayout layout =
+      NetworkView::LayoutIn(lab_.Session().Settings(), size, view_->TextScale());
+  return WritePictureFile(NetworkPicture(lab_.Session(), layout, view_->Options()), size,
+                          view_->font(), PicturePath(path), error);
 }
 
 void LabWindow::Open(const LabScenario& scenario) {
-  chosen_ = scenario.Settings;
-  const std::optional<std::string> verdict = OpenScenario(session_, scenario);
-  // The permutation turned the traffic off.
-  chosen_.Load = session_.Settings().Load;
+  const std::optional<std::string> verdict = lab_.Open(scenario);
   ShowControls();
   if (scenario.Placed) typed_->setText(ToQString(PermutationText(*scenario.Placed)));
   LogState();
@@ -537,7 +534,7 @@ void LabWindow::Open(const LabScenario& scenario) {
 void LabWindow::Step() {
   if (Running()) RunOrPause();
   ForgetStateMessage();
-  for (const std::string& line : StepByHand(session_)) log_->appendPlainText(ToQString(line));
+  for (const std::string& line : lab_.StepByHand()) log_->appendPlainText(ToQString(line));
   ShowFigures();
   view_->update();
 }
@@ -559,7 +556,7 @@ void LabWindow::RunOrPause() {
 }
 
 void LabWindow::Reset() {
-  session_.Reset();
+  lab_.Session().Reset();
   LogState();
   SayUntilItRuns(ToQString(texts::kResetDone));
   ShowFigures();
@@ -577,13 +574,13 @@ void LabWindow::Tick() {
     const auto limit =
         static_cast<qint64>(RunClock::TopSpeedSeconds(timer_.interval() / 1e3) * 1e9);
     do {
-      for (int i = 0; i < RunClock::kTopSpeedBatch; ++i) session_.Step();
+      for (int i = 0; i < RunClock::kTopSpeedBatch; ++i) lab_.Session().Step();
     } while (budget.nsecsElapsed() < limit);
   } else {
     const std::uint64_t due = clock_.Due(seconds, speed);
     if (due == 0) return;  // no cycle is due: nothing has changed to draw
     for (std::uint64_t i = 0; i < due; ++i) {
-      session_.Step();
+      lab_.Session().Step();
       LogCycle();
     }
   }
@@ -592,16 +589,15 @@ void LabWindow::Tick() {
 }
 
 void LabWindow::PlaceChosenPermutation() {
-  Show(PlaceChosen(session_, permutations_->currentIndex()));
+  Show(lab_.PlaceChosen(permutations_->currentIndex()));
 }
 
 void LabWindow::PlaceTypedPermutation() {
-  Show(PlaceTyped(session_, typed_->text().toStdString()));
+  Show(lab_.PlaceTyped(typed_->text().toStdString()));
 }
 
 void LabWindow::Show(const Placement& placement) {
   if (placement.Placed) {
-    chosen_.Load = session_.Settings().Load;
     ShowControls();
     // The placed list stands in the field, to read, change and place again.
     typed_->setText(ToQString(placement.List));
@@ -639,23 +635,23 @@ void LabWindow::LogState() {
 }
 
 void LabWindow::UpdateRecording(bool fresh) {
-  const bool recording = RecordsEvents(session_.Settings(), CyclesPerSecond());
+  const bool recording = RecordsEvents(lab_.Session().Settings(), CyclesPerSecond());
   if (!fresh && recording == recording_) return;
   recording_ = recording;
-  session_.RecordEvents(recording);
-  const std::string notice = LogNotice(session_.Settings(), CyclesPerSecond());
+  lab_.Session().RecordEvents(recording);
+  const std::string notice = LogNotice(lab_.Session().Settings(), CyclesPerSecond());
   if (!notice.empty()) log_->appendPlainText(ToQString(notice));
 }
 
 void LabWindow::LogCycle() {
-  for (const std::string& line : CycleLogLines(session_)) {
+  for (const std::string& line : CycleLogLines(lab_.Session())) {
     log_->appendPlainText(QString::fromStdString(line));
   }
 }
 
 void LabWindow::ShowFigures() {
   QStringList lines;
-  for (const std::string& line : FigureLines(session_)) lines << ToQString(line);
+  for (const std::string& line : FigureLines(lab_.Session())) lines << ToQString(line);
   figures_->setText(lines.join(QLatin1Char('\n')));
   chart_->Refresh();
   histogram_->update();

@@ -61,7 +61,7 @@ class LabWindow : public QWidget {
   void Zoom(double factor);
   double ZoomFactor() const { return zoom_; }
 
-  const LabSession& Session() const { return session_; }
+  const LabSession& Session() const { return lab_.Session(); }
   bool Running() const { return timer_.isActive(); }
   // Cycles per second the speed asks for; 0 for as fast as the machine goes.
   int CyclesPerSecond() const;
@@ -98,9 +98,8 @@ class LabWindow : public QWidget {
   void ForgetStateMessage();
 
   // What the user chose in the settings' controls, kept whole while a
-  // fabric runs what it takes of it.
-  LabSettings chosen_;
-  LabSession session_;
+  // fabric runs what it takes of it, and the session it runs.
+  LabState lab_;
   double zoom_ = 1;
   QFont designedFont_;
   QTimer timer_;

@@ -100,9 +100,6 @@ class ControlSequenceTest : public LabWindowTest,
 // lab opened from the scenario the table expects.
 TEST_P(ControlSequenceTest, GivesTheSettingsBothSurfacesGive) {
   const std::string& line = GetParam();
-  const char* const objects[] = {"Fabric",      "Radix",     "Wiring", "Stages",
-                                 "Buffer",      "Priority",  "Load",   "Pattern",
-                                 "HotFraction", "HotOutput", "Seed"};
   const std::size_t bar = line.find(" | ");
   ASSERT_NE(bar, std::string::npos) << line;
   const std::string expected = line.substr(bar + 3);
@@ -114,15 +111,20 @@ TEST_P(ControlSequenceTest, GivesTheSettingsBothSurfacesGive) {
     const auto control = std::find_if(std::begin(kControls), std::end(kControls),
                                       [&](Control c) { return ControlKey(c) == key; });
     ASSERT_NE(control, std::end(kControls)) << step;
-    const QString object = QString::fromLatin1(objects[control - std::begin(kControls)]);
-    if (auto* list = window.findChild<QComboBox*>(object)) {
+    // The control as a screen reader finds it, by the name the table gives.
+    QWidget* widget = nullptr;
+    for (QWidget* candidate : window.findChildren<QWidget*>()) {
+      if (candidate->accessibleName() == ui::ToQString(ShapeOf(*control).Name)) widget = candidate;
+    }
+    ASSERT_NE(widget, nullptr) << key;
+    if (auto* list = qobject_cast<QComboBox*>(widget)) {
       const int index = list->findData(static_cast<int>(value));
       ASSERT_GE(index, 0) << line << ": " << step;
       list->setCurrentIndex(index);
-    } else if (auto* number = window.findChild<QDoubleSpinBox*>(object)) {
+    } else if (auto* number = qobject_cast<QDoubleSpinBox*>(widget)) {
       number->setValue(value);
     } else {
-      window.findChild<QSpinBox*>(object)->setValue(static_cast<int>(value));
+      qobject_cast<QSpinBox*>(widget)->setValue(static_cast<int>(value));
     }
   }
   EXPECT_EQ(WriteScenario(ScenarioOf(window.Session())), expected);

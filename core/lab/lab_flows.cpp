@@ -61,6 +61,36 @@ std::optional<std::string> OpenScenario(LabSession& session, const LabScenario& 
   return placement.Message;
 }
 
+void LabState::Choose(Control control, double value) {
+  chosen_ = lab::Choose(chosen_, control, value);
+  session_.Change(chosen_);
+}
+
+void LabState::ChangeTo(const LabSettings& settings) {
+  chosen_ = settings;
+  session_.Change(chosen_);
+}
+
+std::optional<std::string> LabState::Open(const LabScenario& scenario) {
+  chosen_ = scenario.Settings;
+  std::optional<std::string> verdict = OpenScenario(session_, scenario);
+  chosen_.Load = session_.Settings().Load;
+  return verdict;
+}
+
+Placement LabState::PlaceTyped(std::string_view text) {
+  return Placed(lab::PlaceTyped(session_, text));
+}
+
+Placement LabState::PlaceChosen(int choice) {
+  return Placed(lab::PlaceChosen(session_, choice));
+}
+
+Placement LabState::Placed(Placement placement) {
+  chosen_.Load = session_.Settings().Load;
+  return placement;
+}
+
 std::uint64_t RunClock::Due(double seconds, int cyclesPerSecond) {
   if (!(seconds > 0) || cyclesPerSecond <= 0) return 0;
   owed_ = std::min(owed_ + seconds * cyclesPerSecond, cyclesPerSecond * 0.25 + 1.0);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/lab/lab_controls.h"
 #include "core/lab/lab_session.h"
 #include "core/lab/permutations.h"
 #include "core/lab/scenario.h"
@@ -41,6 +42,32 @@ std::vector<std::string> StepByHand(LabSession& session);
 // permutation, the permutation, then the rest of its cycles, unrecorded.
 // The verdict on the permutation, when it places one.
 std::optional<std::string> OpenScenario(LabSession& session, const LabScenario& scenario);
+
+// The lab as a user works it, on every surface: the settings chosen in its
+// controls, the session they run, and what each action does to both. A
+// permutation that turns the traffic off sets the load chosen to 0 too.
+class LabState {
+ public:
+  LabState() : session_(chosen_) {}
+  const LabSettings& Chosen() const { return chosen_; }
+  const LabSession& Session() const { return session_; }
+  // For the run's own steps, resets and recording.
+  LabSession& Session() { return session_; }
+
+  // A control's new value, or the settings whole: the network starts empty.
+  void Choose(Control control, double value);
+  void ChangeTo(const LabSettings& settings);
+  std::optional<std::string> Open(const LabScenario& scenario);
+  Placement PlaceTyped(std::string_view text);
+  Placement PlaceChosen(int choice);
+  std::vector<std::string> StepByHand() { return lab::StepByHand(session_); }
+
+ private:
+  Placement Placed(Placement placement);
+
+  LabSettings chosen_;
+  LabSession session_;
+};
 
 // The run's clock: the cycles owed at a speed for the time since the last
 // frame, a fraction carried to the next, and at most a quarter of a

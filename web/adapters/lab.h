@@ -49,8 +49,6 @@ inline std::string PlacementJson(const lab::Placement& placement) {
 // the core's flows over them.
 class Lab {
  public:
-  Lab() : session_(chosen_) {}
-
   // New settings, from a scenario text of the lab's: the network starts
   // empty and the counting again. Returns why the text was refused, or "".
   std::string Change(const std::string& text) {
@@ -58,8 +56,7 @@ class Lab {
     if (!parsed.Value) return parsed.Problem;
     const auto* scenario = std::get_if<lab::LabScenario>(&*parsed.Value);
     if (scenario == nullptr) return "not a scenario of the lab";
-    chosen_ = scenario->Settings;
-    session_.Change(chosen_);
+    lab_.ChangeTo(scenario->Settings);
     return {};
   }
   // Every control as the core shows the settings chosen: its key, texts,
@@ -68,9 +65,9 @@ class Lab {
     std::string out = "[";
     for (const lab::Control control : lab::kControls) {
       const lab::ControlShape shape = lab::ShapeOf(control);
-      const lab::ControlView view = lab::ViewOf(control, chosen_);
+      const lab::ControlView view = lab::ViewOf(control, lab_.Chosen());
       const std::string items = JsonArray(
-          lab::ItemsOf(control, chosen_), [](std::string& o, const lab::ControlItem& item) {
+          lab::ItemsOf(control, lab_.Chosen()), [](std::string& o, const lab::ControlItem& item) {
             o += JsonObject().Number("value", item.Value).Text("label", item.Label).Close();
           });
       if (out.size() > 1) out += ',';
@@ -95,9 +92,8 @@ class Lab {
   // The user's choice in the control of `key`; the network starts empty.
   void Choose(const std::string& key, double value) {
     for (const lab::Control control : lab::kControls) {
-      if (lab::ControlKey(control) == key) chosen_ = lab::Choose(chosen_, control, value);
+      if (lab::ControlKey(control) == key) lab_.Choose(control, value);
     }
-    session_.Change(chosen_);
   }
   // A scenario text of the lab's, opened as the window opens it: the
   // verdict of its permutation and the list placed, or the problem.
@@ -105,28 +101,26 @@ class Lab {
     const lab::ParsedScenario parsed = lab::ParseScenario(text);
     const auto* scenario = parsed.Value ? std::get_if<lab::LabScenario>(&*parsed.Value) : nullptr;
     if (scenario == nullptr) return JsonObject().Text("problem", parsed.Problem).Close();
-    chosen_ = scenario->Settings;
-    const std::optional<std::string> verdict = lab::OpenScenario(session_, *scenario);
-    chosen_.Load = session_.Settings().Load;
+    const std::optional<std::string> verdict = lab_.Open(*scenario);
     JsonObject out;
     if (verdict) out.Text("message", *verdict);
     if (scenario->Placed) out.Text("list", lab::PermutationText(*scenario->Placed));
     return out.Close();
   }
-  void Reset() { session_.Reset(); }
-  void RecordEvents(bool on) { session_.RecordEvents(on); }
+  void Reset() { Session().Reset(); }
+  void RecordEvents(bool on) { Session().RecordEvents(on); }
 
   // `count` cycles; the log lines they add (an empty line before each
   // cycle's events), when the events are recorded.
   std::string Step(int count) {
     std::string added;
     for (int i = 0; i < count; ++i) {
-      session_.Step();
-      added += Lines(lab::CycleLogLines(session_));
+      Session().Step();
+      added += Lines(lab::CycleLogLines(Session()));
     }
     return added;
   }
-  std::string StepByHand() { return Lines(lab::StepByHand(session_)); }
+  std::string StepByHand() { return Lines(lab_.StepByHand()); }
   // The run's clock: the cycles due for the seconds since the last frame.
   void StartClock() { clock_.Start(); }
   int CyclesDue(double seconds, int cyclesPerSecond) {
@@ -135,24 +129,22 @@ class Lab {
 
   // A ready-made permutation (0 identity, 1 bit reversal, 2 the perfect
   // shuffle, 3 random) or a typed list, placed as the window places it.
-  std::string PlaceChosen(int choice) { return Placed(lab::PlaceChosen(session_, choice)); }
-  std::string PlaceTyped(const std::string& text) {
-    return Placed(lab::PlaceTyped(session_, text));
-  }
+  std::string PlaceChosen(int choice) { return PlacementJson(lab_.PlaceChosen(choice)); }
+  std::string PlaceTyped(const std::string& text) { return PlacementJson(lab_.PlaceTyped(text)); }
 
-  std::string Figures() const { return Lines(lab::FigureLines(session_)); }
-  std::string Counters() const { return Counts(session_.Count()); }
-  double Cycle() const { return static_cast<double>(session_.Cycle()); }
+  std::string Figures() const { return Lines(lab::FigureLines(Session())); }
+  std::string Counters() const { return Counts(Session().Count()); }
+  double Cycle() const { return static_cast<double>(Session().Cycle()); }
   std::string LogNotice(int cyclesPerSecond) const {
-    return lab::LogNotice(session_.Settings(), cyclesPerSecond);
+    return lab::LogNotice(Session().Settings(), cyclesPerSecond);
   }
   bool RecordsAt(int cyclesPerSecond) const {
-    return lab::RecordsEvents(session_.Settings(), cyclesPerSecond);
+    return lab::RecordsEvents(Session().Settings(), cyclesPerSecond);
   }
 
   std::string Picture(double x, double y, double width, double height) const {
-    const lab::NetworkLayout layout(session_.Settings(), {x, y, width, height}, textScale_);
-    return draw::ToJson(lab::NetworkPicture(session_, layout, options_));
+    const lab::NetworkLayout layout(Session().Settings(), {x, y, width, height}, textScale_);
+    return draw::ToJson(lab::NetworkPicture(Session(), layout, options_));
   }
   // The view's own choices: packets coloured by their next digit; one
   // destination highlighted (-1: none); the picture's text larger.
@@ -166,27 +158,27 @@ class Lab {
   // tells, as JSON: the text and the packet's destination, or nothing.
   std::string PacketAt(double x, double y, double width, double height, double px,
                        double py) const {
-    const lab::NetworkLayout layout(session_.Settings(), {x, y, width, height}, textScale_);
+    const lab::NetworkLayout layout(Session().Settings(), {x, y, width, height}, textScale_);
     std::vector<lab::PacketSpot> spots;
-    lab::NetworkPicture(session_, layout, options_, &spots);
+    lab::NetworkPicture(Session(), layout, options_, &spots);
     const std::optional<lab::PacketSpot> spot = lab::SpotAt(spots, {px, py});
     if (!spot) return "{}";
     return JsonObject()
-        .Text("text", lab::DescribePacket(session_, layout, *spot))
+        .Text("text", lab::DescribePacket(Session(), layout, *spot))
         .Number("destination", load::Destination(spot->Packet))
         .Close();
   }
   std::string Histogram(double x, double y, double width, double height, double fontPixels) const {
     return draw::ToJson(
-        lab::DelayHistogramPicture(session_.Count(), {x, y, width, height}, fontPixels));
+        lab::DelayHistogramPicture(Session().Count(), {x, y, width, height}, fontPixels));
   }
-  std::string FiguresCsv() const { return lab::FiguresCsv(session_); }
-  std::string HistoryCsv() const { return lab::HistoryCsv(session_); }
+  std::string FiguresCsv() const { return lab::FiguresCsv(Session()); }
+  std::string HistoryCsv() const { return lab::HistoryCsv(Session()); }
 
   // The throughput since the counting began, for the chart, with the
   // theory's two lines.
   std::string History() const {
-    const auto& points = session_.ThroughputHistory();
+    const auto& points = Session().ThroughputHistory();
     const std::string list =
         JsonArray(points, [](std::string& out, const lab::LabSession::ThroughputPoint& p) {
           out += '[';
@@ -196,23 +188,20 @@ class Lab {
           out += ']';
         });
     const std::string theory = JsonArray(
-        lab::TheoryLines(session_.Settings()), [](std::string& out, const lab::TheoryLine& line) {
+        lab::TheoryLines(Session().Settings()), [](std::string& out, const lab::TheoryLine& line) {
           out += JsonObject().Text("name", line.ChartName).Number("value", line.Value).Close();
         });
     return JsonObject().Raw("points", list).Raw("theory", theory).Close();
   }
 
   // The state as a scenario text: a link that opens it again.
-  std::string Scenario() const { return lab::WriteScenario(lab::ScenarioOf(session_)); }
+  std::string Scenario() const { return lab::WriteScenario(lab::ScenarioOf(Session())); }
 
  private:
-  std::string Placed(const lab::Placement& placement) {
-    chosen_.Load = session_.Settings().Load;
-    return PlacementJson(placement);
-  }
+  lab::LabSession& Session() { return lab_.Session(); }
+  const lab::LabSession& Session() const { return lab_.Session(); }
 
-  lab::LabSettings chosen_;
-  lab::LabSession session_;
+  lab::LabState lab_;
   lab::RunClock clock_;
   lab::PictureOptions options_;
   double textScale_ = 1;
