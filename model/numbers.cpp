@@ -111,4 +111,19 @@ std::optional<double> ReadDecimal(std::string_view text) {
 
 #endif
 
+std::optional<double> ReadFiniteDecimal(std::string_view text) {
+  const std::optional<double> value = ReadDecimal(text);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
+  return value;
+}
+
+std::optional<std::uint64_t> ReadWhole(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || status != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
 }  // namespace banyan

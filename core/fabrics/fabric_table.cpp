@@ -40,23 +40,6 @@ std::string Listed(const Table& table, std::string_view last) {
   return text;
 }
 
-// A whole decimal number of 64 bits, no sign; a finite decimal, read the
-// same in every locale.
-std::optional<std::uint64_t> Whole(std::string_view text) {
-  std::uint64_t value = 0;
-  const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || status != std::errc() || end != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-std::optional<double> Decimal(std::string_view text) {
-  const std::optional<double> value = ReadDecimal(text);
-  if (!value || !std::isfinite(*value)) return std::nullopt;
-  return value;
-}
-
 }  // namespace
 
 const FabricRules& RulesOf(FabricKind fabric) {
@@ -161,7 +144,7 @@ std::optional<Traffic> ParseTraffic(const std::string& text, std::string& error)
     std::string_view rest = std::string_view(text).substr(prefix.size());
     std::uint32_t output = 0;
     if (const std::size_t at = rest.find('@'); at != std::string_view::npos) {
-      const auto whole = Whole(rest.substr(at + 1));
+      const auto whole = ReadWhole(rest.substr(at + 1));
       if (!whole || *whole >= (std::uint64_t{1} << kMaxPortBits)) {
         error = "--traffic: the hot output must be a whole number from 0 up, got '" +
                 std::string(rest.substr(at + 1)) + "'";
@@ -170,7 +153,7 @@ std::optional<Traffic> ParseTraffic(const std::string& text, std::string& error)
       output = static_cast<std::uint32_t>(*whole);
       rest = rest.substr(0, at);
     }
-    const auto fraction = Decimal(rest);
+    const auto fraction = ReadFiniteDecimal(rest);
     if (!fraction || *fraction < 0 || *fraction > 1) {
       error = "--traffic: the hotspot fraction must be a number in 0..1, got '" +
               std::string(rest) + "'";

@@ -13,14 +13,6 @@ namespace {
 
 constexpr std::size_t kMaxScenarioFileBytes = std::size_t{64} * 1024;
 
-std::optional<std::uint64_t> Whole(const std::string& text) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
-      text.size() > 19) {
-    return std::nullopt;
-  }
-  return std::stoull(text);
-}
-
 std::string Got(const std::string& value) {
   return ", got '" + value + "'";
 }
@@ -105,7 +97,7 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
   NamedOptions named;
   for (const auto& [name, value] : settings) {
     if (name == "--stages") {
-      const auto stages = Whole(value);
+      const auto stages = ReadWhole(value);
       if (!stages || *stages < kMinStages || *stages > kMaxStages) {
         return fail("--stages: expected a number of stages from 1 to 6 (2x2 to 64x64)" +
                     Got(value));
@@ -142,8 +134,8 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
       if (!priority) return fail("--priority: expected alternate or random" + Got(value));
       s.Priority = *priority;
     } else if (name == "--load") {
-      const auto load = ReadDecimal(value);
-      if (!load || !std::isfinite(*load) || *load < 0 || *load > 1) {
+      const auto load = ReadFiniteDecimal(value);
+      if (!load || *load < 0 || *load > 1) {
         return fail("--load: expected a number in 0..1" + Got(value));
       }
       s.Load = *load;
@@ -159,14 +151,14 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
       }
       s.Pattern = *traffic;
     } else if (name == "--seed") {
-      const auto seed = Whole(value);
+      const auto seed = ReadWhole(value);
       if (!seed || *seed > kMaxSeed) {
         return fail("--seed: expected a whole number from 0 to " + std::to_string(kMaxSeed) +
                     Got(value));
       }
       s.Seed = *seed;
     } else if (name == "--cycles") {
-      const auto cycles = Whole(value);
+      const auto cycles = ReadWhole(value);
       if (!cycles || *cycles > kMaxScenarioCycles) {
         return fail("--cycles: expected a whole number from 0 to " +
                     std::to_string(kMaxScenarioCycles) + Got(value));

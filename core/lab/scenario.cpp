@@ -65,17 +65,14 @@ std::string PercentEncoded(std::string_view text) {
 }
 
 std::optional<std::uint64_t> Whole(const std::string& text, std::uint64_t max) {
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value > max) {
-    return std::nullopt;
-  }
+  const std::optional<std::uint64_t> value = ReadWhole(text);
+  if (!value || *value > max) return std::nullopt;
   return value;
 }
 
 std::optional<double> Fraction(const std::string& text) {
-  const std::optional<double> value = ReadDecimal(text);
-  if (!value || !std::isfinite(*value) || *value < 0 || *value > 1) return std::nullopt;
+  const std::optional<double> value = ReadFiniteDecimal(text);
+  if (!value || *value < 0 || *value > 1) return std::nullopt;
   return value;
 }
 

@@ -16,23 +16,6 @@
 namespace banyan::loadtool {
 namespace {
 
-// A whole decimal number, read the same in every locale; never NaN or
-// infinite.
-std::optional<double> ParseNumber(std::string_view text) {
-  const std::optional<double> value = ReadDecimal(text);
-  if (!value || !std::isfinite(*value)) return std::nullopt;
-  return value;
-}
-
-std::optional<std::uint64_t> ParseWhole(std::string_view text) {
-  std::uint64_t value = 0;
-  const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || status != std::errc() || end != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 bool EndsWith(const std::string& text, std::string_view suffix) {
   return text.size() > suffix.size() &&
          text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -53,7 +36,7 @@ std::vector<std::string> SplitCommas(const std::string& text) {
 std::optional<std::vector<int>> ParseStages(const std::string& text, std::string& error) {
   std::vector<int> stages;
   for (const std::string& part : SplitCommas(text)) {
-    const auto value = ParseWhole(part);
+    const auto value = ReadWhole(part);
     if (!value || *value < 1 || *value > static_cast<std::uint64_t>(load::kMaxStages)) {
       error = "--stages: expected numbers of stages from 1 to " + std::to_string(load::kMaxStages) +
               ", separated by commas, got '" + text + "'";
@@ -99,9 +82,9 @@ std::optional<std::vector<double>> ParseSweep(const std::string& text, std::stri
     error = "--sweep: expected FROM:TO:STEP, got '" + text + "'";
     return std::nullopt;
   }
-  const auto from = ParseNumber(std::string_view(text).substr(0, first));
-  const auto to = ParseNumber(std::string_view(text).substr(first + 1, second - first - 1));
-  const auto step = ParseNumber(std::string_view(text).substr(second + 1));
+  const auto from = ReadFiniteDecimal(std::string_view(text).substr(0, first));
+  const auto to = ReadFiniteDecimal(std::string_view(text).substr(first + 1, second - first - 1));
+  const auto step = ReadFiniteDecimal(std::string_view(text).substr(second + 1));
   if (!from || !to || !step) {
     error = "--sweep: expected three numbers FROM:TO:STEP, got '" + text + "'";
     return std::nullopt;
@@ -134,7 +117,7 @@ std::optional<std::vector<double>> ParseSweep(const std::string& text, std::stri
 }
 
 std::optional<std::uint64_t> ParseSeed(const std::string& text, std::string& error) {
-  const auto seed = ParseWhole(text);
+  const auto seed = ReadWhole(text);
   if (!seed) {
     error = "--seed: expected a whole number from 0 to 18446744073709551615, got '" + text + "'";
   }
@@ -273,7 +256,7 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
     return result;
   }
   if (loadOption->count() > 0) {
-    const auto value = ParseNumber(load);
+    const auto value = ReadFiniteDecimal(load);
     if (!value || *value < 0 || *value > 1) {
       error = "--load: expected a number in 0..1, got '" + load + "'";
       return result;
@@ -309,7 +292,7 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
     study.Warmup = load::kDefaultWarmup;
     study.ExtendWarmup = true;
     study.MaxWarmup = load::kDefaultMaxWarmup;
-  } else if (const auto cycles = ParseWhole(warmup); cycles && *cycles <= load::kMaxCycles) {
+  } else if (const auto cycles = ReadWhole(warmup); cycles && *cycles <= load::kMaxCycles) {
     study.Warmup = *cycles;
   } else {
     error = "--warmup: expected auto or a whole number of cycles from 0 to " +
