@@ -505,7 +505,7 @@ int LabWindow::CyclesPerSecond() const {
 }
 
 void LabWindow::SettingsChanged(Control control, double value) {
-  lab_.Choose(control, value);
+  if (!lab_.Choose(control, value)) return;
   ShowControls();
   LogState();
   SayUntilItRuns(ToQString(texts::kSettingsChanged));

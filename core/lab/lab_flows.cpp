@@ -61,9 +61,12 @@ std::optional<std::string> OpenScenario(LabSession& session, const LabScenario& 
   return placement.Message;
 }
 
-void LabState::Choose(Control control, double value) {
-  chosen_ = lab::Choose(chosen_, control, value);
+bool LabState::Choose(Control control, double value) {
+  const LabSettings chosen = lab::Choose(chosen_, control, value);
+  if (chosen == chosen_) return false;
+  chosen_ = chosen;
   session_.Change(chosen_);
+  return true;
 }
 
 void LabState::ChangeTo(const LabSettings& settings) {

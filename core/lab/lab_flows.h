@@ -55,7 +55,9 @@ class LabState {
   LabSession& Session() { return session_; }
 
   // A control's new value, or the settings whole: the network starts empty.
-  void Choose(Control control, double value);
+  // A value the user set again as it was changes nothing, so that a field
+  // left (and its change event) never empties a run: whether it changed.
+  bool Choose(Control control, double value);
   void ChangeTo(const LabSettings& settings);
   std::optional<std::string> Open(const LabScenario& scenario);
   Placement PlaceTyped(std::string_view text);

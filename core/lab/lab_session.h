@@ -29,6 +29,7 @@ struct LabSettings {
   double Load = 0.5;  // arrivals per input per cycle; 0: packets by hand only
   load::Traffic Pattern{load::TrafficKind::Uniform, 0.1};
   std::uint64_t Seed = 1;
+  friend bool operator==(const LabSettings&, const LabSettings&) = default;
 };
 
 // The fabric's ports, k^n; and the most stages of k x k elements the lab

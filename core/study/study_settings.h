@@ -22,6 +22,7 @@ struct Traffic {
   constexpr Traffic() = default;
   constexpr Traffic(TrafficKind kind, double hotFraction = 0.0, std::uint32_t hotOutput = 0)
       : Kind(kind), HotOutput(hotOutput), HotFraction(hotFraction) {}
+  friend bool operator==(const Traffic&, const Traffic&) = default;
 };
 
 // Which simulator runs a batch: the reference network, or the bit-sliced

@@ -89,11 +89,13 @@ class Lab {
     }
     return out + "]";
   }
-  // The user's choice in the control of `key`; the network starts empty.
-  void Choose(const std::string& key, double value) {
+  // The user's choice in the control of `key`; the network starts empty
+  // when it changes the settings (whether it did).
+  bool Choose(const std::string& key, double value) {
     for (const lab::Control control : lab::kControls) {
-      if (lab::ControlKey(control) == key) lab_.Choose(control, value);
+      if (lab::ControlKey(control) == key) return lab_.Choose(control, value);
     }
+    return false;
   }
   // A scenario text of the lab's, opened as the window opens it: the
   // verdict of its permutation and the list placed, or the problem.

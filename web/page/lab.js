@@ -97,16 +97,24 @@ var BanyanLab = (function () {
                                 inputmode: c.decimals > 0 ? "decimal" : "numeric" });
       }
       settingControls[c.key] = field(network, c.label, control, c.name, c.description || undefined);
-      control.addEventListener("change", function () {
-        if (control.value === "") return;
-        model.choose(c.key, Number(control.value));
-        settingsChanged();
-      });
+      // A number applies as it is typed, as the window's spin boxes do, so
+      // that the next step, run or export meets it; leaving the field only
+      // shows it as the model took it.
+      var chosen = function (event) {
+        if (control.value === "" || !isFinite(Number(control.value))) return;
+        if (model.choose(c.key, Number(control.value))) settingsChanged(event.type === "input" ? control : null);
+        else if (event.type === "change") showControls();
+      };
+      control.addEventListener("change", chosen);
+      if (!c.list) control.addEventListener("input", chosen);
     });
-    function showControls() {
+    // Every control as the model shows the settings chosen; `typing`, the
+    // field being typed into, keeps its text as the user has it.
+    function showControls(typing) {
       JSON.parse(model.controls()).forEach(function (c) {
         var control = settingControls[c.key];
         control.disabled = !c.enabled;
+        if (control === typing) return;
         if (c.list) {
           var values = c.items.map(function (item) { return String(item.value); });
           var shown = Array.prototype.slice.call(control.options, 1).map(function (o) { return o.value; });
@@ -263,8 +271,8 @@ var BanyanLab = (function () {
       self.redraw();
     }
 
-    function settingsChanged() {
-      showControls();
+    function settingsChanged(typing) {
+      showControls(typing);
       logState();
       say(t.kSettingsChanged, true);
       show();

@@ -318,6 +318,34 @@ for (const [surface, url] of Object.entries(surfaces)) {
     await close(session);
   });
 
+  // A number typed and not yet left is applied before the next step, and
+  // an export saves the run as it stands: leaving the field on the way to
+  // the button empties nothing.
+  test(`${surface}: a number typed applies at once, and an export keeps the run`, async () => {
+    const session = await open(url + "#view=lab&stages=3&load=0.5");
+    const { page } = session;
+    await page.click("#lab-load");
+    await page.keyboard.press("Control+A");
+    await page.keyboard.type("1");
+    for (let i = 0; i < 3; ++i) await page.keyboard.press("F6");
+    const scenario = await page.evaluate(() => window.banyan.views.lab.scenario());
+    assert.match(scenario, /&load=1&/, scenario);
+    assert.match(scenario, /&cycle=3$/, scenario);
+    const saved = async (button) => {
+      const [download] = await Promise.all([page.waitForEvent("download"), page.click(button)]);
+      return (await import("node:fs")).readFileSync(await download.path(), "utf8");
+    };
+    const log = await saved("#lab-save-log");
+    assert.match(log, /Цикл 3/, "the saved log holds the three cycles run");
+    assert.equal(log, await page.inputValue("#lab-log"));
+    assert.equal((await saved("#lab-save-history")).trim().split("\n").length > 1, true,
+                 "the history holds its points");
+    assert.equal(await page.evaluate(() => window.banyan.views.lab.counters().cycles), 3,
+                 "leaving the field emptied nothing");
+    assert.equal(await page.inputValue("#lab-load"), "1.00", "shown as the model took it");
+    await close(session);
+  });
+
   test(`${surface}: the lab runs the textbook's fabrics as banyan-load does`, async () => {
     const cases = [
       { link: "fabric=crossbar-input&stages=3&buffer=4", args: "--fabric crossbar-input --stages 3 --buffer 4",

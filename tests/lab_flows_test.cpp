@@ -1,0 +1,63 @@
+// What the lab does when the user acts, as both surfaces ask the core.
+#include <gtest/gtest.h>
+
+#include "core/lab/lab_flows.h"
+#include "core/lab/lab_texts.h"
+
+namespace banyan::lab {
+namespace {
+
+// A value set again as it was (a field left, its change event after the
+// typing) changes nothing: the run goes on.
+TEST(LabStateTest, AValueSetAgainAsItWasKeepsTheRun) {
+  LabState lab;
+  for (int i = 0; i < 5; ++i) lab.Session().Step();
+  EXPECT_FALSE(lab.Choose(Control::Load, 0.5));
+  EXPECT_FALSE(lab.Choose(Control::Stages, 3));
+  EXPECT_EQ(lab.Session().Cycle(), 5U);
+  EXPECT_TRUE(lab.Choose(Control::Load, 0.7));
+  EXPECT_EQ(lab.Session().Cycle(), 0U) << "a new load starts the count again";
+  EXPECT_EQ(lab.Session().Settings().Load, 0.7);
+}
+
+// A permutation turns the traffic off for the controls too; a list that is
+// none leaves the network and the load as they were.
+TEST(LabStateTest, APermutationTurnsTheLoadChosenOff) {
+  LabState lab;
+  lab.Session().Step();
+  const Placement refused = lab.PlaceTyped("9 9 9");
+  EXPECT_FALSE(refused.Placed);
+  EXPECT_EQ(lab.Chosen().Load, 0.5);
+  EXPECT_EQ(lab.Session().Cycle(), 1U);
+  const Placement placed = lab.PlaceTyped("7 6 5 4 3 2 1 0");
+  EXPECT_TRUE(placed.Placed);
+  EXPECT_TRUE(placed.TrafficTurnedOff);
+  EXPECT_EQ(lab.Chosen().Load, 0.0);
+  EXPECT_EQ(lab.Session().Settings().Load, 0.0);
+  EXPECT_EQ(placed.List, "7 6 5 4 3 2 1 0");
+  EXPECT_FALSE(lab.PlaceTyped("0 1 2 3 4 5 6 7").TrafficTurnedOff) << "already off";
+}
+
+// The run's clock owes a cycle for each 1/speed of a second, carries the
+// fraction to the next frame, and owes at most a quarter second's worth.
+TEST(RunClockTest, OwesTheCyclesOfTheTimeGoneAtMostAQuarterSecondsWorth) {
+  RunClock clock;
+  const struct {
+    double seconds;
+    int speed;
+    std::uint64_t due;
+  } frames[] = {
+      {0.016, 100, 1},  // 1.6 owed: one now, 0.6 carried
+      {0.016, 100, 2},  // 0.6 + 1.6
+      {0.004, 100, 0},  // 0.2 + 0.4
+      {5.0, 100, 26},   // a stalled frame: at most 25 + 1
+      {-1.0, 100, 0},   // a clock gone back owes nothing
+  };
+  for (const auto& f : frames) EXPECT_EQ(clock.Due(f.seconds, f.speed), f.due) << f.seconds;
+  clock.Start();
+  EXPECT_EQ(clock.Due(0.5, 1), 0U) << "started afresh, half a cycle is not due";
+  EXPECT_EQ(clock.Due(0.5, 1), 1U);
+}
+
+}  // namespace
+}  // namespace banyan::lab
