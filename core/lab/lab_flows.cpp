@@ -61,6 +61,8 @@ std::optional<std::string> OpenScenario(LabSession& session, const LabScenario& 
   return placement.Message;
 }
 
+LabState::LabState() : session_(chosen_) {}
+
 bool LabState::Choose(Control control, double value) {
   const LabSettings chosen = lab::Choose(chosen_, control, value);
   if (chosen == chosen_) return false;

@@ -48,7 +48,7 @@ std::optional<std::string> OpenScenario(LabSession& session, const LabScenario& 
 // permutation that turns the traffic off sets the load chosen to 0 too.
 class LabState {
  public:
-  LabState() : session_(chosen_) {}
+  LabState();
   const LabSettings& Chosen() const { return chosen_; }
   const LabSession& Session() const { return session_; }
   // For the run's own steps, resets and recording.
