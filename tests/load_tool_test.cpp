@@ -2,6 +2,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
@@ -157,6 +159,51 @@ TEST(LoadToolTest, AFileThatCannotBeWrittenFailsBeforeTheRunAndLeavesNothing) {
     EXPECT_NE(r.err.find("banyan-load: cannot write " + target), std::string::npos) << r.err;
   }
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"plain"});
+}
+
+// The CSV goes where the user meant: through a link to the file it leads
+// to, into a private file keeping it private, straight into a device (which
+// stays one, and whose failure is said), and with "-" onto standard output
+// alone.
+TEST(LoadToolTest, TheCsvGoesWhereTheUserMeant) {
+  ScratchFolder folder;
+  const std::vector<std::string> run = {"--load", "0.5", "--cycles", "100", "--csv"};
+  const auto with = [&](const std::string& path) {
+    std::vector<std::string> args = run;
+    args.push_back(path);
+    return RunLoad(args);
+  };
+  std::ofstream(folder.File("target.csv")) << "old\n";
+  fs::create_symlink("target.csv", folder.File("link.csv"));
+  fs::permissions(folder.File("target.csv"), fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(with(folder.File("link.csv")).exitCode, 0);
+  EXPECT_TRUE(fs::is_symlink(folder.File("link.csv")));
+  EXPECT_EQ(ReadFile(folder.File("target.csv")).rfind("offered_load,throughput", 0), 0U);
+  EXPECT_EQ(fs::status(folder.File("target.csv")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  const ProcessResult piped = with("-");
+  ASSERT_EQ(piped.exitCode, 0) << piped.err;
+  EXPECT_EQ(piped.out.rfind("offered_load,throughput", 0), 0U) << "the CSV alone: " << piped.out;
+  EXPECT_EQ(CsvRows(piped.out).size(), 2U);
+
+  // A device of the test's own where root can make one, never the system's.
+  std::string full = "/dev/full";
+  if (geteuid() == 0 && mknod(folder.File("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
+    full = folder.File("full");
+  }
+  const ProcessResult failed = with(full);
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_NE(failed.err.find("cannot write " + full + ": No space left on device"),
+            std::string::npos)
+      << failed.err;
+  EXPECT_TRUE(fs::is_character_file(full)) << "the device is still a device";
+  std::vector<std::string> names = folder.Names();
+  std::sort(names.begin(), names.end());
+  const std::vector<std::string> expected =
+      full == "/dev/full" ? std::vector<std::string>{"link.csv", "target.csv"}
+                          : std::vector<std::string>{"full", "link.csv", "target.csv"};
+  EXPECT_EQ(names, expected) << "no part left behind";
 }
 
 TEST(LoadToolTest, VersionAndHelp) {

@@ -2,6 +2,9 @@
 // they answer --version and --help, refuse what they do not know, and say
 // why they cannot open a window.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,6 +155,50 @@ TEST(WindowProcessTest, TheLabSavesItsPictureWithoutADisplay) {
   EXPECT_EQ(unwritable.err.rfind("banyan-lab: " + nowhere + ": ", 0), 0U) << unwritable.err;
   EXPECT_FALSE(std::filesystem::exists(nowhere));
   std::filesystem::remove_all(folder);
+}
+
+// A picture is written whole or not at all, and a failure is said with
+// status 1: into a full device through a link with a picture's name, and on
+// a full disk (a small file system of the test's own, where root can mount
+// one), where the picture saved before stays as it was.
+TEST(WindowProcessTest, APictureThatCannotBeWrittenWholeIsNotWrittenAndSaysWhy) {
+  namespace fs = std::filesystem;
+  const Program lab = kPrograms[1];
+  char name[] = "/tmp/banyan-full-XXXXXX";
+  ASSERT_NE(::mkdtemp(name), nullptr);
+  const fs::path folder = name;
+  const auto save = [&](const fs::path& path) {
+    return RunWithoutDisplay(
+        lab, {"--stages", "6", "--load", "0.9", "--cycles", "20", "--save-picture", path.string()});
+  };
+  // A device of the test's own where root can make one, never the system's.
+  fs::path full = "/dev/full";
+  if (::geteuid() == 0 && ::mknod((folder / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
+    full = folder / "full";
+  }
+  fs::create_symlink(full, folder / "slide.svg");
+  const ProcessResult device = save(folder / "slide.svg");
+  EXPECT_EQ(device.exitCode, 1);
+  EXPECT_NE(device.err.find("No space left on device"), std::string::npos) << device.err;
+  EXPECT_TRUE(fs::is_symlink(folder / "slide.svg"));
+  EXPECT_TRUE(fs::is_character_file(full));
+  fs::remove(folder / "slide.svg");
+  fs::remove(folder / "full");
+  if (::geteuid() == 0 && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0) {
+    const fs::path saved = folder / "slide.png";
+    std::ofstream(saved) << "the slide saved before";
+    const ProcessResult onFullDisk = save(saved);
+    EXPECT_EQ(onFullDisk.exitCode, 1);
+    EXPECT_EQ(
+        onFullDisk.err.rfind("banyan-lab: " + saved.string() + ": No space left on device", 0), 0U)
+        << onFullDisk.err;
+    std::ifstream in(saved);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the slide saved before");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+        << "no part left behind";
+    ::umount2(folder.c_str(), MNT_DETACH);
+  }
+  fs::remove_all(folder);
 }
 
 // Started from a bare shell, the window makes a runtime folder of its own

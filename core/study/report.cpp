@@ -293,45 +293,4 @@ std::string UnsettledWarnings(const std::vector<StudyResults>& studies) {
   return warnings;
 }
 
-std::string TemporaryBeside(const std::string& path) {
-  return path + ".part-" + std::to_string(getpid());
-}
-
-bool WriteFileWhole(const std::string& path, const std::string& content, std::string& error) {
-  const std::string temporary = TemporaryBeside(path);
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (out) out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.close();
-    if (!out) {
-      error = "cannot write " + path + ": " + std::strerror(errno);
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
-}
-
-bool CanWrite(const std::string& path, std::string& error) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-    error = "cannot write " + path + ": " + std::strerror(EISDIR);
-    return false;
-  }
-  const std::string temporary = TemporaryBeside(path);
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  std::fclose(file);
-  std::remove(temporary.c_str());
-  return true;
-}
-
 }  // namespace banyan::loadtool

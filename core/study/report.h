@@ -32,13 +32,4 @@ std::string FormatCsv(const std::vector<StudyResults>& studies);
 // nothing.
 std::string UnsettledWarnings(const std::vector<StudyResults>& studies);
 
-// Writes the whole file beside its place and renames it there, so that a
-// reader never sees a part of it and a failure leaves nothing behind.
-bool WriteFileWhole(const std::string& path, const std::string& content, std::string& error);
-// Whether a file can be made where `path` points, tried before a long run:
-// its folder takes a new file, and `path` is not a folder.
-bool CanWrite(const std::string& path, std::string& error);
-// A name beside `path` for writing it whole; the caller renames or removes it.
-std::string TemporaryBeside(const std::string& path);
-
 }  // namespace banyan::loadtool

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/files/whole_file.h"
 #include "core/study/load_options.h"
 #include "core/study/load_study.h"
 #include "core/study/report.h"
@@ -62,7 +63,9 @@ int main(int argc, char** argv) {
   // A file that cannot be written is found before the run, not after it.
   for (const std::string* path : {&options.CsvPath, &options.PlotPath}) {
     std::string error;
-    if (!path->empty() && !loadtool::CanWrite(*path, error)) return Fail(error);
+    if (!path->empty() && !files::CanWriteWhole(*path, error, files::Dash::IsStandardOutput)) {
+      return Fail(error);
+    }
   }
 
   // As many threads as the memory holds networks; the results are the same
@@ -98,7 +101,9 @@ int main(int argc, char** argv) {
     return Fail("out of memory during the run; give fewer --threads or fewer --stages");
   }
 
-  const std::string table = loadtool::FormatTable(studies);
+  // With --csv -, standard output carries the CSV alone, for a pipe.
+  const bool csvOut = options.CsvPath == "-";
+  const std::string table = csvOut ? std::string() : loadtool::FormatTable(studies);
   std::fputs(table.c_str(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::perror("banyan-load: standard output");
@@ -108,8 +113,8 @@ int main(int argc, char** argv) {
   std::fputs(warnings.c_str(), stderr);
   std::string error;
   const HoldEndingSignals hold;
-  if (!options.CsvPath.empty() &&
-      !loadtool::WriteFileWhole(options.CsvPath, loadtool::FormatCsv(studies), error)) {
+  if (!options.CsvPath.empty() && !files::WriteWhole(options.CsvPath, loadtool::FormatCsv(studies),
+                                                     error, files::Dash::IsStandardOutput)) {
     return Fail(error);
   }
   if (!options.PlotPath.empty() &&

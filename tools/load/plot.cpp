@@ -1,5 +1,9 @@
 #include "tools/load/plot.h"
 
+#include <QBuffer>
+
+#include "core/files/whole_file.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QGraphicsPathItem>
@@ -249,11 +253,14 @@ bool EncodeFastPng(const QImage& rgb, QByteArray& out) {
   return true;
 }
 
-bool Render(QGraphicsScene& scene, const QString& file, bool svg, QString& error) {
+// The scene drawn whole into memory, as an SVG document or a PNG.
+bool Render(QGraphicsScene& scene, QByteArray& bytes, bool svg, QString& error) {
   const QRectF area = scene.sceneRect();
   if (svg) {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
-    generator.setFileName(file);
+    generator.setOutputDevice(&buffer);
     generator.setSize(area.size().toSize());
     generator.setViewBox(area);
     // The scene is laid out at the screen's resolution: the same here, or
@@ -274,15 +281,8 @@ bool Render(QGraphicsScene& scene, const QString& file, bool svg, QString& error
   scene.render(&painter, QRectF(QPointF(0, 0), area.size() * 2), area);
   painter.end();
   const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-  QByteArray bytes;
   if (!EncodeFastPng(rgb, bytes)) {
     error = QStringLiteral("could not encode the picture as PNG");
-    return false;
-  }
-  QFile out(file);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() ||
-      !out.flush()) {
-    error = out.errorString();
     return false;
   }
   return true;
@@ -336,21 +336,15 @@ bool WritePage(const std::string& path, const std::function<ChartPage()>& build,
   QCoreApplication::processEvents();
   for (const DrawnPanel& drawn : panels) DrawIntervals(drawn);
 
-  const std::string temporary = TemporaryBeside(path);
   const bool svg = path.size() >= 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
+  QByteArray bytes;
   QString reason;
-  if (!Render(scene, QString::fromStdString(temporary), svg, reason) ||
-      !QFile::exists(QString::fromStdString(temporary))) {
-    std::remove(temporary.c_str());
+  if (!Render(scene, bytes, svg, reason) || bytes.isEmpty()) {
     error = "cannot write " + path + (reason.isEmpty() ? "" : ": " + reason.toStdString());
     return false;
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return files::WriteWhole(
+      path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error);
 }
 
 }  // namespace banyan::loadtool
