@@ -2,6 +2,10 @@
 // banyan-load names them, each overriding the file's; the toolkit's own
 // arguments left for it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include <map>
 
@@ -156,6 +160,27 @@ TEST(LabOptionsTest, AWrongArgumentSaysWhatIsWrong) {
     EXPECT_FALSE(parsed.Options.has_value()) << c.args.front();
     EXPECT_EQ(parsed.Error, c.error);
   }
+}
+
+// Only a regular file is a scenario: a FIFO no one writes to is refused at
+// once, and so is a folder.
+TEST(LabOptionsTest, OnlyARegularFileIsReadAsAScenario) {
+  char name[] = "/tmp/banyan-scenario-XXXXXX";
+  ASSERT_NE(::mkdtemp(name), nullptr);
+  const std::string folder = name;
+  const std::string fifo = folder + "/lecture.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string why;
+  EXPECT_FALSE(ReadScenarioFile(fifo, why).has_value());
+  EXPECT_EQ(why, "is not a regular file");
+  EXPECT_FALSE(ReadScenarioFile(folder, why).has_value());
+  EXPECT_EQ(why, "is not a regular file");
+  const std::string file = folder + "/scenario.txt";
+  { std::ofstream(file) << "view=lab&stages=2"; }
+  EXPECT_EQ(ReadScenarioFile(file, why), "view=lab&stages=2");
+  ::unlink(fifo.c_str());
+  ::unlink(file.c_str());
+  ::rmdir(folder.c_str());
 }
 
 // A file with a permutation keeps it; a different size on the command line

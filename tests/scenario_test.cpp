@@ -109,12 +109,45 @@ TEST(ScenarioTest, AMalformedTextSaysWhatIsWrong) {
       {"view=lab&placed.at=0", "placed.at"},
       {"view=lab&stages=3&hotout=8", "hotout"},
       {"view=lab&hotout=-1", "hotout"},
+      // Elements too large for the default stages: the key given is named.
+      {"view=lab&radix=8", "radix"},
+      {"view=lab&seed=1%002", "нулевой байт"},
   };
   for (const auto& c : cases) {
     const ParsedScenario parsed = ParseScenario(c.text);
     EXPECT_FALSE(parsed.Value.has_value()) << c.text;
     EXPECT_NE(parsed.Problem.find(c.named), std::string::npos) << c.text << ": " << parsed.Problem;
   }
+}
+
+// Whatever a file or a link holds, the message about it is one line of
+// whole characters: control bytes are shown by their codes, a long value is
+// cut between characters, and a zero byte is refused, not a place to stop.
+TEST(ScenarioTest, AProblemIsOneLineOfWholeCharacters) {
+  const std::string longCyrillic = "view=lab&stages=" + std::string(30, 'x') + "ЖЖЖЖЖЖЖЖЖЖ";
+  const struct {
+    std::string text;
+    const char* shown;
+  } cases[] = {
+      {"view=lab&%0Astages=3", "«%0Astages»"},
+      {std::string("view=lab&seed=1") + '\0' + "2", "«seed=1%002»"},
+      {"view=lab&colour=\x7F", "«colour»"},
+      {longCyrillic, "xxxxЖЖЖЖЖ…»"},
+  };
+  for (const auto& c : cases) {
+    const ParsedScenario parsed = ParseScenario(c.text);
+    EXPECT_FALSE(parsed.Value.has_value()) << c.text;
+    EXPECT_NE(parsed.Problem.find(c.shown), std::string::npos) << parsed.Problem;
+    EXPECT_EQ(parsed.Problem.find_first_of(std::string("\n\r\0", 3)), std::string::npos)
+        << parsed.Problem;
+  }
+}
+
+// A file an editor saved with a byte-order mark reads as one without it.
+TEST(ScenarioTest, AByteOrderMarkIsNoPartOfTheText) {
+  const ParsedScenario parsed = ParseScenario("\xEF\xBB\xBFview=lab&stages=2");
+  ASSERT_TRUE(parsed.Value.has_value()) << parsed.Problem;
+  EXPECT_EQ(std::get<LabScenario>(*parsed.Value).Settings.Stages, 2);
 }
 
 }  // namespace

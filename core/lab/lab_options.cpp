@@ -1,8 +1,12 @@
 #include "core/lab/lab_options.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/fabrics/fabric_table.h"
 #include "core/lab/lab_controls.h"
@@ -20,24 +24,38 @@ std::string Got(const std::string& value) {
 }  // namespace
 
 std::optional<std::string> ReadScenarioFile(const std::string& path, std::string& why) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Opened without waiting, so that a FIFO no one writes to is refused at
+  // once rather than waited on; only a regular file is a scenario.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     why = "cannot be read";
+    return std::nullopt;
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    why = "is not a regular file";
     return std::nullopt;
   }
   std::string text;
   char buffer[4096];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      ::close(fd);
+      why = "cannot be read";
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
     if (text.size() > kMaxScenarioFileBytes) {
+      ::close(fd);
       why = "is larger than a scenario (64 KiB)";
       return std::nullopt;
     }
   }
-  if (in.bad()) {
-    why = "cannot be read";
-    return std::nullopt;
-  }
+  ::close(fd);
   return text;
 }
 

@@ -16,9 +16,26 @@ constexpr std::size_t kMaxFieldLength = 256;
 constexpr std::size_t kMaxArgumentsLength = 2000;
 
 std::string Quoted(std::string_view text) {
-  // A long or broken value is cut, so that the message stays a line.
-  std::string shown(text.substr(0, 40));
-  if (text.size() > 40) shown += "…";
+  // A long value is cut, between characters, and control characters are
+  // written as their codes, so that the message stays one line.
+  constexpr std::size_t kShown = 40;
+  std::size_t cut = std::min(text.size(), kShown);
+  while (cut < text.size() && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+    --cut;
+  }
+  std::string shown;
+  for (const char c : text.substr(0, cut)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      shown += "%";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 15U];
+    } else {
+      shown += c;
+    }
+  }
+  if (cut < text.size()) shown += "…";
   return "«" + shown + "»";
 }
 
@@ -140,7 +157,23 @@ ParsedScenario Lab(Reader& pairs) {
     if (!k) return {std::nullopt, Unfit(Key(Control::Radix), *radix, "2, 4 или 8")};
     s.Radix = *k;
   }
-  if (auto stages = pairs.Take(Key(Control::Stages))) {
+  const bool radixGiven = s.Radix != LabSettings{}.Radix;
+  const auto stages = pairs.Take(Key(Control::Stages));
+  if (!stages && radixGiven && s.Stages > MaxStages(s.Radix)) {
+    // The default stages of larger elements make more ports than the lab
+    // draws: the key given is the one at fault.
+    std::string fit;
+    for (const int k : load::kRadices) {
+      if (MaxStages(k) < s.Stages) continue;
+      if (!fit.empty()) fit += " или ";
+      fit += std::to_string(k);
+    }
+    return {std::nullopt,
+            Unfit(Key(Control::Radix), std::to_string(s.Radix),
+                  fit + " при ступенях по умолчанию (" + std::to_string(s.Stages) +
+                      "), или ключ «stages» до " + std::to_string(MaxStages(s.Radix)))};
+  }
+  if (stages) {
     const int most = MaxStages(s.Radix);
     const auto value = Whole(*stages, static_cast<std::uint64_t>(most));
     if (!value || *value < kMinStages) {
@@ -255,6 +288,8 @@ LabScenario ScenarioOf(const LabSession& session) {
 }
 
 ParsedScenario ParseScenario(std::string_view text) {
+  // A file saved by an editor that marks its encoding reads as one without.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::map<std::string, std::string> pairs;
   std::size_t at = 0;
   while (at <= text.size()) {
@@ -270,6 +305,10 @@ ParsedScenario ParseScenario(std::string_view text) {
     const auto key = PercentDecoded(pair.substr(0, equals));
     const auto value = PercentDecoded(pair.substr(equals + 1));
     if (!key || !value) return {std::nullopt, "испорчена кодировка в " + Quoted(pair) + "."};
+    // No text of the program holds a zero byte, and a C string would end at it.
+    if (key->find('\0') != std::string::npos || value->find('\0') != std::string::npos) {
+      return {std::nullopt, "в " + Quoted(pair) + " нулевой байт."};
+    }
     if (!pairs.emplace(*key, *value).second) {
       return {std::nullopt, "ключ " + Quoted(*key) + " назван дважды."};
     }
