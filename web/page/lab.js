@@ -51,12 +51,6 @@ var BanyanLab = (function () {
       items.forEach(function (text, i) { s.appendChild(el("option", { value: String(i) }, text)); });
       return s;
     }
-    function number(id, min, max, step, value) {
-      var n = el("input", { id: id, type: "number", min: String(min), max: String(max),
-                            step: String(step), inputmode: "decimal" });
-      n.value = String(value);
-      return n;
-    }
     function group(title) {
       var box = el("fieldset", { class: "group" });
       box.appendChild(el("legend", {}, title));
