@@ -338,12 +338,13 @@ QWidget* LabWindow::Widget(Control control) const {
 // Every control as the table shows the settings chosen: its items, whether
 // it applies, its value and range. Signals are held, as the settings are
 // the controls' source here, not their result.
-void LabWindow::ShowControls() {
+void LabWindow::ShowControls(const QWidget* typing) {
   for (const Control control : kControls) {
     QWidget* widget = Widget(control);
     const QSignalBlocker blocker(widget);
     const ControlView view = ViewOf(control, lab_.Chosen());
     widget->setEnabled(view.Enabled);
+    if (widget == typing && !IsList(control)) continue;
     if (auto* list = qobject_cast<QComboBox*>(widget)) {
       // A list that does not apply holds the one item that says so, for
       // the eye and the screen reader alike.
@@ -360,6 +361,7 @@ void LabWindow::ShowControls() {
       }
       list->setCurrentIndex(view.Applies ? list->findData(static_cast<int>(view.Value)) : 0);
     } else if (auto* number = qobject_cast<QDoubleSpinBox*>(widget)) {
+      number->setDecimals(view.Decimals);
       number->setRange(view.Minimum, view.Maximum);
       number->setValue(view.Value);
     } else if (auto* whole = qobject_cast<QSpinBox*>(widget)) {
@@ -497,6 +499,10 @@ void LabWindow::ConnectSettings() {
     } else if (auto* whole = qobject_cast<QSpinBox*>(widget)) {
       connect(whole, &QSpinBox::valueChanged, this, chosen);
     }
+    // A number typed is shown as the core took it once the typing ends.
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget)) {
+      connect(spin, &QAbstractSpinBox::editingFinished, this, [this] { ShowControls(); });
+    }
   }
 }
 
@@ -506,7 +512,7 @@ int LabWindow::CyclesPerSecond() const {
 
 void LabWindow::SettingsChanged(Control control, double value) {
   if (!lab_.Choose(control, value)) return;
-  ShowControls();
+  ShowControls(Widget(control));
   LogState();
   SayUntilItRuns(ToQString(texts::kSettingsChanged));
   ShowFigures();

@@ -78,7 +78,9 @@ class LabWindow : public QWidget {
   void ConnectSettings();
 
   QWidget* Widget(Control control) const;
-  void ShowControls();
+  // Every control as the core shows the settings chosen; `typing`, a number
+  // being typed into, keeps its text as the user has it.
+  void ShowControls(const QWidget* typing = nullptr);
   void SettingsChanged(Control control, double value);
   void Step();
   void RunOrPause();

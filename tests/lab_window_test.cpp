@@ -140,6 +140,23 @@ TEST_P(ControlSequenceTest, GivesTheSettingsBothSurfacesGive) {
 
 INSTANTIATE_TEST_SUITE_P(SharedTable, ControlSequenceTest, testing::ValuesIn(ControlSequences()));
 
+// A number typed key by key, as a person types it, runs as typed: the
+// control is not rewritten under the typing. A scenario's value with more
+// decimals than the control's own is shown as it runs.
+TEST_F(LabWindowTest, ANumberTypedRunsAsTypedAndAScenariosIsShownAsItRuns) {
+  auto* load = Find<QDoubleSpinBox>("Load");
+  load->setFocus();
+  load->selectAll();
+  QTest::keyClicks(load, QStringLiteral("0.75"));
+  EXPECT_EQ(window.Session().Settings().Load, 0.75) << load->text().toStdString();
+  const ParsedScenario parsed = ParseScenario("view=lab&load=0.123&traffic=hotspot&hot=0.3");
+  ASSERT_TRUE(parsed.Value.has_value()) << parsed.Problem;
+  window.Open(std::get<LabScenario>(*parsed.Value));
+  EXPECT_EQ(window.Session().Settings().Load, 0.123);
+  EXPECT_EQ(load->text(), QStringLiteral("0.123"));
+  EXPECT_EQ(Find<QDoubleSpinBox>("HotFraction")->text(), QStringLiteral("0.30"));
+}
+
 // While a fabric takes no buffer, the buffer control is closed and says that
 // it does not apply, rather than show a buffer the fabric does not have.
 TEST_F(LabWindowTest, AControlAFabricDoesNotTakeSaysSo) {

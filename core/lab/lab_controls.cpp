@@ -157,7 +157,35 @@ std::vector<ControlItem> ItemsOf(Control control, const LabSettings& chosen) {
   return items;
 }
 
+namespace {
+
+ControlView RawViewOf(Control control, const LabSettings& chosen);
+
+// The decimals that show `value` as it is, at least `least`, at most
+// kMaxDecimals.
+int DecimalsFor(double value, int least) {
+  for (int decimals = least; decimals < kMaxDecimals; ++decimals) {
+    const double scale = std::pow(10.0, decimals);
+    if (std::abs(std::round(value * scale) / scale - value) <= 1e-12) return decimals;
+  }
+  return kMaxDecimals;
+}
+
+ControlView Shown(Control control, ControlView view) {
+  view.Decimals =
+      ShapeOf(control).Decimals > 0 ? DecimalsFor(view.Value, ShapeOf(control).Decimals) : 0;
+  return view;
+}
+
+}  // namespace
+
 ControlView ViewOf(Control control, const LabSettings& chosen) {
+  return Shown(control, RawViewOf(control, chosen));
+}
+
+namespace {
+
+ControlView RawViewOf(Control control, const LabSettings& chosen) {
   const LabSettings applied = Applied(chosen);
   const load::FabricRules& rules = load::RulesOf(applied.Fabric);
   const bool hot = applied.Pattern.Kind == load::TrafficKind::Hotspot;
@@ -189,6 +217,8 @@ ControlView ViewOf(Control control, const LabSettings& chosen) {
   }
   return {};
 }
+
+}  // namespace
 
 LabSettings Choose(LabSettings chosen, Control control, double value) {
   const auto listed = [&](int old) {

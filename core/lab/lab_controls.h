@@ -66,7 +66,12 @@ struct ControlView {
   double Value = 0;  // the item's value, or the number
   double Minimum = 0;
   double Maximum = 0;
+  // The decimals a number shows: the control's own, or as many more as the
+  // value needs to be shown as it runs (up to kMaxDecimals), so that a
+  // scenario's 0.123 is not shown as 0.12.
+  int Decimals = 0;
 };
+inline constexpr int kMaxDecimals = 6;
 ControlView ViewOf(Control control, const LabSettings& chosen);
 
 // The user's choice in a control, into the settings chosen so far: numbers

@@ -78,7 +78,7 @@ class Lab {
                  .Text("name", shape.Name)
                  .Text("description", shape.Description)
                  .Number("step", shape.Step)
-                 .Number("decimals", shape.Decimals)
+                 .Number("decimals", view.Decimals)
                  .Raw("items", items)
                  .Flag("enabled", view.Enabled)
                  .Flag("applies", view.Applies)

@@ -343,6 +343,11 @@ for (const [surface, url] of Object.entries(surfaces)) {
     assert.equal(await page.evaluate(() => window.banyan.views.lab.counters().cycles), 3,
                  "leaving the field emptied nothing");
     assert.equal(await page.inputValue("#lab-load"), "1.00", "shown as the model took it");
+    // A link's value with more decimals than the field's own is shown as it runs.
+    await page.evaluate(() => { location.hash = "view=lab&load=0.123&cycle=2"; });
+    await page.waitForFunction(() => window.banyan.views.lab.counters().cycles === 2);
+    assert.equal(await page.inputValue("#lab-load"), "0.123");
+    assert.match(await page.evaluate(() => window.banyan.views.lab.scenario()), /&load=0\.123&/);
     await close(session);
   });
 
