@@ -202,9 +202,9 @@ QMenuBar* LabWindow::MakeMenus() {
     connect(lectures->addAction(title), &QAction::triggered, this, [this, i] { OpenLecture(i); });
   }
   QMenu* view = bar->addMenu(ToQString(texts::kMenuView));
-  QAction* digits = view->addAction(ToQString(texts::kColourByDigit));
-  digits->setCheckable(true);
-  connect(digits, &QAction::toggled, this, [this](bool on) {
+  digits_ = view->addAction(ToQString(texts::kColourByDigit));
+  digits_->setCheckable(true);
+  connect(digits_, &QAction::toggled, this, [this](bool on) {
     view_->SetColouring(on ? Colouring::NextDigit : Colouring::Destination);
   });
   view->addSeparator();
@@ -257,7 +257,8 @@ bool LabWindow::SaveChart(const QString& path, QString& error) const {
 }
 
 bool LabWindow::SaveScenario(const QString& path, QString& error) const {
-  return WriteTextFile(path, WriteScenario(ScenarioOf(lab_.Session())) + "\n", error);
+  return WriteTextFile(path, WriteScenario(ScenarioOf(lab_.Session(), digits_->isChecked())) + "\n",
+                       error);
 }
 
 bool LabWindow::SaveFigures(const QString& path, QString& error) const {
@@ -529,6 +530,7 @@ bool LabWindow::SavePicture(const QString& path, QString& error) const {
 
 void LabWindow::Open(const LabScenario& scenario) {
   const std::optional<std::string> verdict = lab_.Open(scenario);
+  digits_->setChecked(scenario.ColourByDigit);
   ShowControls();
   if (scenario.Placed) typed_->setText(ToQString(PermutationText(*scenario.Placed)));
   LogState();

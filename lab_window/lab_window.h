@@ -12,6 +12,7 @@
 #include "core/lab/scenario.h"
 #include "lab_window/message_line.h"
 
+class QAction;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -125,6 +126,7 @@ class LabWindow : public QWidget {
   ThroughputChart* chart_ = nullptr;
   HistogramView* histogram_ = nullptr;
   QPlainTextEdit* log_ = nullptr;
+  QAction* digits_ = nullptr;  // packets coloured by their next digit
 };
 
 }  // namespace banyan::lab

@@ -149,12 +149,12 @@ TEST(LabOptionsTest, AWrongArgumentSaysWhatIsWrong) {
       {{"missing.txt"}, "missing.txt: cannot be read"},
       {{"a.txt", "b.txt"}, "one scenario file at most, got 'a.txt' and 'b.txt'"},
       {{"exercise.txt"}, "exercise.txt: not a scenario of the lab (view=lab)"},
-      {{"broken.txt"}, "broken.txt: ключ «colour» не знаком виду «lab»."},
+      {{"broken.txt"}, "broken.txt: ключ «color» не знаком виду «lab»."},
   };
   const std::map<std::string, std::string> files = {{"a.txt", "view=lab"},
                                                     {"b.txt", "view=lab"},
                                                     {"exercise.txt", "view=exercise"},
-                                                    {"broken.txt", "view=lab&colour=red"}};
+                                                    {"broken.txt", "view=lab&color=red"}};
   for (const auto& c : cases) {
     const ParsedLabOptions parsed = Parse(c.args, files);
     EXPECT_FALSE(parsed.Options.has_value()) << c.args.front();

@@ -157,6 +157,21 @@ TEST_F(LabWindowTest, ANumberTypedRunsAsTypedAndAScenariosIsShownAsItRuns) {
   EXPECT_EQ(Find<QDoubleSpinBox>("HotFraction")->text(), QStringLiteral("0.30"));
 }
 
+// The colouring by digit opens with a scenario and is saved with it.
+TEST_F(LabWindowTest, TheColouringByDigitOpensAndIsSavedWithTheScenario) {
+  const ParsedScenario parsed = ParseScenario("view=lab&stages=2&colour=digit");
+  ASSERT_TRUE(parsed.Value.has_value()) << parsed.Problem;
+  window.Open(std::get<LabScenario>(*parsed.Value));
+  EXPECT_EQ(Find<NetworkView>("NetworkView")->Options().Colours, Colouring::NextDigit);
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("scenario.txt"));
+  QString error;
+  ASSERT_TRUE(window.SaveScenario(path, error)) << error.toStdString();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().contains("&colour=digit&"));
+}
+
 // While a fabric takes no buffer, the buffer control is closed and says that
 // it does not apply, rather than show a buffer the fabric does not have.
 TEST_F(LabWindowTest, AControlAFabricDoesNotTakeSaysSo) {

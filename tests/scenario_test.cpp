@@ -143,6 +143,18 @@ TEST(ScenarioTest, AProblemIsOneLineOfWholeCharacters) {
   }
 }
 
+// The view's colouring by digit travels with the lab's state, and reads back.
+TEST(ScenarioTest, TheColouringByDigitTravelsWithTheLab) {
+  const ParsedScenario parsed = ParseScenario("view=lab&stages=2&colour=digit");
+  ASSERT_TRUE(parsed.Value.has_value()) << parsed.Problem;
+  const auto& lab = std::get<LabScenario>(*parsed.Value);
+  EXPECT_TRUE(lab.ColourByDigit);
+  EXPECT_NE(WriteScenario(lab).find("&colour=digit&"), std::string::npos) << WriteScenario(lab);
+  LabScenario plain;
+  EXPECT_EQ(WriteScenario(plain).find("colour"), std::string::npos)
+      << "links made before it read as they did";
+}
+
 // A file an editor saved with a byte-order mark reads as one without it.
 TEST(ScenarioTest, AByteOrderMarkIsNoPartOfTheText) {
   const ParsedScenario parsed = ParseScenario("\xEF\xBB\xBFview=lab&stages=2");

@@ -255,6 +255,12 @@ ParsedScenario Lab(Reader& pairs) {
     }
     scenario.Cycle = *value;
   }
+  if (auto colour = pairs.Take("colour")) {
+    if (*colour != "digit" && *colour != "destination") {
+      return {std::nullopt, Unfit("colour", *colour, "digit или destination")};
+    }
+    scenario.ColourByDigit = *colour == "digit";
+  }
   if (auto at = pairs.Take("placed.at")) {
     const auto value = Whole(*at, scenario.Cycle);
     if (!value || !scenario.Placed) {
@@ -279,8 +285,9 @@ ParsedScenario Study(Reader& pairs) {
 
 }  // namespace
 
-LabScenario ScenarioOf(const LabSession& session) {
+LabScenario ScenarioOf(const LabSession& session, bool colourByDigit) {
   LabScenario scenario;
+  scenario.ColourByDigit = colourByDigit;
   scenario.Settings = session.Settings();
   scenario.Placed = session.Placed();
   scenario.Cycle = session.Cycle();
@@ -368,6 +375,7 @@ std::string WriteScenario(const Scenario& scenario) {
       pairs.emplace_back("permutation", list);
       if (l->PlacedAt > 0) pairs.emplace_back("placed.at", std::to_string(l->PlacedAt));
     }
+    if (l->ColourByDigit) pairs.emplace_back("colour", "digit");
     pairs.emplace_back("cycle", std::to_string(l->Cycle));
   } else if (const auto* st = std::get_if<StudyScenario>(&scenario)) {
     pairs = {{"view", "study"}, {"args", st->Arguments}};

@@ -18,7 +18,7 @@ namespace banyan::lab {
 //
 //   view=exercise&a.input=1&a.output=1&a.info=11&b.input=2&b.output=5&b.info=8&cycle=3
 //   view=lab&stages=3&buffer=single&priority=alternate&load=0.5&traffic=uniform&hot=0.1
-//       &seed=1&permutation=3,7,0,1,2,4,5,6&placed.at=0&cycle=100
+//       &seed=1&permutation=3,7,0,1,2,4,5,6&placed.at=0&colour=digit&cycle=100
 //   view=study&args=--stages%203%20--sweep%200.1:1:0.1
 
 // The designed exercise: the six fields as typed, and, when the scheme was
@@ -40,11 +40,14 @@ struct LabScenario {
   std::optional<Permutation> Placed;
   std::uint64_t PlacedAt = 0;
   std::uint64_t Cycle = 0;
+  // The picture's packets coloured by the digit their element routes them
+  // by, rather than by destination: what the view shows travels too.
+  bool ColourByDigit = false;
 };
 
 // The session's state as a scenario that opens it again: its settings, the
 // permutation placed on its empty network, and the cycles counted since.
-LabScenario ScenarioOf(const LabSession& session);
+LabScenario ScenarioOf(const LabSession& session, bool colourByDigit = false);
 
 // A load study: banyan-load's own arguments.
 struct StudyScenario {

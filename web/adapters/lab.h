@@ -107,6 +107,7 @@ class Lab {
     JsonObject out;
     if (verdict) out.Text("message", *verdict);
     if (scenario->Placed) out.Text("list", lab::PermutationText(*scenario->Placed));
+    out.Flag("colourByDigit", scenario->ColourByDigit);
     return out.Close();
   }
   void Reset() { Session().Reset(); }
@@ -197,7 +198,10 @@ class Lab {
   }
 
   // The state as a scenario text: a link that opens it again.
-  std::string Scenario() const { return lab::WriteScenario(lab::ScenarioOf(Session())); }
+  std::string Scenario() const {
+    return lab::WriteScenario(
+        lab::ScenarioOf(Session(), options_.Colours == lab::Colouring::NextDigit));
+  }
 
  private:
   lab::LabSession& Session() { return lab_.Session(); }

@@ -393,6 +393,7 @@ var BanyanLab = (function () {
       if (r.problem) throw new Error(r.problem);
       showControls();
       if (r.list !== undefined) typed.value = r.list;
+      digits.checked = r.colourByDigit;
       logState();
       say(r.message || "");
       show();

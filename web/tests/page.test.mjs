@@ -348,6 +348,12 @@ for (const [surface, url] of Object.entries(surfaces)) {
     await page.waitForFunction(() => window.banyan.views.lab.counters().cycles === 2);
     assert.equal(await page.inputValue("#lab-load"), "0.123");
     assert.match(await page.evaluate(() => window.banyan.views.lab.scenario()), /&load=0\.123&/);
+    // The colouring by digit travels in the link, both ways.
+    await page.evaluate(() => { location.hash = "view=lab&stages=2&colour=digit&cycle=1"; });
+    await page.waitForFunction(() => document.querySelector("#lab-digits").checked);
+    assert.match(await page.evaluate(() => window.banyan.views.lab.scenario()), /&colour=digit&/);
+    await page.click("#lab-digits");
+    assert.doesNotMatch(await page.evaluate(() => window.banyan.views.lab.scenario()), /colour/);
     await close(session);
   });
 
