@@ -115,6 +115,9 @@ TEST(LabOptionsTest, AWrongArgumentSaysWhatIsWrong) {
       {{"--radix", "4", "--stages", "4"},
        "--stages: 4 stages of 4x4 elements make more than 64 ports, the most the lab draws; give "
        "at most 3"},
+      {{"--radix", "8"},
+       "--radix: 8x8 elements make more than 64 ports in 3 stages, the most the lab draws; give "
+       "--stages 2 or fewer"},
       {{"--fabric", "clos"},
        "--fabric: expected banyan, crossbar, crossbar-input, crossbar-output or batcher-banyan, "
        "got 'clos'"},

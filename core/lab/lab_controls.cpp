@@ -271,6 +271,12 @@ LabSettings Choose(LabSettings chosen, Control control, double value) {
 
 std::string FabricProblem(const LabSettings& settings, NamedOptions named) {
   const std::string radix = std::to_string(settings.Radix);
+  if (settings.Stages > MaxStages(settings.Radix) && !named.Stages) {
+    return "--radix: " + radix + "x" + radix + " elements make more than " +
+           std::to_string(kMaxPorts) + " ports in " + std::to_string(settings.Stages) +
+           " stages, the most the lab draws; give --stages " +
+           std::to_string(MaxStages(settings.Radix)) + " or fewer";
+  }
   if (settings.Stages > MaxStages(settings.Radix)) {
     return "--stages: " + std::to_string(settings.Stages) + " stages of " + radix + "x" + radix +
            " elements make more than " + std::to_string(kMaxPorts) +

@@ -86,6 +86,7 @@ LabSettings Choose(LabSettings chosen, Control control, double value);
 struct NamedOptions {
   bool Wiring = false;
   bool Buffer = false;
+  bool Stages = true;  // not given: too many ports are the radix's fault
 };
 std::string FabricProblem(const LabSettings& settings, NamedOptions named);
 

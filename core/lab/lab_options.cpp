@@ -113,6 +113,9 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
 
   LabSettings& s = options.Scenario.Settings;
   NamedOptions named;
+  named.Stages = std::any_of(settings.begin(), settings.end(),
+                             [](const auto& setting) { return setting.first == "--stages"; }) ||
+                 file.has_value();
   for (const auto& [name, value] : settings) {
     if (name == "--stages") {
       const auto stages = ReadWhole(value);
