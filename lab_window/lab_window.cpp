@@ -150,6 +150,12 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent) {
   ShowFigures();
 }
 
+LabWindow::~LabWindow() {
+  // Taking the window down takes the focus from a spin box, whose end of
+  // editing must not reach a window already half gone.
+  for (QWidget* widget : controls_) widget->disconnect(this);
+}
+
 QMenuBar* LabWindow::MakeMenus() {
   auto* bar = new QMenuBar(this);
   QMenu* file = bar->addMenu(ToQString(texts::kMenuFile));

@@ -37,6 +37,9 @@ class LabWindow : public QWidget {
 
  public:
   explicit LabWindow(QWidget* parent = nullptr);
+  ~LabWindow() override;
+  LabWindow(const LabWindow&) = delete;
+  LabWindow& operator=(const LabWindow&) = delete;
 
   // Sets the controls to the scenario's settings and runs it: its
   // permutation placed, then its cycles, unlogged; the log starts after.
