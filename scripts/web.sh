@@ -22,13 +22,14 @@ ensure_packages "${WEB_PACKAGES[@]}"
 # emscripten runs its JavaScript tools with node, which finds Debian's own
 # modules (acorn) only where Debian keeps them.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-# emscripten builds its C and C++ libraries into its cache on first use; a
-# user who cannot write the system's cache gets one of their own.
-if [ ! -w /usr/share/emscripten/cache ]; then
-  export EM_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/banyan-emscripten"
-fi
+# Debian's emscripten ships its libraries prebuilt in a frozen cache that
+# every user reads; pointing EM_CACHE elsewhere would leave them unbuilt.
 
-emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# emcmake prints its whole configure line; say it only when configuring fails.
+if ! configured=$(emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release 2>&1); then
+  printf '%s\n' "$configured" >&2
+  exit 1
+fi
 cmake --build build/wasm
 python3 web/assemble.py build/wasm/web web/page build/web
 echo "page: build/web/index.html; one file that opens from disk: build/web/banyan.html"

@@ -39,12 +39,18 @@ STEP_UP = ': больше'
 PACKETS = {"A": ("0", "3", "1"), "B": ("4", "3", "2")}  # input, output, information
 
 
+# How long a wait for the window may last before it counts as a hang: long
+# enough for a loaded machine of two cores, which a wait that ends as soon as
+# its event comes costs nothing elsewhere.
+HANG_SECONDS = 60
+
+
 def fail(message):
     print("FAIL: " + message, file=sys.stderr)
     sys.exit(1)
 
 
-def application_of(pid, seconds=20.0):
+def application_of(pid, seconds=120.0):
     """The accessible application of the process, once it shows its window."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
@@ -126,10 +132,10 @@ def press(button, log):
     before = text_of(log)
     if not Atspi.Action.do_action(button, names.index("Press")):
         fail("%r refused its Press action" % button.get_name())
-    deadline = time.monotonic() + 10
+    deadline = time.monotonic() + HANG_SECONDS
     while text_of(log) == before:
         if time.monotonic() > deadline:
-            fail("pressing %r changed nothing in the log in 10 s" % button.get_name())
+            fail("pressing %r changed nothing in the log in %d s" % (button.get_name(), HANG_SECONDS))
         time.sleep(0.05)
 
 
@@ -138,7 +144,8 @@ def set_text(node, text):
         fail("%r refused the text %r" % (node.get_name(), text))
 
 
-def wait_for(what, condition, seconds=10):
+def wait_for(what, condition, seconds=None):
+    seconds = HANG_SECONDS if seconds is None else seconds
     deadline = time.monotonic() + seconds
     while not condition():
         if time.monotonic() > deadline:
