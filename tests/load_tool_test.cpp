@@ -320,18 +320,31 @@ TEST(LoadToolTest, AnEndingSignalLeavesNothingBehind) {
 }
 
 // A memory limit that cannot hold a single network of 2^20 ports is found
-// before the run: a message and status 1, not an abort.
+// before the run: a message and status 1, not an abort. The network sized
+// is the one the engine that runs holds: under 200 MB of address space the
+// fast engine's runs, the reference engine's (179 MiB, with its thread's)
+// does not fit.
 TEST(LoadToolTest, TooLittleMemoryForOneNetworkIsAFailureNotACrash) {
 #if defined(BANYAN_SANITIZED)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than any such limit";
 #endif
-  const ProcessResult r = banyan::testing_support::RunProcess(
-      "/bin/bash", {"-c", R"(ulimit -v 200000 && exec "$0" "$@")", BANYAN_LOAD_PATH, "--stages",
-                    "20", "--threads", "16", "--load", "0.5", "--cycles", "210", "--quiet"});
-  EXPECT_EQ(r.exitCode, 1) << r.err;
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err.rfind("banyan-load: not enough memory for a network of 20 stages", 0), 0U)
-      << r.err;
+  const auto underLimit = [](const char* kibibytes, const char* engine) {
+    return banyan::testing_support::RunProcess(
+        "/bin/bash", {"-c", std::string("ulimit -v ") + kibibytes + R"( && exec "$0" "$@")",
+                      BANYAN_LOAD_PATH, "--stages", "20", "--threads", "16", "--load", "1",
+                      "--cycles", "210", "--warmup", "30", "--engine", engine, "--quiet"});
+  };
+  const ProcessResult refused = underLimit("200000", "reference");
+  EXPECT_EQ(refused.exitCode, 1) << refused.err;
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err.rfind("banyan-load: not enough memory for a network of 20 stages: it "
+                              "needs 179 MiB",
+                              0),
+            0U)
+      << refused.err;
+  const ProcessResult ran = underLimit("200000", "fast");
+  EXPECT_EQ(ran.exitCode, 0) << ran.err;
+  EXPECT_NE(ran.out.find("fast engine"), std::string::npos) << ran.out;
 }
 
 // The progress bar follows standard error: drawn there when it is a

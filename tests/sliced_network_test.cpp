@@ -292,6 +292,28 @@ TEST(SlicedNetworkTest, WidenedStampsKeepEveryStamp) {
   EXPECT_EQ(delays[3], 1U) << "In1's last packet, held a cycle while In0's went first";
 }
 
+// The memory the threads are sized by holds a network whose stamps widen as
+// fast as they can: a packet held at In0 for ever makes them widen at every
+// check, and the network never outgrows what a run that long was promised.
+TEST(SlicedNetworkTest, StampsNeverOutgrowThePeakARunWasSizedFor) {
+  SlicedNetwork network(1, Buffering::Single, Contention::Random);
+  SlicedNetwork::Draws draws = network.MakeDraws();
+  draws.arrive = {~std::uint64_t{0}, ~std::uint64_t{0}};
+  draws.coins = {~std::uint64_t{0}};
+  SlicedNetwork::CycleCount count;
+  std::vector<std::uint64_t> delays;
+  std::vector<std::uint64_t> occupancy(1, 0);
+  for (std::uint32_t cycle = 0; cycle < 20'000; ++cycle) {
+    network.Cycle(cycle, draws, count, delays, occupancy);
+    ASSERT_LE(network.StampBits(), SlicedNetwork::WidestStamps(cycle + 1))
+        << "after cycle " << cycle;
+    const std::uint64_t held = network.StateWords() * sizeof(std::uint64_t);
+    ASSERT_LE(held, SlicedNetwork::PeakBytes(1, Buffering::Single, 1, cycle + 1))
+        << "after cycle " << cycle << ", with stamps of " << network.StampBits() << " bits";
+  }
+  EXPECT_GE(network.StampBits(), 15) << "the stamps widened all the way";
+}
+
 // Each build of the fast engine draws the same words and runs the same
 // batch: a fault in one build alone shows here, whichever the machine picks.
 TEST(SlicedNetworkTest, EveryBuildRunsTheSameBatch) {

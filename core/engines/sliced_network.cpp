@@ -301,6 +301,29 @@ std::size_t SlicedNetwork::StateWords() const {
   return words;
 }
 
+int SlicedNetwork::WidestStamps(std::uint64_t cycles) {
+  // A stamp of s bits widens once a packet is 2^(s-1) cycles old.
+  return std::clamp(static_cast<int>(std::bit_width(cycles)) + 1, kFirstStampBits, kMaxStampBits);
+}
+
+std::uint64_t SlicedNetwork::PeakBytes(int stages, Buffering buffering, std::uint32_t copies,
+                                       std::uint64_t cycles) {
+  const std::uint64_t rows = std::uint64_t{copies} << (stages - 1);
+  const std::uint64_t words = std::max<std::uint64_t>(1, rows / 64);
+  const int stampBits = buffering == Buffering::None ? 0 : WidestStamps(cycles);
+  std::uint64_t levels = 0;
+  std::uint64_t largestLevel = 0;
+  for (int s = 0; s <= stages; ++s) {
+    const std::uint64_t level = 2 * PaddedPlanes(stampBits, stages - s) * words;
+    levels += level;
+    largestLevel = std::max(largestLevel, level);
+  }
+  const auto n = static_cast<std::uint64_t>(stages);
+  const std::uint64_t priorities = n * words;
+  const std::uint64_t draws = (2 + 2 * n + n) * words;
+  return (levels + largestLevel + priorities + draws) * sizeof(Word);
+}
+
 BANYAN_ALWAYS_INLINE void SlicedNetwork::ReadOut(std::uint32_t cycle, CycleCount& count,
                                                  std::vector<std::uint64_t>& delays) {
   Level& outputs = levels_[static_cast<std::size_t>(stages_)];

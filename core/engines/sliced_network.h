@@ -101,6 +101,13 @@ class SlicedNetwork {
   // The words the network's state takes: its levels' planes and the
   // elements' priorities.
   std::size_t StateWords() const;
+  // The most bytes a network of these settings holds in a run of `cycles`
+  // cycles: its state with stamps as wide as packets that old make them, a
+  // second copy of one level while they widen, and one cycle's draws.
+  // The widest the stamps of a buffered network grow in a run of `cycles`.
+  static int WidestStamps(std::uint64_t cycles);
+  static std::uint64_t PeakBytes(int stages, Buffering buffering, std::uint32_t copies,
+                                 std::uint64_t cycles);
 
  private:
   // A level's words, interleaved so that everything about 64 elements lies

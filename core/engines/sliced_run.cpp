@@ -53,6 +53,24 @@ std::uint32_t PackedCopies(int stages, std::uint64_t cycles) {
                                std::min<std::uint64_t>(counting, std::uint64_t{1} << 31))));
 }
 
+std::uint64_t SlicedRunBytes(const StudySettings& settings) {
+  const std::uint64_t measured = BatchCycles(settings.Cycles, 0);
+  const std::uint32_t copies = PackedCopies(settings.Stages, measured);
+  // The longest a batch runs: its warm-up, extended at most to MaxWarmup and
+  // by the measured cycles once more, then its measured cycles.
+  const std::uint64_t warmup = settings.ExtendWarmup
+                                   ? std::max(settings.Warmup, settings.MaxWarmup) + measured
+                                   : settings.Warmup;
+  const std::uint64_t network =
+      SlicedNetwork::PeakBytes(settings.Stages, BufferMode(settings), copies, warmup + measured);
+  const std::uint64_t contacts = std::uint64_t{copies} << settings.Stages;
+  const std::uint64_t words = std::max<std::uint64_t>(1, contacts / 128);
+  // A permutation's destinations by contact; the random words of the
+  // arrival masks, up to 32 for each of a cycle's; a hot spot's mask.
+  const std::uint64_t traffic = contacts * sizeof(std::uint32_t) + 2 * words * 33 * 8;
+  return network + traffic;
+}
+
 Engine EngineFor(const StudySettings& settings) {
   return settings.Simulator == Engine::Fast && SlicedEngineApplies(settings) ? Engine::Fast
                                                                              : Engine::Reference;

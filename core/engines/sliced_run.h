@@ -23,6 +23,8 @@ inline bool SlicedEngineApplies(const StudySettings& settings) {
 // cycles to count, so that every copy sees the waits a single run would.
 inline constexpr std::uint64_t kLeastCopyCycles = 1024;
 std::uint32_t PackedCopies(int stages, std::uint64_t cycles);
+// The most bytes one batch of these settings holds on the sliced engine.
+std::uint64_t SlicedRunBytes(const StudySettings& settings);
 // The engine that runs a batch of these settings: the sliced one when it is
 // asked for and applies, the reference one otherwise.
 Engine EngineFor(const StudySettings& settings);
