@@ -13,6 +13,14 @@ for page in "$dir"/*.1; do
     echo "$warnings" >&2
     failures=$((failures + 1))
   fi
+  # A terminal that shows no Cyrillic (the C locale) drops it: the window's
+  # Russian words stand only in strings given a Latin form for it.
+  lost=$(sed '/^\.ie .*utf8/,/^\.\\}/d' "$page" | LC_ALL=C grep -n '[^ -~]' || true)
+  if [ -n "$lost" ] || LC_ALL=C MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q '""'; then
+    echo "FAIL $(basename "$page"): words a terminal in the C locale cannot show:" >&2
+    echo "${lost:-(an empty quotation in its C-locale rendering)}" >&2
+    failures=$((failures + 1))
+  fi
   name=$(basename "$page" .1)
   text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null)
   grep -q "^NAME" <<<"$text" && grep -q "$name" <<<"$text" ||

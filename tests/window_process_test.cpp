@@ -59,6 +59,11 @@ TEST(WindowProcessTest, VersionAndHelpNeedNoDisplay) {
     EXPECT_EQ(help.out.rfind(std::string("Usage: ") + program.name, 0), 0U) << help.out;
     EXPECT_EQ(help.err, "");
   }
+  // The designed window's help points at every other program of the package.
+  const ProcessResult help = RunWithoutDisplay(kPrograms[0], {"--help"});
+  for (const char* other : {"banyan-trace", "banyan-load", "banyan-lab"}) {
+    EXPECT_NE(help.out.find(std::string(other) + " "), std::string::npos) << other << help.out;
+  }
 }
 
 // Unknown options and operands are one line and status 2, before any window
