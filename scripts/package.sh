@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package with CPack, validates its desktop entry and
-# AppStream metadata and checks it with lintian. With --install it then
+# Builds the Debian package with CPack and Debian's hardened build flags, with
+# no warning printed, validates its desktop entry and AppStream metadata,
+# checks it with lintian (hardening included) and its programs for a library
+# search path of their own. With --install it then
 # installs the package with apt-get, finds the menu entry's icon where the
 # desktop looks for it, runs the installed banyan-trace and banyan-load,
 # starts the installed window under Xvfb, and removes the package again.
@@ -11,8 +13,21 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
 
-cmake --preset package >/dev/null
-cmake --build --preset package
+# Debian's own build flags, with its hardening: a stack protector, fortified
+# libc calls, and relocations bound and made read-only at start. CMake reads
+# no CPPFLAGS: they go with the compiler's flags.
+eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+cmake --preset package -DCMAKE_C_FLAGS="$CPPFLAGS $CFLAGS" -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS" \
+  -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" -DCMAKE_SHARED_LINKER_FLAGS="$LDFLAGS" >/dev/null
+# The distribution's build prints no warning: a newcomer reads one as a fault.
+build_log=$(mktemp)
+cmake --build --preset package 2>&1 | tee "$build_log"
+if grep -q 'warning:' "$build_log"; then
+  rm -f "$build_log"
+  echo "the package's build printed warnings" >&2
+  exit 1
+fi
+rm -f "$build_log"
 (cd build/package && rm -f ./*.deb && cpack -G DEB)
 deb=$(ls "$PWD"/build/package/banyan_*.deb)
 
@@ -21,11 +36,26 @@ appstreamcli validate --no-net --pedantic build/package/data/io.github.banyansim
 # The package is not uploaded to Debian, so its first changelog entry closes
 # no "intent to package" bug.
 lint_status=0
-lint=$(lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs "$deb" 2>&1) ||
-  lint_status=$?
+lint=$(lintian --fail-on error,warning --display-info --suppress-tags initial-upload-closes-no-bugs \
+  "$deb" 2>&1) || lint_status=$?
 grep -v '^running with root privileges' <<<"$lint" || true
 [ "$lint_status" -eq 0 ] || { echo "lintian found errors or warnings in $deb" >&2; exit 1; }
-echo "lintian: no errors or warnings"
+# Its hardening tags are only information, but each is a binary built
+# without a protection Debian's own packages have.
+! grep -q 'hardening-' <<<"$lint" || { echo "lintian found binaries without hardening in $deb" >&2; exit 1; }
+echo "lintian: no errors or warnings, and every binary hardened"
+# The programs find their libraries where the system keeps them, not by a
+# search path of their own.
+unpacked=$(mktemp -d)
+dpkg-deb -x "$deb" "$unpacked"
+for binary in "$unpacked"/usr/bin/*; do
+  ! readelf -d "$binary" | grep -Eq '\((RUNPATH|RPATH)\)' ||
+    { echo "$(basename "$binary") carries a library search path" >&2; rm -rf "$unpacked"; exit 1; }
+  readelf --dyn-syms -W "$binary" | grep -q '__stack_chk_fail' ||
+    { echo "$(basename "$binary") was built without a stack protector" >&2; rm -rf "$unpacked"; exit 1; }
+done
+rm -rf "$unpacked"
+echo "the installed programs carry no library search path, and each has a stack protector"
 dpkg-deb --field "$deb" Package Version Depends
 echo "built $deb"
 
