@@ -49,9 +49,12 @@ echo "lintian: no errors or warnings, and every binary hardened"
 unpacked=$(mktemp -d)
 dpkg-deb -x "$deb" "$unpacked"
 for binary in "$unpacked"/usr/bin/*; do
-  ! readelf -d "$binary" | grep -Eq '\((RUNPATH|RPATH)\)' ||
+  # Read whole first: grep -q stopping early would fail readelf's pipe.
+  dynamic=$(readelf -d "$binary")
+  symbols=$(readelf --dyn-syms -W "$binary")
+  ! grep -Eq '\((RUNPATH|RPATH)\)' <<<"$dynamic" ||
     { echo "$(basename "$binary") carries a library search path" >&2; rm -rf "$unpacked"; exit 1; }
-  readelf --dyn-syms -W "$binary" | grep -q '__stack_chk_fail' ||
+  grep -q '__stack_chk_fail' <<<"$symbols" ||
     { echo "$(basename "$binary") was built without a stack protector" >&2; rm -rf "$unpacked"; exit 1; }
 done
 rm -rf "$unpacked"
