@@ -121,6 +121,34 @@ std::vector<CoverageCase> Cases() {
     cases.push_back({"DeepQueuesOfLargeElementsNearSaturation", s, 0.6, 0.59973, 36.889,
                      "a run of 4 million cycles", 60, 10});
   }
+  {
+    // Output queues just below a packet a cycle, at banyan-load's default
+    // 100,000 cycles: the busiest queue relaxes over tens of thousands of
+    // cycles while its waits stay in the hundreds, so warm-ups sized by the
+    // waits stopped short and the interval covered the truth 15 times in 40
+    // (the hot spot) and 30 (uniform). Karol, Hluchyj and Morgan's mean wait
+    // for each output, weighted by its share of the packets. Forty seeds, at
+    // most eight misses (2e-4 for correct intervals).
+    const auto exactDelay = [](double ports, double load, double hot) {
+      double waited = 0;
+      for (int output = 0; output < static_cast<int>(ports); ++output) {
+        const double each = load * ((output == 0 ? hot : 0.0) + (1.0 - hot) / ports);
+        const double offered = ports * each;
+        waited += offered * (ports - 1) * each / (2 * (1 - offered));
+      }
+      return 2 + waited / load / ports;
+    };
+    StudySettings s = Short(FabricKind::CrossbarOutput, 2, 4, 0, Contention::Alternate);
+    s.Cycles = 100'000;
+    s.Pattern = {TrafficKind::Hotspot, 0.02};
+    cases.push_back({"OutputQueueOfAHotSpotNearSaturation", s, 0.765, 0.765,
+                     exactDelay(16, 0.765, 0.02), "every packet is carried; the exact mean wait",
+                     40, 8});
+    s = Short(FabricKind::CrossbarOutput, 2, 6, 0, Contention::Alternate);
+    s.Cycles = 100'000;
+    cases.push_back({"OutputQueuesNearSaturation", s, 0.99, 0.99, exactDelay(64, 0.99, 0),
+                     "every packet is carried; the exact mean wait", 40, 8});
+  }
   return cases;
 }
 

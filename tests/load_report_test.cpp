@@ -195,6 +195,31 @@ TEST(ReportTest, APointWithNoSteadyStateHasNoInterval) {
   EXPECT_NE(UnsettledWarnings({{settings, {r}}}).find("no steady state"), std::string::npos);
 }
 
+// A point left unsettled says what was seen and what it may mean, not a
+// verdict on figures nobody measured against the truth; a warm-up shorter
+// than the busiest queue's relaxation is named with the queue's load.
+TEST(ReportTest, AnUnsettledPointSaysWhatWasSeen) {
+  load::StudySettings settings;
+  settings.Fabric = load::FabricKind::CrossbarOutput;
+  settings.Stages = 4;
+  load::LoadPointResult r = DistinctPoint(1);
+  r.OfferedLoad = 0.95;
+  r.Warmup = 1000;
+  r.Total.Cycles = 40'000;
+  r.OldestInside = 40;
+  const std::string warning = UnsettledWarnings({{settings, {r}}});
+  EXPECT_NE(warning.find("may be too low, and their intervals are not promised"), std::string::npos)
+      << warning;
+  EXPECT_EQ(warning.find("do not hold"), std::string::npos) << warning;
+  EXPECT_NE(warning.find("its busiest output queue, offered 0.9500 packets a cycle, forgets its "
+                         "start over about 715 cycles, and the warm-up was shorter than 3 times "
+                         "that"),
+            std::string::npos)
+      << warning;
+  r.Warmup = 2400;  // past three relaxations: another reason, not this one
+  EXPECT_EQ(UnsettledWarnings({{settings, {r}}}).find("busiest"), std::string::npos);
+}
+
 // The charts say which configuration has no steady state from which load:
 // its throughput drawn without an interval, its delay left out.
 TEST(ChartModelTest, APointWithNoSteadyStateIsNamedAndHasNoInterval) {
@@ -271,7 +296,7 @@ TEST(ChartModelTest, EachSeriesCarriesItsOwnConfigurationsFigures) {
   }
   std::map<std::string, const ChartSeries*> delay;
   for (const ChartSeries& s : page.Panels[1].Series) delay[s.Name] = &s;
-  ASSERT_EQ(delay.count("средняя: буфер на один пакет (не установилась: занижена)"), 1U);
+  ASSERT_EQ(delay.count("средняя: буфер на один пакет (не установилась)"), 1U);
   ASSERT_EQ(delay.count("средняя: без буфера"), 1U);
   EXPECT_EQ(delay["средняя: без буфера"]->Points[0].Y, 4);
   EXPECT_EQ(delay["99-й процентиль: без буфера"]->Points[0].Y, 17);

@@ -703,5 +703,34 @@ TEST(WarmupTest, AnOutputQueueOfferedAPacketACycleHasNoSteadyState) {
   EXPECT_FALSE(HasNoSteadyState(settings, 1.0)) << "its FIFOs are bounded";
 }
 
+// An output queue near a packet a cycle forgets its start over thousands of
+// cycles while its packets wait only tens: no wait a run shows tells it, so
+// the warm-up outlasts three of the queue's relaxation times from the start,
+// and a fixed warm-up shorter than that is not called settled.
+TEST(WarmupTest, AQueueNearSaturationWarmsUpForItsRelaxationTime) {
+  StudySettings settings;
+  settings.Fabric = FabricKind::CrossbarOutput;
+  settings.Stages = 4;
+  settings.Cycles = 4000;
+  // Sixteen inputs each send output 0 a packet with probability 0.95 / 16:
+  // variance 0.95 (1 - 0.95 / 16), relaxation 2 x 0.8936 / 0.05^2.
+  EXPECT_EQ(RelaxationCycles(settings, 0.95), 715U);
+  EXPECT_EQ(RelaxationCycles(settings, 0.5), 4U);
+  settings.ExtendWarmup = true;
+  const LoadPointResult extended = RunStudy(settings, {0.95}, 4)[0];
+  EXPECT_EQ(extended.State, Steadiness::Settled);
+  EXPECT_GE(extended.Warmup, kWarmupRelaxations * 715);
+  settings.ExtendWarmup = false;
+  const LoadPointResult fixed = RunStudy(settings, {0.95}, 4)[0];
+  EXPECT_EQ(fixed.Warmup, kDefaultWarmup);
+  EXPECT_EQ(fixed.State, Steadiness::NotSettled);
+  // No queue builds where each output has one input.
+  settings.Pattern = {TrafficKind::Permutation, 0};
+  EXPECT_EQ(RelaxationCycles(settings, 0.95), 0U);
+  settings.Fabric = FabricKind::Banyan;
+  settings.Pattern = {};
+  EXPECT_EQ(RelaxationCycles(settings, 0.95), 0U) << "its queues' loads are not known";
+}
+
 }  // namespace
 }  // namespace banyan::load

@@ -97,6 +97,13 @@ Counters RunBatchOn(const StudySettings& settings, double load, std::uint32_t ba
   };
   const bool extend = settings.ExtendWarmup && !HasNoSteadyState(settings, load);
   std::uint64_t warmup = settings.Warmup;
+  // Where the busiest queue's relaxation is known, the warm-up outlasts it
+  // from the start: near saturation it fills for longer than any wait it
+  // shows in a short run.
+  if (extend) {
+    warmup = std::max(warmup, std::min(kWarmupRelaxations * RelaxationCycles(settings, load),
+                                       settings.MaxWarmup));
+  }
   Counters counted;
   for (;;) {
     runTo(warmup);
@@ -162,11 +169,15 @@ LoadPointResult Summarise(const StudySettings& settings, double load,
                          : kNaN;
   result.DelayCi95 = MeanInterval(delays).HalfWidth;
   result.DelayP99 = Percentile99(total.Delays, total.ReadOut);
-  const bool settled = std::all_of(batches.begin(), batches.end(),
-                                   [&](const Counters& batch) {
-                                     return WarmedUp(batch, TransitStages(settings));
-                                   }) &&
-                       CountedLongEnough(total, TransitStages(settings));
+  // A warm-up shorter than the busiest queue's relaxation leaves its start
+  // in the delays, whatever the waits the run met.
+  const std::uint64_t relaxed = kWarmupRelaxations * RelaxationCycles(settings, load);
+  const bool settled =
+      std::all_of(batches.begin(), batches.end(),
+                  [&](const Counters& batch) {
+                    return WarmedUp(batch, TransitStages(settings)) && batch.Warmup >= relaxed;
+                  }) &&
+      CountedLongEnough(total, TransitStages(settings));
   if (HasNoSteadyState(settings, load)) {
     // The figures depend on how long the run went on: no interval holds,
     // and no mean delay means anything.
@@ -192,25 +203,51 @@ LoadPointResult Summarise(const StudySettings& settings, double load,
 }
 
 bool HoldsQueues(const StudySettings& settings) {
-  return settings.Depth > 0 || settings.Fabric == FabricKind::CrossbarOutput;
+  return settings.Depth > 1 || settings.Fabric == FabricKind::CrossbarOutput;
 }
 
-bool HasNoSteadyState(const StudySettings& settings, double load) {
-  if (settings.Fabric != FabricKind::CrossbarOutput) return false;
+QueueArrivals BusiestOutputArrivals(const StudySettings& settings, double load) {
+  if (settings.Fabric != FabricKind::CrossbarOutput) return {};
   const double ports = std::ldexp(1.0, PortBits(settings));
+  // Each input sends the queue a packet with probability `each`.
+  double each = 0;
   switch (settings.Pattern.Kind) {
     case TrafficKind::Uniform:
-      return load >= 1.0;
+      each = load / ports;
+      break;
     case TrafficKind::Hotspot: {
       // The hot output takes the hot fraction of every input's packets and
       // its share of the rest.
       const double hot = settings.Pattern.HotFraction;
-      return load * (hot * ports + (1.0 - hot)) >= 1.0;
+      each = load * (hot + (1.0 - hot) / ports);
+      break;
     }
     default:
-      // One input a destination: at most one packet a cycle for each output.
-      return false;
+      // One input a destination: at most one packet a cycle, none waits.
+      return {load, load * (1.0 - load)};
   }
+  return {ports * each, ports * each * (1.0 - each)};
+}
+
+namespace {
+// Whether packets for one output can come faster than it sends them on: not
+// under a permutation, which gives each output one input.
+bool OutputsQueue(const StudySettings& settings) {
+  return settings.Fabric == FabricKind::CrossbarOutput &&
+         (settings.Pattern.Kind == TrafficKind::Uniform ||
+          settings.Pattern.Kind == TrafficKind::Hotspot);
+}
+}  // namespace
+
+bool HasNoSteadyState(const StudySettings& settings, double load) {
+  return OutputsQueue(settings) && BusiestOutputArrivals(settings, load).Mean >= 1.0;
+}
+
+std::uint64_t RelaxationCycles(const StudySettings& settings, double load) {
+  const QueueArrivals arrivals = BusiestOutputArrivals(settings, load);
+  if (!OutputsQueue(settings) || arrivals.Mean <= 0 || arrivals.Mean >= 1.0) return 0;
+  const double left = 1.0 - arrivals.Mean;
+  return static_cast<std::uint64_t>(std::ceil(2.0 * arrivals.Variance / (left * left)));
 }
 
 std::uint32_t BatchCount(std::uint64_t cycles) {

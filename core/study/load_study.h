@@ -15,9 +15,11 @@
 
 namespace banyan::load {
 
-// Whether packets can queue anywhere: without buffers every packet leaves
-// within its transit, so nothing fills and the warm-up needs no extending
-// for the queues.
+// Whether a queue can fill: without buffers every packet leaves within its
+// transit, and with a single buffer at each contact the packets standing in
+// the network settle within a few of their waits, which the warm-up's own
+// test sees; only queues of many packets fill for longer than the waits they
+// show, and only they extend the warm-up for the filling.
 bool HoldsQueues(const StudySettings& settings);
 
 // Whether a load point has no steady state at all: a queue that no limit
@@ -26,10 +28,29 @@ bool HoldsQueues(const StudySettings& settings);
 // run goes on and its delays with it.
 bool HasNoSteadyState(const StudySettings& settings, double load);
 
+// The packets a cycle that the busiest queue of the output-queued crossbar
+// is offered, their mean and variance (each input's packet goes to it or
+// not, independently); zero for the other fabrics, whose queues' loads the
+// settings alone do not give.
+struct QueueArrivals {
+  double Mean = 0;
+  double Variance = 0;
+};
+QueueArrivals BusiestOutputArrivals(const StudySettings& settings, double load);
+// The cycles over which that queue forgets how it started, from its
+// arrivals (the relaxation time of the heavy-traffic approximation of a
+// queue served a packet a cycle, 2 variance / (1 - mean)^2): near a packet
+// a cycle it grows as the square of what is left, to 20,000 cycles at 0.99.
+// Zero where it is not known or no queue builds.
+std::uint64_t RelaxationCycles(const StudySettings& settings, double load);
+// How many relaxation times a warm-up lasts where one is known: by then
+// the queue's start no longer shows in its delays.
+inline constexpr std::uint64_t kWarmupRelaxations = 3;
+
 // How far a load point's figures can be trusted.
 enum class Steadiness {
   Settled,     // every batch settled and the queues no longer grow: the intervals hold
-  NotSettled,  // still not settled at the longest warm-up: the delays are too low
+  NotSettled,  // still not settled at the longest warm-up: the delays may be too low
   Unbounded,   // no steady state: a queue grows without bound
 };
 
@@ -44,7 +65,7 @@ struct LoadPointResult {
   double DelayCi95 = 0;
   double DelayP99 = 0;
   // Whether the point settled (State is Settled); when not, the delay
-  // figures are too low, by more than their interval.
+  // figures may be too low, by more than their interval.
   bool DelaySettled = true;
   Steadiness State = Steadiness::Settled;
   std::uint64_t Warmup = 0;        // the longest warm-up of its batches

@@ -91,6 +91,16 @@ std::string WhyUnsettled(const StudyResults& study) {
            std::to_string(copies) + " copies side by side counted";
   }
   if (tooFew) return why + ", more than half the " + std::to_string(counted) + " cycles counted";
+  for (const load::LoadPointResult& r : study.Points) {
+    const std::uint64_t relaxes = load::RelaxationCycles(study.Settings, r.OfferedLoad);
+    if (r.State == load::Steadiness::NotSettled && r.Warmup < load::kWarmupRelaxations * relaxes) {
+      return why + "; its busiest output queue, offered " +
+             Number(load::BusiestOutputArrivals(study.Settings, r.OfferedLoad).Mean, 4) +
+             " packets a cycle, forgets its start over about " + std::to_string(relaxes) +
+             " cycles, and the warm-up was shorter than " +
+             std::to_string(load::kWarmupRelaxations) + " times that";
+    }
+  }
   if (2 * std::max(waited, oldest) <= warmup) why += "; the queues were still filling";
   return why;
 }
@@ -225,7 +235,7 @@ std::string FormatTable(const std::vector<StudyResults>& studies) {
     }
     if (!UnsettledLoads(study).empty()) {
       table += "* not settled: " + WhyUnsettled(study) +
-               "; these delay figures are too low and their intervals do not hold\n";
+               "; these delay figures may be too low, and their intervals are not promised\n";
     }
     if (!LoadsIn(study, load::Steadiness::Unbounded).empty()) {
       table += std::string("unbounded: ") + kUnboundedNote + "\n";
@@ -281,7 +291,7 @@ std::string UnsettledWarnings(const std::vector<StudyResults>& studies) {
     if (!loads.empty()) {
       warnings += "banyan-load: warning: " + DescribeNetwork(study.Settings) + ": at load " +
                   loads + " the network had not settled (" + WhyUnsettled(study) +
-                  "); their delay figures are too low and their intervals do not hold. " +
+                  "); its delay figures may be too low, and their intervals are not promised. " +
                   AdviceForUnsettled(study) + "\n";
     }
     const std::string unbounded = LoadsIn(study, load::Steadiness::Unbounded);
