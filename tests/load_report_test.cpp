@@ -332,6 +332,45 @@ TEST(ChartModelTest, HotspotDelaysGoOnALogScaleWithoutTheUniformTheory) {
   EXPECT_EQ(page.Panels[0].Series.size(), 1U) << "Patel's figure is for uniform traffic";
 }
 
+// The occupancy by stage of a fabric with one stage is a single point: its
+// axis is wide enough to draw it, and the output queues' figure is named as
+// the packets per output it is.
+TEST(ChartModelTest, AOneStageOccupancyIsDrawnAndNamedForWhatItCounts) {
+  struct Case {
+    load::FabricKind fabric;
+    int stages;
+    int depth;
+    const char* title;
+    const char* axis;
+  };
+  const Case cases[] = {
+      {load::FabricKind::CrossbarOutput, 4, 0, "Occupancy of the output queues at load 0.75",
+       "Packets per output queue"},
+      {load::FabricKind::BatcherBanyan, 3, 4, "Occupancy of the stages at load 0.75",
+       "Packets per input of the stage"},
+      {load::FabricKind::Crossbar, 3, 0, "Occupancy of the stages at load 0.75",
+       "Share of the inputs holding a packet"},
+      {load::FabricKind::Banyan, 1, 1, "Occupancy of the stages at load 0.75",
+       "Share of the inputs holding a packet"},
+  };
+  for (const Case& c : cases) {
+    load::StudySettings settings;
+    settings.Fabric = c.fabric;
+    settings.Stages = c.stages;
+    settings.Depth = c.depth;
+    const ChartPanel panel =
+        BuildCharts({{settings, {DistinctPoint(1)}}}, Language::English).Panels[3];
+    EXPECT_EQ(panel.Title, c.title);
+    EXPECT_EQ(panel.YTitle, c.axis);
+    ASSERT_EQ(panel.Series.size(), 1U);
+    ASSERT_EQ(panel.Series[0].Points.size(), 1U);
+    const double x = panel.Series[0].Points[0].X;
+    EXPECT_LT(panel.XMin, x) << c.title;
+    EXPECT_GT(panel.XMax, x) << c.title;
+    EXPECT_DOUBLE_EQ(panel.XMax - panel.XMin, 1.0);
+  }
+}
+
 struct SweepCase {
   const char* name;
   const char* text;

@@ -40,12 +40,14 @@ struct Texts {
   const char* OccupancyTitle;  // before the load
   const char* StageAxis;
   const char* OccupancyAxis;
-  const char* PacketsPerInput;  // the occupancy axis with deeper buffers
-  const char* Fabrics[5];       // by load::FabricKind, before the size
-  const char* Wirings[4];       // the banyan fabric by its wiring, before the size
-  const char* OfElements;       // before "k×k"
-  const char* Depth;            // before a deeper buffer's depth
-  const char* OutputQueues;     // the output-queued crossbar's buffers
+  const char* PacketsPerInput;   // the occupancy axis with deeper buffers
+  const char* QueuesTitle;       // the output-queued crossbar's occupancy, before the load
+  const char* PacketsPerOutput;  // and its axis
+  const char* Fabrics[5];        // by load::FabricKind, before the size
+  const char* Wirings[4];        // the banyan fabric by its wiring, before the size
+  const char* OfElements;        // before "k×k"
+  const char* Depth;             // before a deeper buffer's depth
+  const char* OutputQueues;      // the output-queued crossbar's buffers
   const char* Identity;
   const char* Reversal;
   const char* Shuffle;
@@ -83,6 +85,8 @@ constexpr Texts kRussian = {
     "Ступень",
     "Доля занятых входов",
     "Пакетов на вход ступени",
+    "Заполнение очередей на выходах при нагрузке ",
+    "Пакетов в очереди выхода",
     {"Баньян-сеть", "Кроссбар без буферов", "Кроссбар с очередями на входах",
      "Кроссбар с очередями на выходах", "Сеть Бэтчера — баньян"},
     {"Баньян-сеть", "Омега-сеть", "Базовая сеть", "Сеть-бабочка"},
@@ -126,6 +130,8 @@ constexpr Texts kEnglish = {
     "Stage",
     "Share of the inputs holding a packet",
     "Packets per input of the stage",
+    "Occupancy of the output queues at load ",
+    "Packets per output queue",
     {"Banyan network", "Crossbar without buffers", "Input-queued crossbar",
      "Output-queued crossbar", "Batcher–banyan network"},
     {"Banyan network", "Omega network", "Baseline network", "Butterfly network"},
@@ -364,8 +370,14 @@ ChartPanel OccupancyPanel(const Texts& t, const std::vector<StudyResults>& studi
   const load::LoadPointResult& heaviest = studies.front().Points.back();
   const bool deep = std::any_of(studies.begin(), studies.end(),
                                 [](const StudyResults& study) { return study.Settings.Depth > 1; });
-  ChartPanel panel = MakePanel(t.OccupancyTitle + Decimal(heaviest.OfferedLoad, 3), t.StageAxis,
-                               deep ? t.PacketsPerInput : t.OccupancyAxis);
+  // The output-queued crossbar's one "stage" is its output queues, and what
+  // it holds is counted per output.
+  const bool outputs = studies.front().Settings.Fabric == load::FabricKind::CrossbarOutput;
+  ChartPanel panel = MakePanel(
+      (outputs ? t.QueuesTitle : t.OccupancyTitle) + Decimal(heaviest.OfferedLoad, 3), t.StageAxis,
+      outputs ? t.PacketsPerOutput
+      : deep  ? t.PacketsPerInput
+              : t.OccupancyAxis);
   panel.XMin = 1;
   panel.WholeX = true;
   for (std::size_t i = 0; i < studies.size(); ++i) {
@@ -379,6 +391,12 @@ ChartPanel OccupancyPanel(const Texts& t, const std::vector<StudyResults>& studi
     }
     panel.XMax = std::max(panel.XMax, static_cast<double>(occupancy.size()));
     panel.Series.push_back(stages);
+  }
+  // A fabric of one stage has one point: half a stage either side of it
+  // gives its axis a width to draw the point in.
+  if (panel.XMax <= panel.XMin) {
+    panel.XMin -= 0.5;
+    panel.XMax += 0.5;
   }
   return panel;
 }
