@@ -11,6 +11,7 @@
 
 #include "core/engines/sliced_run.h"
 #include "core/study/load_study.h"
+#include "core/study/statistics.h"
 #include "tests/counters_helpers.h"
 
 namespace banyan::load {
@@ -622,6 +623,79 @@ TEST(WarmupTest, QueuesStillFillingAreToldFromNoise) {
   std::vector<Counters> gaining = batches(steady, 0);
   for (std::size_t b = 0; b < gaining.size(); ++b) gaining[b].InFlightAtEnd = 120 + b % 3;
   EXPECT_TRUE(StillFilling(gaining, Evidence::Shown));
+}
+
+// Ten batches of a load point as the runs give them: steady, with a packet
+// that waited `oldest` cycles, and occupancy that grows by `growth` packets
+// a cycle from the early half of the count to the late one.
+std::vector<Counters> Batches(std::uint64_t copies, std::uint64_t oldest, std::uint64_t growth) {
+  std::vector<Counters> out;
+  for (std::uint64_t b = 0; b < 10; ++b) {
+    Counters c;
+    c.Cycles = 1000;
+    c.Copies = copies;
+    c.Warmup = 100'000;
+    c.ReadOut = copies * (4000 + 37 * b);  // 8 ports: about half a packet a cycle
+    c.Offered = c.Accepted = c.ReadOut;
+    c.DelaySum = 5 * c.ReadOut + 11 * b;
+    c.Delays.assign(11, 0);
+    c.Delays[5] = c.ReadOut;
+    c.OldestInside = oldest;
+    c.InFlightAtStart = c.InFlightAtEnd = 100 + b % 3;
+    c.InsideEarly = 500 * 100 + 7 * (b % 4);
+    c.InsideLate = c.InsideEarly + 500 * growth;
+    out.push_back(c);
+  }
+  return out;
+}
+
+// What a load point's batches say of it: its interval is Student's over the
+// batches' own throughputs, each per port and per cycle of every copy side
+// by side; it is unsettled when its queues are shown to fill, or when a
+// packet waited longer than half the cycles counted in all, whatever the
+// warm-up.
+TEST(SummariseTest, IntervalsAndSettlingComeFromTheBatches) {
+  StudySettings settings;  // 8 ports
+  settings.Depth = 8;
+  for (const std::uint64_t copies : {1U, 8U}) {
+    const std::vector<Counters> steady = Batches(copies, 10, 0);
+    const LoadPointResult r = Summarise(settings, 0.5, steady);
+    std::vector<double> throughputs;
+    for (const Counters& c : steady) {
+      throughputs.push_back(static_cast<double>(c.ReadOut) /
+                            (8.0 * 1000.0 * static_cast<double>(copies)));
+    }
+    EXPECT_DOUBLE_EQ(r.ThroughputCi95, MeanInterval(throughputs).HalfWidth) << copies << " copies";
+    EXPECT_NEAR(r.Throughput, 0.5 + 37 * 4.5 / 8000, 1e-12) << copies << " copies";
+    EXPECT_EQ(r.State, Steadiness::Settled) << copies << " copies";
+  }
+  EXPECT_EQ(Summarise(settings, 0.5, Batches(1, 10, 3)).State, Steadiness::NotSettled)
+      << "queues that fill in every batch";
+  settings.Depth = 0;
+  EXPECT_EQ(Summarise(settings, 0.5, Batches(1, 10, 3)).State, Steadiness::Settled)
+      << "without buffers nothing can fill: the same growth is the stages' noise";
+  // 10,000 cycles counted: a packet 4,000 cycles old is seen, one 6,000
+  // cycles old comes too seldom to be measured, whatever the warm-up.
+  EXPECT_EQ(Summarise(settings, 0.5, Batches(1, 4000, 0)).State, Steadiness::Settled);
+  EXPECT_EQ(Summarise(settings, 0.5, Batches(1, 6000, 0)).State, Steadiness::NotSettled);
+}
+
+// A load point whose queues filled is warmed up longer and then measured
+// once more on fresh streams: the warm-up it reports was run twice, once to
+// decide that the queues no longer fill and once for the figures, so that
+// the figures are not the ones the choice was made on.
+TEST(WarmupTest, AnExtendedPointIsMeasuredAgainAfterTheChoice) {
+  StudySettings settings;
+  settings.Radix = 8;
+  settings.Stages = 2;
+  settings.Depth = 64;
+  settings.Cycles = 20'000;
+  settings.ExtendWarmup = true;
+  std::atomic<std::uint64_t> extra{0};
+  const LoadPointResult r = RunStudy(settings, {0.6}, 4, nullptr, &extra)[0];
+  ASSERT_GT(r.Warmup, settings.Warmup) << "deep FIFOs near saturation fill for longer";
+  const std::uint64_t oneRound = BatchCount(settings.Cycles) * r.Warmup + settings.Cycles;
+  EXPECT_GE(extra.load(), 2 * oneRound) << "the chosen warm-up ran once to decide, once to measure";
 }
 
 // The fixed permutations move the ports' base-k digits: none, all reversed,
