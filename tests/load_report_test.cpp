@@ -524,6 +524,15 @@ TEST(OptionsTest, BufferDepthsAreTakenAndNamedWhole) {
     ASSERT_EQ(parsed.Options->Studies.size(), 1U);
     EXPECT_EQ(parsed.Options->Studies.front().Depth, 0) << fabric;
   }
+  // The fast engine asked for by name must run every buffer of a list, in
+  // whichever order the list names them.
+  for (const char* list : {"single,8", "8,single", "none,single,2"}) {
+    const ParseResult parsed = Parse({"--engine", "fast", "--buffer", list, "--load", "0.5"});
+    EXPECT_FALSE(parsed.Options) << list;
+    EXPECT_NE(parsed.Error.find("--engine fast"), std::string::npos)
+        << list << ": " << parsed.Error;
+  }
+  EXPECT_TRUE(Parse({"--engine", "fast", "--buffer", "single,none", "--load", "0.5"}).Options);
 }
 
 }  // namespace

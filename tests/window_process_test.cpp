@@ -130,10 +130,15 @@ TEST(WindowProcessTest, TheLabSavesItsPictureWithoutADisplay) {
       std::filesystem::path(::testing::TempDir()) / ("banyan_picture_" + std::to_string(getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
-  const auto save = [&](const std::string& name, const char* cycles) {
+  const auto save = [&](const std::string& name, const char* cycles,
+                        std::vector<std::string> toolkit = {}) {
     const std::string path = (folder / name).string();
-    const ProcessResult r = RunWithoutDisplay(
-        lab, {"--stages", "4", "--load", "0.7", "--cycles", cycles, "--save-picture", path});
+    std::vector<std::string> args = std::move(toolkit);
+    for (const char* own :
+         {"--stages", "4", "--load", "0.7", "--cycles", cycles, "--save-picture", path.c_str()}) {
+      args.emplace_back(own);
+    }
+    const ProcessResult r = RunWithoutDisplay(lab, args);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
     std::ifstream in(path, std::ios::binary);
@@ -153,6 +158,12 @@ TEST(WindowProcessTest, TheLabSavesItsPictureWithoutADisplay) {
   const std::string svg = save("net.svg", "30");
   EXPECT_NE(svg.find("<svg"), std::string::npos);
   EXPECT_NE(svg.find("\u041a\u042d84"), std::string::npos) << "the last element, КЭ84";
+  // The toolkit's options before the lab's own, with a value and without:
+  // none takes the next option as its value, nor leaves one as a file.
+  for (const std::vector<std::string>& toolkit :
+       {std::vector<std::string>{"-reverse"}, {"-platform", "offscreen"}, {"--style=fusion"}}) {
+    EXPECT_EQ(save("toolkit.svg", "30", toolkit), svg) << toolkit.front();
+  }
   EXPECT_NE(save("idle.png", "0"), png) << "thirty cycles of traffic change the picture";
   const std::string nowhere = (folder / "no" / "such.png").string();
   const ProcessResult unwritable = RunWithoutDisplay(lab, {"--save-picture", nowhere});
