@@ -115,3 +115,66 @@ TEST(CycleLogTest, EachCycleIsNumberedWithItsArrivals) {
 
 }  // namespace
 }  // namespace banyan::lab
+
+namespace banyan::lab {
+namespace {
+
+// Every sentence names the element by its row and then its stage, and a
+// port by its side: placed packets whose element, row, stage, input and
+// output all differ, in the fabrics the designed window does not have.
+TEST(CycleLogTest, EachSentenceNamesItsElementAndPortsByTheirSides) {
+  struct Case {
+    const char* what;
+    load::FabricKind fabric;
+    int radix;
+    int stages;
+    int depth;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> packets;  // input, output
+    std::vector<std::string> firstCycle;
+    std::vector<std::string> secondCycle;  // where it is checked
+  };
+  // clang-format off
+  const Case cases[] = {
+      // Input 9 is contact 1 of the third 4x4 element of the first stage;
+      // output 14 is digit 3 there.
+      {"4x4 elements", load::FabricKind::Banyan, 4, 2, 1, {{9, 14}},
+       {"КЭ31: передан пакет с 1 входа на 3 выход"}, {}},
+      {"4x4 elements, a loser waits", load::FabricKind::Banyan, 4, 2, 1, {{9, 14}, {10, 13}},
+       {"КЭ31: передан пакет с 1 входа на 3 выход",
+        "КЭ31: заблокирован входной контакт 2. Пакет ожидает в буфере."}, {}},
+      // In the fourth 2x2 element of the first stage, unbuffered, the packet
+      // of contact 1 loses to that of contact 0.
+      {"2x2 elements, unbuffered", load::FabricKind::Banyan, 2, 3, 0, {{6, 0}, {7, 1}},
+       {"КЭ41: передан пакет с 0 входа на 0 выход",
+        "КЭ41: пакет с входного контакта 1 потерян: буфера нет."}, {}},
+      {"the crossbar", load::FabricKind::Crossbar, 2, 3, 0, {{5, 2}},
+       {"Вход 5: пакет передан на выход 2."}, {"Выход 2: пакет [010] считан."}},
+      {"the crossbar, a loser", load::FabricKind::Crossbar, 2, 3, 0, {{5, 2}, {6, 2}},
+       {"Вход 5: пакет передан на выход 2.",
+        "Вход 6: пакет на выход 2 потерян: выход отдан другому, буфера нет."}, {}},
+      {"the input-queued crossbar", load::FabricKind::CrossbarInput, 2, 3, 4, {{5, 2}, {6, 2}},
+       {"Вход 5: пакет передан на выход 2.",
+        "Вход 6: пакет ждёт в очереди: выход 2 отдан другому."},
+       {"Выход 2: пакет [010] считан.", "Вход 6: пакет передан на выход 2."}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    LabSettings settings;
+    settings.Fabric = c.fabric;
+    settings.Radix = c.radix;
+    settings.Stages = c.stages;
+    settings.Depth = c.depth;
+    settings.Load = 0;
+    LabSession lab(settings);
+    lab.RecordEvents(true);
+    for (const auto& [input, output] : c.packets) ASSERT_TRUE(lab.PlacePacket(input, output));
+    lab.Step();
+    EXPECT_EQ(DescribeCycle(lab.LastEvents(), settings), c.firstCycle) << c.what;
+    if (c.secondCycle.empty()) continue;
+    lab.Step();
+    EXPECT_EQ(DescribeCycle(lab.LastEvents(), settings), c.secondCycle) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace banyan::lab
