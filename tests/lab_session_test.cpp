@@ -135,16 +135,67 @@ TEST(LabSessionTest, DropsShowWhereAndWhenTheyHappen) {
   EXPECT_EQ(shown, session.Count().Dropped);
 }
 
+// A packet lost is counted at the stage it was lost at and for the output
+// it was bound for: the loser of contact 1 of the first element, for
+// output 1.
+TEST(LabSessionTest, ALossIsCountedForTheOutputItWasBoundFor) {
+  LabSettings settings;
+  settings.Depth = 0;
+  settings.Load = 0;
+  LabSession session(settings);
+  ASSERT_TRUE(session.PlacePacket(0, 0));
+  ASSERT_TRUE(session.PlacePacket(1, 1));
+  session.Step();
+  EXPECT_EQ(session.LostPerOutput(), (std::vector<std::uint64_t>{0, 1, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(session.LostPerStage(), (std::vector<std::uint64_t>{1, 0, 0}));
+  ASSERT_TRUE(session.PlacePacket(6, 5));
+  ASSERT_TRUE(session.PlacePacket(7, 4));
+  session.Step();
+  EXPECT_EQ(session.LostPerOutput(), (std::vector<std::uint64_t>{0, 1, 0, 0, 1, 0, 0, 0}));
+}
+
+// The chart's history of the throughput since the counting began: at most
+// 512 points, evenly spread over the whole run however long, each the
+// throughput as it stood at its cycle.
+TEST(LabSessionTest, TheThroughputHistorySpansTheWholeRun) {
+  LabSettings settings;
+  settings.Load = 0.7;
+  LabSession session(settings);
+  std::vector<double> asItStood;
+  for (int cycle = 1; cycle <= 2300; ++cycle) {
+    session.Step();
+    asItStood.push_back(static_cast<double>(session.Count().ReadOut) / (cycle * 8.0));
+  }
+  const auto& history = session.ThroughputHistory();
+  ASSERT_GE(history.size(), 256U);
+  ASSERT_LE(history.size(), 512U);
+  const std::uint64_t step = history.front().Cycle;
+  EXPECT_EQ(step, 8U) << "doubled twice past 512 and 1024 cycles";
+  for (std::size_t i = 0; i < history.size(); ++i) {
+    EXPECT_EQ(history[i].Cycle, (i + 1) * step) << i;
+    EXPECT_EQ(history[i].Throughput, asItStood[history[i].Cycle - 1]) << i;
+  }
+  EXPECT_GT(history.back().Cycle + step, 2300U) << "up to the last cycles";
+}
+
 // Reset empties the network and clears what was counted; a change of
 // settings does the same in the new network.
 TEST(LabSessionTest, ResetAndChangeStartFromAnEmptyNetwork) {
   LabSession session(LabSettings{});
   for (int cycle = 0; cycle < 50; ++cycle) session.Step();
   ASSERT_GT(session.Network().InNetwork(), 0U);
+  ASSERT_FALSE(session.ThroughputHistory().empty());
   session.Reset();
   EXPECT_EQ(session.Network().InNetwork(), 0U);
   EXPECT_EQ(session.Count().Cycles, 0U);
   EXPECT_EQ(session.Count().Offered, 0U);
+  const auto nothing = [](const std::vector<std::uint64_t>& v) {
+    return std::all_of(v.begin(), v.end(), [](std::uint64_t n) { return n == 0; });
+  };
+  EXPECT_TRUE(nothing(session.ReadOutsPerOutput())) << "the outputs' read-outs start again";
+  EXPECT_TRUE(nothing(session.LostPerOutput()));
+  EXPECT_TRUE(nothing(session.LostPerStage()));
+  EXPECT_TRUE(session.ThroughputHistory().empty());
   LabSession fresh(LabSettings{});
   for (int cycle = 0; cycle < 50; ++cycle) {
     session.Step();
