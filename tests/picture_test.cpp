@@ -6,12 +6,16 @@
 #include <algorithm>
 
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "core/fabrics/crossbar.h"
+#include "core/fabrics/delta_network.h"
 #include "core/lab/lab_figures.h"
 #include "core/lab/lab_texts.h"
 #include "core/lab/scenario.h"
@@ -575,6 +579,154 @@ TEST(FabricPictureTest, AWaitingPacketIsFramedAndAnArrivedOneIsNot) {
     }
     session.Step();
     EXPECT_EQ(frames(NetworkPicture(session, layout)), 1) << static_cast<int>(fabric);
+  }
+}
+
+}  // namespace
+}  // namespace banyan::lab
+
+namespace banyan::lab {
+namespace {
+
+template <typename Mark>
+std::vector<Mark> MarksOf(const draw::Picture& picture) {
+  std::vector<Mark> found;
+  for (const draw::Operation& operation : picture.Operations) {
+    if (const auto* mark = std::get_if<Mark>(&operation)) found.push_back(*mark);
+  }
+  return found;
+}
+
+// A long queue drawn as a bar is filled from its head's end as far as the
+// queue is full: every queue that holds packets, at its own stage and port.
+TEST(FabricPictureTest, ALongQueuesBarIsFilledAsFarAsItIsFull) {
+  LabSettings settings;
+  settings.Stages = 6;
+  settings.Depth = 64;
+  settings.Load = 1;
+  LabSession session(settings);
+  for (int cycle = 0; cycle < 150; ++cycle) session.Step();
+  const NetworkLayout layout(settings, {0, 0, 900, 600});
+  const draw::Picture picture = NetworkPicture(session, layout);
+  const auto fills = MarksOf<draw::FillBox>(picture);
+  const auto frames = MarksOf<draw::StrokeBox>(picture);
+  const auto* network = dynamic_cast<const load::DeltaNetwork*>(&session.Fabric());
+  ASSERT_NE(network, nullptr);
+  int queues = 0;
+  for (int stage = 1; stage <= 6; ++stage) {
+    const load::Fifos& level = network->Level(stage - 1);
+    for (std::uint32_t port = 0; port < 64; ++port) {
+      if (level.Count(port) == 0) continue;
+      ++queues;
+      const draw::Box element = layout.Box(stage, port / 2);
+      const auto inside = [&](const draw::Box& b) {
+        return b.X >= element.X && Right(b) <= Right(element) &&
+               std::abs(b.Y + b.H / 2 - layout.PortY(port)) < 0.01;
+      };
+      const auto bar = std::find_if(frames.begin(), frames.end(), [&](const draw::StrokeBox& b) {
+        return b.Stroke == kEmptySlot && inside(b.Area);
+      });
+      const auto full = std::find_if(fills.begin(), fills.end(), [&](const draw::FillBox& b) {
+        return b.Fill == kQueueFill && inside(b.Area);
+      });
+      ASSERT_NE(bar, frames.end()) << "stage " << stage << ", port " << port;
+      ASSERT_NE(full, fills.end()) << "stage " << stage << ", port " << port;
+      EXPECT_NEAR(full->Area.W / bar->Area.W, level.Count(port) / 64.0, 1e-9)
+          << "stage " << stage << ", port " << port;
+      EXPECT_NEAR(Right(full->Area), Right(bar->Area), 1e-9) << "filled from the head's end";
+    }
+  }
+  EXPECT_GT(queues, 20) << "a full network's queues";
+}
+
+// A queue's cells hold its packets head first, from the right where they
+// leave; the head's request runs to the output of its box that its next
+// digit names.
+TEST(FabricPictureTest, QueuedPacketsStandInTheirOrderAndAskForTheirOwnOutput) {
+  LabSettings crossbar;
+  crossbar.Fabric = load::FabricKind::CrossbarInput;
+  crossbar.Depth = 4;
+  crossbar.Load = 1;
+  LabSession session(crossbar);
+  for (int cycle = 0; cycle < 30; ++cycle) session.Step();
+  const NetworkLayout layout(crossbar, {0, 0, 1200, 700});
+  std::vector<PacketSpot> spots;
+  NetworkPicture(session, layout, {}, &spots);
+  const auto* fabric = dynamic_cast<const load::Crossbar*>(&session.Fabric());
+  ASSERT_NE(fabric, nullptr);
+  int longQueues = 0;
+  for (std::uint32_t port = 0; port < 8; ++port) {
+    std::vector<PacketSpot> queue;
+    for (const PacketSpot& spot : spots) {
+      if (spot.Column == 1 && spot.Port == port) queue.push_back(spot);
+    }
+    std::sort(queue.begin(), queue.end(),
+              [](const PacketSpot& a, const PacketSpot& b) { return a.Area.X > b.Area.X; });
+    const load::Fifos& inputs = fabric->InputQueues();
+    ASSERT_EQ(queue.size(), inputs.Count(port));
+    if (queue.size() > 1) ++longQueues;
+    for (std::uint32_t i = 0; i < queue.size(); ++i) {
+      EXPECT_EQ(queue[i].Packet, inputs.At(port, i)) << "input " << port << ", place " << i;
+    }
+  }
+  EXPECT_GT(longQueues, 2);
+
+  LabSettings network;
+  network.Radix = 4;
+  network.Stages = 2;
+  network.Depth = 3;
+  network.Load = 0;
+  LabSession placed(network);
+  ASSERT_TRUE(placed.PlacePacket(9, 14));  // element 3, digit 3: its port 11
+  ASSERT_TRUE(placed.PlacePacket(4, 1));   // element 2, digit 0: its port 4
+  const NetworkLayout grid(network, {0, 0, 1200, 700});
+  std::map<double, double> requests;  // from y to y
+  for (const draw::Line& line : MarksOf<draw::Line>(NetworkPicture(placed, grid))) {
+    if (line.Style == draw::Dash::Dotted) requests[line.From.Y] = line.To.Y;
+  }
+  ASSERT_EQ(requests.size(), 2U);
+  EXPECT_EQ(requests[grid.PortY(9)], grid.PortY(11));
+  EXPECT_EQ(requests[grid.PortY(4)], grid.PortY(4));
+}
+
+// A red cross marks a packet lost in the last cycle, and only that: a
+// packet that waits is framed, in every way a queue is drawn.
+TEST(FabricPictureTest, ARedCrossIsALossAndNeverAWait) {
+  const auto crosses = [](const draw::Picture& picture) {
+    int lines = 0;
+    for (const draw::Line& line : MarksOf<draw::Line>(picture)) lines += line.Stroke == kDropRed;
+    return lines / 2;
+  };
+  struct Case {
+    const char* what;
+    load::FabricKind fabric;
+    int radix;
+    int depth;
+    int crosses;
+  };
+  const Case cases[] = {
+      {"2x2, a single buffer", load::FabricKind::Banyan, 2, 1, 0},
+      {"2x2, unbuffered", load::FabricKind::Banyan, 2, 0, 1},
+      {"2x2, FIFOs", load::FabricKind::Banyan, 2, 3, 0},
+      {"4x4, FIFOs", load::FabricKind::Banyan, 4, 3, 0},
+      {"4x4, unbuffered", load::FabricKind::Banyan, 4, 0, 1},
+      {"crossbar, input FIFOs", load::FabricKind::CrossbarInput, 2, 3, 0},
+      {"crossbar, unbuffered", load::FabricKind::Crossbar, 2, 0, 1},
+  };
+  for (const Case& c : cases) {
+    LabSettings settings;
+    settings.Fabric = c.fabric;
+    settings.Radix = c.radix;
+    settings.Stages = c.radix == 2 ? 3 : 2;
+    settings.Depth = c.depth;
+    settings.Load = 0;
+    LabSession session(settings);
+    // Both for output 0 at once: one goes, the other waits or is lost.
+    ASSERT_TRUE(session.PlacePacket(0, 0)) << c.what;
+    ASSERT_TRUE(session.PlacePacket(1, c.fabric == load::FabricKind::Banyan ? 1 : 0)) << c.what;
+    session.Step();
+    const NetworkLayout layout(settings, {0, 0, 900, 500});
+    EXPECT_EQ(crosses(NetworkPicture(session, layout)), c.crosses) << c.what;
   }
 }
 
