@@ -642,7 +642,7 @@ std::vector<Counters> Batches(std::uint64_t copies, std::uint64_t oldest, std::u
     c.Delays[5] = c.ReadOut;
     c.OldestInside = oldest;
     c.InFlightAtStart = c.InFlightAtEnd = 100 + b % 3;
-    c.InsideEarly = 500 * 100 + 7 * (b % 4);
+    c.InsideEarly = 50'000 + 7 * (b % 4);
     c.InsideLate = c.InsideEarly + 500 * growth;
     out.push_back(c);
   }
@@ -661,6 +661,7 @@ TEST(SummariseTest, IntervalsAndSettlingComeFromTheBatches) {
     const std::vector<Counters> steady = Batches(copies, 10, 0);
     const LoadPointResult r = Summarise(settings, 0.5, steady);
     std::vector<double> throughputs;
+    throughputs.reserve(steady.size());
     for (const Counters& c : steady) {
       throughputs.push_back(static_cast<double>(c.ReadOut) /
                             (8.0 * 1000.0 * static_cast<double>(copies)));
