@@ -14,6 +14,7 @@
 #include "core/study/load_options.h"
 #include "core/study/point_record.h"
 #include "core/study/report.h"
+#include "core/study/theory_page.h"
 
 namespace banyan::loadtool {
 namespace {
@@ -566,6 +567,81 @@ TEST(PointRecordTest, GivesBackThePointExactlyAndRefusesDamage) {
                                      record + " 7", "x" + record, std::string("1 2 3")}) {
     EXPECT_FALSE(ReadPointRecord(damaged).has_value()) << damaged.substr(0, 40);
   }
+}
+
+}  // namespace
+}  // namespace banyan::loadtool
+
+namespace banyan::loadtool {
+namespace {
+
+// The theory page's chart: every fabric at every size it is drawn for, each
+// point on the bound or formula that size has.
+TEST(TheoryPageTest, TheChartsFabricsMeetTheirTheoryAtEverySize) {
+  constexpr int kLargest = 8;
+  const ChartPage page = SaturationChart(4000, 4, kLargest);
+  ASSERT_EQ(page.Panels.size(), 1U);
+  std::map<std::string, const ChartSeries*> series;
+  for (const ChartSeries& s : page.Panels[0].Series) series[s.Name] = &s;
+  const auto expect = [&](const std::string& name, int step, double tolerance, auto truth) {
+    ASSERT_EQ(series.count(name), 1U) << name;
+    const std::vector<ChartPoint>& points = series[name]->Points;
+    ASSERT_EQ(points.size(), static_cast<std::size_t>((kLargest - 2) / step + 1)) << name;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const int bits = 2 + static_cast<int>(i) * step;
+      EXPECT_EQ(points[i].X, bits) << name;
+      EXPECT_NEAR(points[i].Y, truth(bits), tolerance) << name << ", " << (1 << bits) << " ports";
+    }
+  };
+  expect("banyan, 2x2, no buffer", 1, 0.01,
+         [](int bits) { return load::PatelThroughput(bits, 1); });
+  expect("banyan, 4x4, no buffer", 2, 0.01,
+         [](int bits) { return load::PatelThroughput(bits / 2, 1, 4); });
+  expect("crossbar, no buffer", 1, 0.01,
+         [](int bits) { return load::CrossbarThroughput(bits, 1); });
+  expect("output-queued crossbar", 1, 0.02, [](int) { return 1.0; });
+  // Head-of-line blocking: 0.6553 on 4 ports, falling towards 2 - sqrt 2.
+  expect("input-queued crossbar", 1, 0.05,
+         [](int bits) { return bits == 2 ? 0.6553 : 2 - std::sqrt(2.0) + 0.02; });
+  for (const char* bound :
+       {"Patel, 2x2, no buffer", "crossbar, no buffer: 1 - (1 - 1/N)^N",
+        "input queues, N to infinity: 2 - sqrt 2", "output queues: everything"}) {
+    ASSERT_EQ(series.count(bound), 1U) << bound;
+    EXPECT_EQ(series[bound]->Kind, LineKind::Theory);
+    EXPECT_EQ(series[bound]->Points.size(), static_cast<std::size_t>(kLargest - 1));
+  }
+  EXPECT_EQ(page.Panels[0].XMax, kLargest);
+}
+
+// The page gives each row its verdict and counts the rows held to their
+// theory that lie within their intervals, apart from those shown beside.
+TEST(TheoryPageTest, ThePageCountsTheCheckedRowsThatHeld) {
+  const std::vector<load::TheoryRow> rows = load::TheoryRows(1000);
+  std::vector<load::TheoryMeasurement> measured;
+  int checked = 0;
+  std::size_t firstChecked = rows.size();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    measured.push_back({rows[i].Expected, 0.01});
+    if (rows[i].Checked) {
+      ++checked;
+      firstChecked = std::min(firstChecked, i);
+    }
+  }
+  ASSERT_LT(checked, static_cast<int>(rows.size())) << "a row shown beside";
+  ASSERT_LT(firstChecked, rows.size());
+  measured[firstChecked].Value = rows[firstChecked].Expected + 0.5;
+  const TheoryPage page = MakeTheoryPage(rows, measured, 1000, "theory.svg");
+  EXPECT_EQ(page.Checked, checked);
+  EXPECT_EQ(page.Held, checked - 1);
+  EXPECT_NE(page.Markdown.find(std::to_string(checked - 1) + " of " + std::to_string(checked) +
+                               " rows lie within their intervals"),
+            std::string::npos);
+  const std::size_t failed = page.Markdown.find("| " + rows[firstChecked].Result + " |");
+  ASSERT_NE(failed, std::string::npos);
+  const std::string line = page.Markdown.substr(failed, page.Markdown.find('\n', failed) - failed);
+  EXPECT_EQ(line.substr(line.size() - 10), "| **no** |") << line;
+  EXPECT_NE(page.Markdown.find("](theory.svg)"), std::string::npos);
+  EXPECT_EQ(RowVerdict(rows[firstChecked], measured[firstChecked]), "OUTSIDE");
 }
 
 }  // namespace
