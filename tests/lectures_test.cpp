@@ -30,12 +30,6 @@ std::optional<std::uint64_t> PermutationCycles(const LabScenario& lecture) {
   return session.PermutationCycles();
 }
 
-double Throughput(const LabScenario& lecture, int cycles) {
-  LabSession session(lecture.Settings);
-  for (int cycle = 0; cycle < cycles; ++cycle) session.Step();
-  return session.Throughput().Mean;
-}
-
 std::size_t Titled(std::string_view start) {
   for (std::size_t i = 0; i < std::size(kLectures); ++i) {
     if (kLectures[i].Title.rfind(start, 0) == 0) return i;
@@ -73,24 +67,62 @@ TEST(LecturesTest, PermutationsBlockAndPassWhereTheirTitlesSay) {
 }
 
 // The figures the lectures measure, each within a few hundredths of the
-// theory they are shown against.
-TEST(LecturesTest, MeasuredFiguresMeetTheirTheory) {
+// theory they are shown against, on the network their titles name and by
+// the mechanism the theory is about: packets lost inside an unbuffered
+// network, refused at the inputs behind a blocked head, or neither.
+TEST(LecturesTest, MeasuredFiguresMeetTheirTheoryByTheirOwnMechanism) {
+  enum class Losses { InTheNetwork, AtTheInputs, None };
   const struct {
     std::string_view title;
     double theory;
     int cycles;
+    load::FabricKind fabric;
+    int radix;
+    std::uint32_t ports;
+    int stages;
+    Losses losses;
   } cases[] = {
-      {"Формула Пателя: 8×8", load::PatelThroughput(3, 1.0), 40000},
-      {"Формула Пателя: 64×64", load::PatelThroughput(6, 1.0), 4000},
-      {"Элементы 4×4", load::PatelThroughput(3, 1.0, 4), 4000},
+      {"Формула Пателя: 8×8", load::PatelThroughput(3, 1.0), 40000, load::FabricKind::Banyan, 2, 8,
+       3, Losses::InTheNetwork},
+      {"Формула Пателя: 64×64", load::PatelThroughput(6, 1.0), 4000, load::FabricKind::Banyan, 2,
+       64, 6, Losses::InTheNetwork},
+      {"Элементы 4×4", load::PatelThroughput(3, 1.0, 4), 4000, load::FabricKind::Banyan, 4, 64, 3,
+       Losses::InTheNetwork},
       // Large input-queued crossbars saturate at 2 - sqrt 2; 64 ports a
       // little above it.
-      {"Блокировка головой", 2 - std::sqrt(2.0) + 0.01, 4000},
-      {"Очереди на выходах", 0.9, 8000},
+      {"Блокировка головой", 2 - std::sqrt(2.0) + 0.01, 4000, load::FabricKind::CrossbarInput, 2,
+       64, 6, Losses::AtTheInputs},
+      {"Очереди на выходах", 0.9, 8000, load::FabricKind::CrossbarOutput, 2, 16, 4, Losses::None},
   };
   for (const auto& c : cases) {
     const LabScenario lecture = Lecture(Titled(c.title));
-    EXPECT_NEAR(Throughput(lecture, c.cycles), c.theory, 0.015) << c.title;
+    const LabSettings& s = lecture.Settings;
+    EXPECT_EQ(s.Fabric, c.fabric) << c.title;
+    EXPECT_EQ(s.Radix, c.radix) << c.title;
+    EXPECT_EQ(s.Stages, c.stages) << c.title;
+    EXPECT_EQ(Ports(s), c.ports) << c.title;
+    EXPECT_EQ(s.Pattern.Kind, load::TrafficKind::Uniform) << c.title;
+    LabSession session(s);
+    for (int cycle = 0; cycle < c.cycles; ++cycle) session.Step();
+    EXPECT_NEAR(session.Throughput().Mean, c.theory, 0.015) << c.title;
+    const load::Counters& counted = session.Count();
+    const double offered = static_cast<double>(counted.Offered);
+    switch (c.losses) {
+      case Losses::InTheNetwork:
+        EXPECT_EQ(s.Depth, 0) << c.title << ": Patel's networks have no buffers";
+        EXPECT_EQ(counted.Refused, 0U) << c.title;
+        EXPECT_NEAR(static_cast<double>(counted.Dropped) / offered, 1 - c.theory / s.Load, 0.02)
+            << c.title << ": what is not carried is lost inside";
+        break;
+      case Losses::AtTheInputs:
+        EXPECT_GT(s.Depth, 1) << c.title << ": queues at the inputs";
+        EXPECT_EQ(counted.Dropped, 0U) << c.title;
+        EXPECT_GT(static_cast<double>(counted.Refused) / offered, 0.3) << c.title;
+        break;
+      case Losses::None:
+        EXPECT_EQ(counted.Dropped + counted.Refused, 0U) << c.title;
+        break;
+    }
   }
 }
 
