@@ -25,6 +25,7 @@
 #include "core/pictures/scheme_picture.h"
 #include "model/messages.h"
 #include "model/packet.h"
+#include "tests/anchor_probe.h"
 #include "tests/run_helpers.h"
 
 namespace banyan::draw {
@@ -75,6 +76,12 @@ TEST(PictureTest, ADesignLinesPenCoversThePixelsTheConventionNames) {
     EXPECT_DOUBLE_EQ(pen.To.X, c.penTo.X) << c.from.X << "," << c.from.Y;
     EXPECT_DOUBLE_EQ(pen.To.Y, c.penTo.Y) << c.from.X << "," << c.from.Y;
   }
+}
+
+// The picture every replayer is held to for its anchors and box edges; the
+// page reads the same file.
+TEST(PictureJsonTest, TheAnchorProbeIsTheGoldenOne) {
+  ExpectGolden("anchor-probe.json", ToJson(testing_support::AnchorProbe()));
 }
 
 TEST(PictureJsonTest, WritesEveryOperationWithItsFields) {

@@ -9,6 +9,8 @@
 #include "model/messages.h"
 #include "model/run.h"
 #include "qt/fonts.h"
+#include "qt/picture_painter.h"
+#include "tests/anchor_probe.h"
 #include "tests/run_helpers.h"
 #include "ui/texts.h"
 
@@ -359,6 +361,89 @@ TEST(SchemePainterConflictTest, ACrossedElementShowsOnlyTheWinnersConnection) {
         CountColour(image, QRect(e.X + 1, e.In1.Y1 - 5, 15, 6), SchemePainter::kBlack);
     EXPECT_EQ(fromIn0 > 0, c.in0Drawn) << fromIn0;
     EXPECT_EQ(fromIn1 > 0, !c.in0Drawn) << fromIn1;
+  }
+}
+
+}  // namespace
+}  // namespace banyan::ui
+
+namespace banyan::ui {
+namespace {
+
+// The painter's ink of the anchor probe, on a white image.
+struct Ink {
+  int Left = 1 << 20;
+  int Right = -1;  // the last dark column
+  int Top = 1 << 20;
+  int Bottom = -1;
+};
+
+Ink InkAround(const QImage& image, double x, double y) {
+  Ink ink;
+  for (int py = static_cast<int>(y) - 45; py <= static_cast<int>(y) + 45; ++py) {
+    for (int px = static_cast<int>(x) - 50; px <= static_cast<int>(x) + 50; ++px) {
+      if (qGray(image.pixel(px, py)) >= 128) continue;
+      ink.Left = std::min(ink.Left, px);
+      ink.Right = std::max(ink.Right, px);
+      ink.Top = std::min(ink.Top, py);
+      ink.Bottom = std::max(ink.Bottom, py);
+    }
+  }
+  return ink;
+}
+
+// The Qt replayer, on the desktop and in its slides, places every anchor and
+// box edge where the picture says (the canvas and the page's SVG are held to
+// the same probe in the page's tests).
+TEST(PicturePainterTest, TextsAndBoxesStandWhereTheirAnchorsAre) {
+  QImage image(400, 300, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    PaintPicture(painter, testing_support::AnchorProbe(), SansFont(13));
+  }
+  const auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+  const draw::Box box = testing_support::kProbeBox;
+  const int left = static_cast<int>(box.X);
+  const int right = static_cast<int>(box.X + box.W);
+  const int top = static_cast<int>(box.Y);
+  const int bottom = static_cast<int>(box.Y + box.H);
+  for (const int x : {left, right}) {
+    EXPECT_TRUE(dark(x, 6)) << "column " << x;
+    EXPECT_FALSE(dark(x - 1, 6) || dark(x + 1, 6)) << "beside column " << x;
+  }
+  for (const int y : {top, bottom}) {
+    EXPECT_TRUE(dark(7, y)) << "row " << y;
+    EXPECT_FALSE(dark(7, y - 1) || dark(7, y + 1)) << "beside row " << y;
+  }
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 3; ++column) {
+      const double x = testing_support::kProbeColumns[column];
+      const double y = testing_support::kProbeRows[row];
+      const Ink ink = InkAround(image, x, y);
+      const std::string where = "anchor " + std::to_string(column) + "," + std::to_string(row);
+      ASSERT_GE(ink.Right, ink.Left) << where;
+      if (column == 0) {
+        EXPECT_NEAR(ink.Left, x, 3) << where;
+      }
+      if (column == 1) {
+        EXPECT_NEAR((ink.Left + ink.Right + 1) / 2.0, x, 2) << where;
+      }
+      if (column == 2) {
+        EXPECT_NEAR(ink.Right + 1, x, 3) << where;
+      }
+      if (row == 0) {
+        EXPECT_GE(ink.Top, y) << where;
+        EXPECT_LE(ink.Top, y + 9) << where;
+      }
+      if (row == 1) {
+        EXPECT_NEAR((ink.Top + ink.Bottom + 1) / 2.0, y, 4) << where;
+      }
+      if (row == 2) {
+        EXPECT_LE(ink.Bottom + 1, y) << where;
+        EXPECT_GE(ink.Bottom + 1, y - 9) << where;
+      }
+    }
   }
 }
 

@@ -45,6 +45,28 @@ var BanyanPicture = (function () {
     }
   }
 
+  // A box's outline, centred on its edges, as four bands; the caller has set
+  // the colour.
+  function boxEdges(ctx, m, op) {
+    var half = op.width / 2;
+    var left = op.x - half, right = op.x + op.w + half, top = op.y - half, bottom = op.y + op.h + half;
+    band(ctx, m, left, top, right, top + op.width);
+    band(ctx, m, left, bottom - op.width, right, bottom);
+    band(ctx, m, left, top, left + op.width, bottom);
+    band(ctx, m, right - op.width, top, right, bottom);
+  }
+
+  // A crisp level or upright line: on whole pixels of the screen, as the
+  // desktop draws it; the caller has set the colour.
+  function crispLine(ctx, m, op) {
+    var half = op.width / 2;
+    if (op.y1 === op.y2) {
+      band(ctx, m, Math.min(op.x1, op.x2), op.y1 - half, Math.max(op.x1, op.x2), op.y1 + half);
+    } else {
+      band(ctx, m, op.x1 - half, Math.min(op.y1, op.y2), op.x1 + half, Math.max(op.y1, op.y2));
+    }
+  }
+
   // A font's measures: whole pixels for the host's own font, as the design's
   // grid has them; as measured for a sized one.
   function Fonts(ctx, hostPixels) {
@@ -111,11 +133,6 @@ var BanyanPicture = (function () {
       onScreen = false;
     }
     var fill = null;  // the fill colour last set, for setting it parses it
-    function crispBand(colour, x0, y0, x1, y1) {
-      screen();
-      if (colour !== fill) ctx.fillStyle = fill = colour;
-      band(ctx, base, x0, y0, x1, y1);
-    }
     function stroke(op, p) {
       picture();
       var style = op.stroke + op.width + op.dash;
@@ -151,13 +168,9 @@ var BanyanPicture = (function () {
             ctx.fillStyle = op.fill;
             ctx.fillRect(op.x, op.y, op.w, op.h);
           }
-          // The outline, centred on the box's edges, as four bands.
-          var half = op.width / 2;
-          var left = op.x - half, right = op.x + op.w + half, top = op.y - half, bottom = op.y + op.h + half;
-          crispBand(op.stroke, left, top, right, top + op.width);
-          crispBand(op.stroke, left, bottom - op.width, right, bottom);
-          crispBand(op.stroke, left, top, left + op.width, bottom);
-          crispBand(op.stroke, right - op.width, top, right, bottom);
+          screen();
+          if (op.stroke !== fill) ctx.fillStyle = fill = op.stroke;
+          boxEdges(ctx, base, op);
           break;
         }
         case "line": {
@@ -169,13 +182,9 @@ var BanyanPicture = (function () {
             break;
           }
           if (op.fit === "crisp" && op.dash === "solid" && (op.x1 === op.x2 || op.y1 === op.y2)) {
-            // Crisp: on whole pixels of the screen, as the desktop draws it.
-            var half = op.width / 2;
-            if (op.y1 === op.y2) {
-              crispBand(op.stroke, Math.min(op.x1, op.x2), op.y1 - half, Math.max(op.x1, op.x2), op.y1 + half);
-            } else {
-              crispBand(op.stroke, op.x1 - half, Math.min(op.y1, op.y2), op.x1 + half, Math.max(op.y1, op.y2));
-            }
+            screen();
+            if (op.stroke !== fill) ctx.fillStyle = fill = op.stroke;
+            crispLine(ctx, base, op);
             break;
           }
           if (op.fit === "design") {
@@ -230,12 +239,28 @@ var BanyanPicture = (function () {
     };
     var out = ['<svg xmlns="http://www.w3.org/2000/svg" width="' + width + '" height="' + height +
                '" viewBox="0 0 ' + width + " " + height + '">', rect(0, 0, width, height, 'fill="#ffffff"')];
+    // The bands of pixels the canvas fills for box edges and level or
+    // upright lines, written as rectangles on the picture's own grid.
+    var identity = { a: 1, d: 1, e: 0, f: 0 };
+    var bands = {
+      fillStyle: "#000000",
+      fillRect: function (x, y, w, h) { out.push(rect(x, y, w, h, 'fill="' + this.fillStyle + '"')); },
+    };
     ops.forEach(function (op) {
       if (op.op === "fill") {
         out.push(rect(op.x, op.y, op.w, op.h, 'fill="' + op.fill + '"'));
       } else if (op.op === "box") {
-        out.push(rect(op.x, op.y, op.w, op.h, 'fill="' + (op.fill || "none") + '" stroke="' + op.stroke +
-                      '" stroke-width="' + op.width + '"'));
+        if (op.fill) out.push(rect(op.x, op.y, op.w, op.h, 'fill="' + op.fill + '"'));
+        bands.fillStyle = op.stroke;
+        boxEdges(bands, identity, op);
+      } else if (op.op === "line" && (op.x1 === op.x2 || op.y1 === op.y2) &&
+                 (op.fit === "design" || (op.fit === "crisp" && op.dash === "solid"))) {
+        if (op.fit === "design") {
+          designLine(bands, identity, op);
+        } else {
+          bands.fillStyle = op.stroke;
+          crispLine(bands, identity, op);
+        }
       } else if (op.op === "line") {
         out.push('<line x1="' + op.x1 + '" y1="' + op.y1 + '" x2="' + op.x2 + '" y2="' + op.y2 + '" stroke="' +
                  op.stroke + '" stroke-width="' + op.width + '"' +

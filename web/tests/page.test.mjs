@@ -489,3 +489,62 @@ for (const [surface, url] of Object.entries(surfaces)) {
     await close(session);
   });
 }
+
+// The canvas and the page's SVG replay the anchor probe (the desktop's
+// painter is held to the same file) with its box's edges on their pixels and
+// every text where its anchor puts it: see tests/anchor_probe.h.
+test("the canvas and the SVG place every anchor and box edge as the desktop does", async () => {
+  const session = await open(surfaces.served);
+  const ops = JSON.parse(golden("anchor-probe.json"));
+  const surfacesOf = await session.page.evaluate(async (ops) => {
+    const grays = (draw) => {
+      const c = document.createElement("canvas");
+      c.width = 400;
+      c.height = 300;
+      const ctx = c.getContext("2d");
+      ctx.fillStyle = "#ffffff";
+      ctx.fillRect(0, 0, 400, 300);
+      draw(ctx);
+      const d = ctx.getImageData(0, 0, 400, 300).data;
+      const out = [];
+      for (let i = 0; i < d.length; i += 4) out.push((d[i] + d[i + 1] + d[i + 2]) / 3);
+      return out;
+    };
+    const canvas = grays((ctx) => BanyanPicture.draw(ctx, ops, 13));
+    const image = new Image();
+    image.src = "data:image/svg+xml;charset=utf-8," + encodeURIComponent(BanyanPicture.toSvg(ops, 400, 300, 13));
+    await image.decode();
+    const svg = grays((ctx) => ctx.drawImage(image, 0, 0));
+    return { canvas, svg };
+  }, ops);
+  for (const [name, gray] of Object.entries(surfacesOf)) {
+    const dark = (x, y) => gray[y * 400 + x] < 128;
+    for (const x of [2, 12]) {
+      assert.ok(dark(x, 6), `${name}: the box's column ${x}`);
+      assert.ok(!dark(x - 1, 6) && !dark(x + 1, 6), `${name}: beside column ${x}`);
+    }
+    for (const y of [2, 10]) {
+      assert.ok(dark(7, y), `${name}: the box's row ${y}`);
+      assert.ok(!dark(7, y - 1) && !dark(7, y + 1), `${name}: beside row ${y}`);
+    }
+    for (const op of ops.filter((o) => o.op === "text")) {
+      let left = Infinity, right = -1, top = Infinity, bottom = -1;
+      for (let y = op.y - 45; y <= op.y + 45; ++y) {
+        for (let x = op.x - 50; x <= op.x + 50; ++x) {
+          if (!dark(x, y)) continue;
+          left = Math.min(left, x); right = Math.max(right, x);
+          top = Math.min(top, y); bottom = Math.max(bottom, y);
+        }
+      }
+      const where = `${name}: ${op.h} ${op.v} at ${op.x},${op.y}: ink ${left}-${right}, ${top}-${bottom}`;
+      assert.ok(right >= left, where);
+      if (op.h === "left") assert.ok(Math.abs(left - op.x) <= 3, where);
+      if (op.h === "centre") assert.ok(Math.abs((left + right + 1) / 2 - op.x) <= 2, where);
+      if (op.h === "right") assert.ok(Math.abs(right + 1 - op.x) <= 3, where);
+      if (op.v === "top") assert.ok(top >= op.y && top <= op.y + 9, where);
+      if (op.v === "middle") assert.ok(Math.abs((top + bottom + 1) / 2 - op.y) <= 4, where);
+      if (op.v === "bottom") assert.ok(bottom + 1 <= op.y && bottom + 1 >= op.y - 9, where);
+    }
+  }
+  await close(session);
+});
