@@ -471,6 +471,35 @@ TEST(FabricPictureTest, PointingAtAPacketTellsItsWay) {
 namespace banyan::lab {
 namespace {
 
+// What pointing at each packet of a busy network tells, as the desktop's
+// build gives it: the page's inspector is held to the same file, point for
+// point.
+TEST(FabricPictureTest, EveryPacketPointedAtIsTheDesktopsOwn) {
+  const char* settings = "view=lab&stages=4&buffer=4&load=0.8&seed=3";
+  constexpr int kCycles = 20;
+  const ParsedScenario parsed = ParseScenario(settings);
+  ASSERT_TRUE(parsed.Value.has_value()) << parsed.Problem;
+  LabSession session(std::get<LabScenario>(*parsed.Value).Settings);
+  for (int i = 0; i < kCycles; ++i) session.Step();
+  const NetworkLayout layout(session.Settings(), {0, 0, 900, 500});
+  std::vector<PacketSpot> spots;
+  NetworkPicture(session, layout, {}, &spots);
+  ASSERT_GT(spots.size(), 30U);
+  std::string all = std::string("# ") + settings + " " + std::to_string(kCycles) + "\n";
+  std::set<std::string> told;
+  for (const PacketSpot& spot : spots) {
+    const draw::Point middle{spot.Area.X + spot.Area.W / 2, spot.Area.Y + spot.Area.H / 2};
+    const std::optional<PacketSpot> found = SpotAt(spots, middle);
+    ASSERT_TRUE(found.has_value());
+    const std::string text = DescribePacket(session, layout, *found);
+    told.insert(text);
+    all += std::to_string(middle.X) + " " + std::to_string(middle.Y) + " " +
+           std::to_string(load::Destination(found->Packet)) + " " + text + "\n";
+  }
+  EXPECT_EQ(told.size(), spots.size()) << "every packet told apart";
+  draw::ExpectGolden("lab-inspector.txt", all);
+}
+
 // The lab's figures after a run, for settings of every kind, as the
 // desktop's build gives them; the page's build is held to the same file.
 TEST(LabFiguresTest, AfterARunAreTheDesktopsOwn) {

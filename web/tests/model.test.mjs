@@ -130,3 +130,37 @@ test("scenarios read back, and a malformed one says what is wrong", () => {
   const bad = JSON.parse(model.readScenario("view=lab&stages=9"));
   assert.match(bad.problem, /stages/);
 });
+
+// The inspector tells each packet pointed at as the desktop's build does,
+// and a cycle stepped by hand is logged whatever the run records, as the
+// same cycle run with the log on, leaving the recording as it was.
+test("the lab's inspector and its step by hand are the desktop's", () => {
+  const expected = golden("lab-inspector.txt").split("\n").filter((l) => l);
+  const [, settings, cycles] = expected[0].match(/^# (\S+) (\d+)$/);
+  const lab = new model.Lab();
+  assert.equal(lab.change(settings), "");
+  lab.step(Number(cycles));
+  for (const line of expected.slice(1)) {
+    const [, x, y, destination, text] = line.match(/^(\S+) (\S+) (\d+) (.*)$/);
+    const told = JSON.parse(lab.packetAt(0, 0, 900, 500, Number(x), Number(y)));
+    assert.equal(told.text, text, `at ${x},${y}`);
+    assert.equal(told.destination, Number(destination), `at ${x},${y}`);
+  }
+  assert.deepEqual(JSON.parse(lab.packetAt(0, 0, 900, 500, 1, 1)), {}, "nothing in the corner");
+
+  // The log is kept for networks up to 8 x 8.
+  const small = "view=lab&stages=3&buffer=4&load=0.8&seed=3";
+  const twin = new model.Lab();
+  assert.equal(lab.change(small), "");
+  assert.equal(twin.change(small), "");
+  lab.step(20);
+  twin.step(20);
+  lab.recordEvents(false);
+  twin.recordEvents(true);
+  const byHand = lab.stepByHand();
+  assert.match(byHand, /^\nЦикл 21: [^\n]*\nКЭ/);
+  assert.equal(byHand, twin.step(1));
+  assert.equal(lab.step(1), "", "the recording stays off");
+  lab.delete();
+  twin.delete();
+});
