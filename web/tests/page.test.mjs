@@ -548,3 +548,33 @@ test("the canvas and the SVG place every anchor and box edge as the desktop does
   }
   await close(session);
 });
+
+// The run goes by the model's clock at the speed chosen, on the page's own
+// frames: on a clock the test owns, ten cycles a second for two seconds run
+// twenty, a frame that stalls for five seconds runs no more than a quarter
+// second's worth, and a pause runs none.
+test("the lab's run owes the cycles of the time gone at the speed chosen", async () => {
+  const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.clock.install();
+  await page.goto(surfaces.served + "#view=lab&stages=3&load=0.5");
+  await page.waitForSelector("body[data-ready=true]");
+  const cycles = () => page.evaluate(() => window.banyan.views.lab.counters().cycles);
+  assert.equal(await page.inputValue("#lab-speed"), "3");
+  assert.equal(texts.speeds[3], 10);
+  await page.click("#lab-run");
+  await page.clock.runFor(2000);
+  const ran = await cycles();
+  assert.ok(ran >= 19 && ran <= 20, `two seconds at ten a second ran ${ran}`);
+  await page.clock.fastForward(5000);
+  await page.clock.runFor(20);
+  const stalled = await cycles() - ran;
+  assert.ok(stalled >= 2 && stalled <= 4, `a stalled frame ran ${stalled}, at most 2.5 + 1 owed`);
+  await page.click("#lab-run");
+  const paused = await cycles();
+  await page.clock.runFor(2000);
+  assert.equal(await cycles(), paused, "paused, nothing runs");
+  await page.close();
+  assert.deepEqual(errors, []);
+});
