@@ -578,3 +578,24 @@ test("the lab's run owes the cycles of the time gone at the speed chosen", async
   await page.close();
   assert.deepEqual(errors, []);
 });
+
+// Two workers and three points, the first far the slowest: the second
+// worker finishes first and takes the third point, and the table still
+// lists the points in the order banyan-load does.
+test("a study's workers each take the next point, and their points are reported in order", async () => {
+  const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.addInitScript(() => {
+    Object.defineProperty(navigator, "hardwareConcurrency", { get: () => 3 });
+  });
+  const args = "--stages 10,2,3 --load 1 --cycles 20000 --engine reference";
+  await page.goto(surfaces.served + "#" + model.writeStudyScenario(args));
+  await page.waitForSelector("body[data-ready=true]");
+  await page.waitForFunction(() => document.querySelector("#study-table").textContent !== "" ||
+                                   !document.querySelector("#study-run").disabled,
+                             null, { timeout: 60000 });
+  assert.equal(await page.textContent("#study-table"), load(args));
+  await page.close();
+  assert.deepEqual(errors, []);
+});
