@@ -88,16 +88,20 @@
       tabs[name] = tab;
       document.getElementById("view-" + name).setAttribute("aria-labelledby", tab.id);
     });
-    // Arrow keys move between the tabs, as in any tab list.
+    // Arrow keys move between the tabs, round from the last to the first,
+    // and Home and End go to the first and the last, as in any tab list.
     tablist.addEventListener("keydown", function (event) {
       var order = Object.keys(views);
       var at = order.indexOf(current);
-      if (event.key === "ArrowRight" || event.key === "ArrowLeft") {
-        var next = order[(at + (event.key === "ArrowRight" ? 1 : order.length - 1)) % order.length];
-        show(next, true);
-        tabs[next].focus();
-        event.preventDefault();
-      }
+      var next = null;
+      if (event.key === "ArrowRight") next = order[(at + 1) % order.length];
+      if (event.key === "ArrowLeft") next = order[(at + order.length - 1) % order.length];
+      if (event.key === "Home") next = order[0];
+      if (event.key === "End") next = order[order.length - 1];
+      if (next === null) return;
+      show(next, true);
+      tabs[next].focus();
+      event.preventDefault();
     });
 
     function show(name, focusTab) {

@@ -599,3 +599,35 @@ test("a study's workers each take the next point, and their points are reported 
   await page.close();
   assert.deepEqual(errors, []);
 });
+
+// The tabs answer the keys of a tab list, one tab in the Tab order; the link
+// made for a view replaces the page's old one, never adds to it, and opens
+// what the view shows.
+test("the tabs' keys move between the views, and a link made replaces the old one", async () => {
+  const session = await open(surfaces.served + "#view=lab&stages=2&load=0.3&cycle=5");
+  const { page } = session;
+  const selected = () => page.evaluate(() => ({
+    selected: [...document.querySelectorAll("[role=tab][aria-selected=true]")].map((t) => t.id),
+    focused: document.activeElement.id,
+    inTabOrder: [...document.querySelectorAll("[role=tab]")].filter((t) => t.tabIndex === 0).map((t) => t.id),
+  }));
+  assert.deepEqual((await selected()).selected, ["tab-lab"]);
+  await page.focus("#tab-lab");
+  for (const [key, tab] of [["ArrowRight", "tab-study"], ["ArrowRight", "tab-exercise"],
+                            ["ArrowLeft", "tab-study"], ["Home", "tab-exercise"], ["End", "tab-study"],
+                            ["ArrowLeft", "tab-lab"]]) {
+    await page.keyboard.press(key);
+    assert.deepEqual(await selected(), { selected: [tab], focused: tab, inTabOrder: [tab] }, key);
+  }
+  await page.click("#link");
+  const link = await page.inputValue("#link-text");
+  const scenario = await page.evaluate(() => window.banyan.views.lab.scenario());
+  assert.equal(link, surfaces.served.replace(/#.*$/, "") + "#" + scenario);
+  assert.equal(link.split("#").length, 2, link);
+  assert.match(scenario, /stages=2&.*load=0\.3.*&cycle=5$/, scenario);
+  assert.equal(await page.evaluate(() => location.href), link, "the address bar holds it");
+  await close(session);
+  const opened = await open(link);
+  assert.equal(await opened.page.evaluate(() => window.banyan.views.lab.scenario()), scenario);
+  await close(opened);
+});
