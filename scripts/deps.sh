@@ -50,10 +50,11 @@ BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev libxcb1-dev qt6-translations-
                 qt6-svg-dev libqt6opengl6-dev libpng-dev)
 # What the tests need on top: GoogleTest and man; a real X server with a hand
 # to click, an eye to take screenshots, a reader of window properties and a
-# real window manager; and a headless Wayland compositor with a session bus
-# and the accessibility bus, read by a small AT-SPI client in Python.
+# real window manager; a headless Wayland compositor with a session bus and
+# the accessibility bus, read by a small AT-SPI client in Python; and an
+# emulator of older and newer CPUs for the fast engine's two builds.
 TEST_PACKAGES=(libgtest-dev man-db xvfb xauth xdotool x11-utils imagemagick openbox weston dbus
-               at-spi2-core python3-gi gir1.2-atspi-2.0)
+               at-spi2-core python3-gi gir1.2-atspi-2.0 qemu-user)
 # What the static checks and the fuzzers need: clang with its libFuzzer and
 # sanitizer runtimes, clang-tidy and clang-format, and Google Benchmark, whose
 # sources the static checks read too.
