@@ -279,7 +279,7 @@ load_time() { awk -v key="$1" '$1 == key { print $2 }' "$out/load.txt"; }
   echo "and turns the result into bit-planes. Goal: within 1.5× of the uniform"
   echo "banyan at 10 and 16 stages."
   echo
-  echo "| network and traffic | 10 stages (M element-cycles/s) | instructions | / uniform banyan | 16 stages (M element-cycles/s) | instructions | / uniform banyan |"
+  echo "| network and traffic | 10 stages (M element-cycles/s) | instructions | instructions / uniform banyan | 16 stages (M element-cycles/s) | instructions | instructions / uniform banyan |"
   echo "|---|---|---|---|---|---|---|"
   base10=$(value per-element-cycle.txt fast/10) base16=$(value per-element-cycle.txt fast/16)
   echo "| banyan, uniform | $(rate BM_SlicedCycle/10) | $base10 | 1.00× | $(rate BM_SlicedCycle/16) | $base16 | 1.00× |"
