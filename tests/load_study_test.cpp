@@ -681,6 +681,48 @@ TEST(SummariseTest, IntervalsAndSettlingComeFromTheBatches) {
   EXPECT_EQ(Summarise(settings, 0.5, Batches(1, 6000, 0)).State, Steadiness::NotSettled);
 }
 
+// When a point's queues seem to fill it warms up four times longer: on a
+// hint the first time, after that only on growth shown, so that noise never
+// climbs to the longest warm-up; never where nothing can fill or no steady
+// state exists, nor beyond the longest allowed.
+TEST(WarmupTest, AnotherWarmupNeedsGrowthAndAfterTheFirstGrowthShown) {
+  StudySettings deep;
+  deep.Depth = 4;
+  deep.ExtendWarmup = true;
+  const auto at = [](std::vector<Counters> batches, std::uint64_t warmup) {
+    for (Counters& c : batches) c.Warmup = warmup;
+    return batches;
+  };
+  // A hint: the late half fuller by a packet in all but a few batches.
+  std::vector<Counters> hint = Batches(1, 10, 0);
+  const std::int64_t hints[] = {2, 0, 2, -1, 1, 1, 0, 1, 2, -1};
+  for (std::size_t b = 0; b < hint.size(); ++b) {
+    hint[b].InsideLate =
+        static_cast<std::uint64_t>(static_cast<std::int64_t>(hint[b].InsideEarly) + 500 * hints[b]);
+  }
+  ASSERT_TRUE(StillFilling(hint, Evidence::Suspected));
+  ASSERT_FALSE(StillFilling(hint, Evidence::Shown));
+  const std::vector<Counters> shown = Batches(1, 10, 3);
+  EXPECT_EQ(LongerWarmup(deep, 0.5, at(hint, 1000), 0), 4000U);
+  EXPECT_EQ(LongerWarmup(deep, 0.5, at(hint, 4000), 1), std::nullopt) << "a second hint";
+  EXPECT_EQ(LongerWarmup(deep, 0.5, at(shown, 4000), 1), 16000U);
+  EXPECT_EQ(LongerWarmup(deep, 0.5, at(shown, 200'000), 3), deep.MaxWarmup);
+  EXPECT_EQ(LongerWarmup(deep, 0.5, at(shown, deep.MaxWarmup), 4), std::nullopt);
+  EXPECT_EQ(LongerWarmup(deep, 0.5, at(Batches(1, 10, 0), 1000), 0), std::nullopt);
+  StudySettings single = deep;
+  single.Depth = 1;
+  EXPECT_EQ(LongerWarmup(single, 0.5, at(shown, 1000), 0), std::nullopt)
+      << "a single buffer settles within its waits";
+  StudySettings fixed = deep;
+  fixed.ExtendWarmup = false;
+  EXPECT_EQ(LongerWarmup(fixed, 0.5, at(shown, 1000), 0), std::nullopt);
+  StudySettings outputs;
+  outputs.Fabric = FabricKind::CrossbarOutput;
+  outputs.ExtendWarmup = true;
+  EXPECT_EQ(LongerWarmup(outputs, 1.0, at(shown, 1000), 0), std::nullopt) << "no steady state";
+  EXPECT_EQ(LongerWarmup(outputs, 0.9, at(shown, 1000), 0), 4000U);
+}
+
 // A load point whose queues filled is warmed up longer and then measured
 // once more on fresh streams: the warm-up it reports was run twice, once to
 // decide that the queues no longer fill and once for the figures, so that

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <numeric>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -250,6 +251,23 @@ std::uint64_t RelaxationCycles(const StudySettings& settings, double load) {
   return static_cast<std::uint64_t>(std::ceil(2.0 * arrivals.Variance / (left * left)));
 }
 
+std::optional<std::uint64_t> LongerWarmup(const StudySettings& settings, double load,
+                                          const std::vector<Counters>& batches,
+                                          std::uint32_t round) {
+  if (!settings.ExtendWarmup || !HoldsQueues(settings) || HasNoSteadyState(settings, load)) {
+    return std::nullopt;
+  }
+  std::uint64_t longest = 0;
+  for (const Counters& batch : batches) longest = std::max(longest, batch.Warmup);
+  if (longest >= settings.MaxWarmup) return std::nullopt;
+  // A hint comes by chance in one point of ten where nothing fills: hints
+  // in a row would take such a point to the longest warm-up for nothing.
+  if (!StillFilling(batches, round == 0 ? Evidence::Suspected : Evidence::Shown)) {
+    return std::nullopt;
+  }
+  return std::min(4 * std::max<std::uint64_t>(longest, 1), settings.MaxWarmup);
+}
+
 std::uint32_t BatchCount(std::uint64_t cycles) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(cycles, 10));
 }
@@ -322,8 +340,6 @@ std::vector<LoadPointResult> RunStudy(const StudySettings& settings,
   };
   while (!pending.empty()) {
     runRound();
-    // A load point whose queues still grow starts again after a warm-up
-    // four times the longest it had, up to the longest allowed.
     std::vector<std::size_t> again;
     for (const std::size_t i : pending) {
       const std::vector<Counters> ran = batchesOf(i);
@@ -333,11 +349,8 @@ std::vector<LoadPointResult> RunStudy(const StudySettings& settings,
         stepOf[i] = Next::Done;
         continue;
       }
-      const bool grows = settings.ExtendWarmup && HoldsQueues(settings) &&
-                         !HasNoSteadyState(settings, loads[i]) &&
-                         StillFilling(ran, Evidence::Suspected);
-      if (grows && longest < settings.MaxWarmup) {
-        warmups[i] = std::min(4 * std::max<std::uint64_t>(longest, 1), settings.MaxWarmup);
+      if (const auto longer = LongerWarmup(settings, loads[i], ran, rounds[i])) {
+        warmups[i] = *longer;
       } else if (rounds[i] > 0) {
         warmups[i] = std::max(warmups[i], longest);
         stepOf[i] = Next::Confirm;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The load study's parts, for the callers that take it whole.
@@ -76,6 +77,14 @@ struct LoadPointResult {
   double Crossbar = 0;             // an unbuffered N x N crossbar, uniform traffic
   Counters Total;                  // the batches' counters added up
 };
+
+// The warm-up a load point whose queues still grow starts again after: four
+// times the longest it had, up to the longest allowed. A hint of growth is
+// enough in the first round; after that only growth shown. None where the
+// warm-up is not extended, nothing fills, or nothing was seen to.
+std::optional<std::uint64_t> LongerWarmup(const StudySettings& settings, double load,
+                                          const std::vector<Counters>& batches,
+                                          std::uint32_t round);
 
 // How many independent batches a load point's measured cycles are split into;
 // each batch is a run of its own with its own warm-up, and the batches' means

@@ -18,14 +18,16 @@ double StudentT95(std::size_t degrees) {
   return kQuantiles.at(degrees - 1);
 }
 
-// One-sided quantiles of Student's t for 1..9 degrees of freedom, at 90%
-// and 99%.
+// One-sided quantiles of Student's t for 1..9 degrees of freedom for each
+// of the two views of growth, so that either one alone is wrong at most
+// half as often as the level allows: 95% for a suspicion (90% for the
+// pair), 99.5% for growth shown (99%).
 double StudentTOneSided(std::size_t degrees, Evidence evidence) {
-  constexpr std::array<double, 9> kAt90 = {3.078, 1.886, 1.638, 1.533, 1.476,
-                                           1.440, 1.415, 1.397, 1.383};
-  constexpr std::array<double, 9> kAt99 = {31.821, 6.965, 4.541, 3.747, 3.365,
-                                           3.143,  2.998, 2.896, 2.821};
-  return (evidence == Evidence::Suspected ? kAt90 : kAt99).at(degrees - 1);
+  constexpr std::array<double, 9> kAt95 = {6.314, 2.920, 2.353, 2.132, 2.015,
+                                           1.943, 1.895, 1.860, 1.833};
+  constexpr std::array<double, 9> kAt995 = {63.657, 9.925, 5.841, 4.604, 4.032,
+                                            3.707,  3.499, 3.355, 3.250};
+  return (evidence == Evidence::Suspected ? kAt95 : kAt995).at(degrees - 1);
 }
 
 }  // namespace
