@@ -106,7 +106,7 @@ TEST(LecturesTest, MeasuredFiguresMeetTheirTheoryByTheirOwnMechanism) {
     for (int cycle = 0; cycle < c.cycles; ++cycle) session.Step();
     EXPECT_NEAR(session.Throughput().Mean, c.theory, 0.015) << c.title;
     const load::Counters& counted = session.Count();
-    const double offered = static_cast<double>(counted.Offered);
+    const auto offered = static_cast<double>(counted.Offered);
     switch (c.losses) {
       case Losses::InTheNetwork:
         EXPECT_EQ(s.Depth, 0) << c.title << ": Patel's networks have no buffers";
