@@ -12,6 +12,6 @@ cmake --preset release >/dev/null
 cmake --build --preset release
 if [ "${1:-}" = --lab ]; then
   shift
-  exec build/release/lab/banyan-lab "$@"
+  exec build/release/lab_window/banyan-lab "$@"
 fi
 exec build/release/app/banyan "$@"

@@ -21,8 +21,8 @@ QT_SCALE_FACTOR=2 xvfb-run -a -s '-screen 0 3400x1800x24 -noreset' \
   bash tests/e2e/drive_window.sh "$PWD/build/release/app/banyan" "$shots" 2
 cp "$shots/cycle2.png" docs/screenshot-hidpi.png
 xvfb-run -a -s '-screen 0 1600x1000x24 -noreset' \
-  bash scripts/lab_shot.sh "$PWD/build/release/lab/banyan-lab" "$PWD/docs/lab.png"
+  bash scripts/lab_shot.sh "$PWD/build/release/lab_window/banyan-lab" "$PWD/docs/lab.png"
 xvfb-run -a -s '-screen 0 1600x1000x24 -noreset' \
-  bash scripts/lab_shot.sh "$PWD/build/release/lab/banyan-lab" "$PWD/docs/lab-fabrics.png" \
+  bash scripts/lab_shot.sh "$PWD/build/release/lab_window/banyan-lab" "$PWD/docs/lab-fabrics.png" \
   --radix 4 --stages 2 --buffer 4 --load 0.9 --cycles 40
 echo "wrote docs/screenshot.png, docs/screenshot-hidpi.png, docs/lab.png and docs/lab-fabrics.png"

@@ -23,5 +23,18 @@ for command in "${named[@]}"; do
     status=1
   fi
 done
-[ $status -eq 0 ] && echo "${#named[@]} commands named, each there and executable"
+# Every program the README, the docs and the scripts name by its place in a
+# build tree is built there: build/PRESET/DIR/NAME by DIR's CMakeLists.txt.
+mapfile -t built < <(grep -hoE 'build/(release|test|bench)/[A-Za-z0-9_/.-]+/[A-Za-z0-9_.-]+' \
+                       README.md docs/*.md scripts/*.sh | sort -u)
+for place in "${built[@]}"; do
+  inside=${place#build/*/}
+  dir=${inside%/*}
+  name=${inside##*/}
+  if [ "$dir" = "$inside" ] || ! grep -qs "add_executable($name\b" "$dir/CMakeLists.txt"; then
+    echo "FAIL: $place is named, but $dir/CMakeLists.txt builds no $name" >&2
+    status=1
+  fi
+done
+[ $status -eq 0 ] && echo "${#named[@]} commands named, each there and executable; ${#built[@]} programs named where they are built"
 exit $status
