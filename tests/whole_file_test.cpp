@@ -151,6 +151,7 @@ TEST_F(WholeFileTest, AFullDiskLeavesTheOldFileAsItWas) {
   if (::geteuid() != 0 || ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0) {
     GTEST_SKIP() << "a small file system needs root to mount";
   }
+  mounted = true;
   const fs::path file = folder / "figures.csv";
   ASSERT_TRUE(WriteWhole(file, "the old figures\n", error)) << error;
   EXPECT_FALSE(WriteWhole(file, std::string(std::size_t{256} * 1024, 'x'), error));
