@@ -141,8 +141,7 @@ TEST(PermutationsTest, TheFirstConflictIsNamed) {
   ASSERT_TRUE(identity.has_value());
   EXPECT_EQ(identity->Stage, 1);
   EXPECT_EQ(identity->Row, 0U);
-  EXPECT_EQ(identity->InputA, 0U);
-  EXPECT_EQ(identity->InputB, 1U);
+  EXPECT_EQ(identity->Inputs, (std::vector<std::uint32_t>{0, 1}));
   EXPECT_EQ(identity->Output, 0);
   EXPECT_EQ(PlacementMessage(identity, 8, 8, false),
             "Перестановка блокируется: в пути пакеты спорят за выход элемента. Первый конфликт: "
@@ -154,8 +153,7 @@ TEST(PermutationsTest, TheFirstConflictIsNamed) {
   const auto second = FirstConflict(3, late);
   ASSERT_TRUE(second.has_value());
   EXPECT_EQ(second->Stage, 2);
-  EXPECT_EQ(second->InputA, 0U);
-  EXPECT_EQ(second->InputB, 2U);
+  EXPECT_EQ(second->Inputs, (std::vector<std::uint32_t>{0, 2}));
   // The session meets it where it is named: a packet waits at that element.
   LabSettings settings;
   settings.Load = 0;
@@ -171,6 +169,29 @@ TEST(PermutationsTest, TheFirstConflictIsNamed) {
     }
   }
   EXPECT_TRUE(blockedThere) << "blocked in cycle 2 at the named element";
+}
+
+// In a k x k element more than two packets can want one output: every one
+// of them is named, not the first pair.
+TEST(PermutationsTest, EveryPacketWantingTheOutputIsNamed) {
+  // 16 ports of 4x4 elements: the first element holds inputs 0..3; inputs
+  // 0, 1 and 3 are bound for outputs 0..3, whose first digit is 0.
+  const Permutation three{0,         1,         4,         2,         kNoPacket, kNoPacket,
+                          kNoPacket, kNoPacket, kNoPacket, kNoPacket, kNoPacket, kNoPacket,
+                          kNoPacket, kNoPacket, kNoPacket, kNoPacket};
+  const auto conflict = FirstConflict(load::Wiring::Banyan, 4, 2, three);
+  ASSERT_TRUE(conflict.has_value());
+  EXPECT_EQ(conflict->Stage, 1);
+  EXPECT_EQ(conflict->Row, 0U);
+  EXPECT_EQ(conflict->Inputs, (std::vector<std::uint32_t>{0, 1, 3}));
+  EXPECT_EQ(conflict->Output, 0);
+  EXPECT_EQ(PlacementMessage(conflict, 4, 4, false),
+            "Перестановка блокируется: в пути пакеты спорят за выход элемента. Первый конфликт: "
+            "в цикле 1 в КЭ11 пакеты со входов 0, 1 и 3 хотят на выход 0.");
+  // The identity of 16 ports: four packets for output 0 of every element.
+  const auto all = FirstConflict(load::Wiring::Banyan, 4, 2, Identity(4));
+  ASSERT_TRUE(all.has_value());
+  EXPECT_EQ(all->Inputs, (std::vector<std::uint32_t>{0, 1, 2, 3}));
 }
 
 }  // namespace

@@ -245,12 +245,16 @@ std::string SpeedText(int cyclesPerSecond) {
 std::string PlacementMessage(const std::optional<Conflict>& conflict, std::uint32_t placed,
                              std::uint32_t wanted, bool trafficTurnedOff) {
   std::string text(conflict ? texts::kBlocks : texts::kPasses);
-  if (conflict) {
+  if (conflict && !conflict->Inputs.empty()) {
+    // "со входов 4, 8 и 12": every input but the last, then the last.
+    std::string before;
+    for (std::size_t i = 0; i + 1 < conflict->Inputs.size(); ++i) {
+      before += (i > 0 ? ", " : "") + std::to_string(conflict->Inputs[i]);
+    }
     text += Fill(texts::kFirstConflict,
                  {std::to_string(conflict->Stage),
-                  ElementLabel(static_cast<int>(conflict->Row) + 1, conflict->Stage),
-                  std::to_string(conflict->InputA), std::to_string(conflict->InputB),
-                  std::to_string(conflict->Output)});
+                  ElementLabel(static_cast<int>(conflict->Row) + 1, conflict->Stage), before,
+                  std::to_string(conflict->Inputs.back()), std::to_string(conflict->Output)});
   }
   if (placed < wanted) {
     text += Fill(texts::kPlacedOf, {std::to_string(placed), std::to_string(wanted)});

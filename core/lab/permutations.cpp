@@ -131,18 +131,34 @@ std::optional<Conflict> FirstConflict(load::Wiring wiring, int radix, int stages
   Permutation at(ports);
   for (std::uint32_t input = 0; input < ports; ++input) at[input] = wires.First(input);
   std::vector<std::uint32_t> takenBy(ports);
+  std::vector<std::uint32_t> wants(ports);
   for (int stage = 1; stage <= stages; ++stage) {
     std::fill(takenBy.begin(), takenBy.end(), kNoPacket);
+    std::optional<std::uint32_t> contested;
     for (std::uint32_t input = 0; input < ports; ++input) {
       if (permutation[input] == kNoPacket) continue;
-      const std::uint32_t digit = wires.Digit(permutation[input], stage);
-      const std::uint32_t out = wires.Output(at[input], digit);
-      if (takenBy[out] != kNoPacket) {
-        return Conflict{stage, out / static_cast<std::uint32_t>(radix), takenBy[out], input,
-                        static_cast<int>(digit)};
-      }
+      const std::uint32_t out = wires.Output(at[input], wires.Digit(permutation[input], stage));
+      wants[input] = out;
+      if (takenBy[out] != kNoPacket && !contested) contested = out;
       takenBy[out] = input;
-      at[input] = stage < stages ? wires.Next(stage, out) : out;
+    }
+    if (contested) {
+      // Every packet that wants the first output asked for twice.
+      Conflict conflict{stage,
+                        *contested / static_cast<std::uint32_t>(radix),
+                        {},
+                        static_cast<int>(*contested % static_cast<std::uint32_t>(radix))};
+      for (std::uint32_t input = 0; input < ports; ++input) {
+        if (permutation[input] != kNoPacket && wants[input] == *contested) {
+          conflict.Inputs.push_back(input);
+        }
+      }
+      return conflict;
+    }
+    for (std::uint32_t input = 0; input < ports; ++input) {
+      if (permutation[input] != kNoPacket) {
+        at[input] = stage < stages ? wires.Next(stage, wants[input]) : wants[input];
+      }
     }
   }
   return std::nullopt;

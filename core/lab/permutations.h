@@ -45,10 +45,11 @@ std::string PermutationText(const Permutation& permutation);
 // empty network, its packets reach stage s in cycle s, so that is the cycle.
 struct Conflict {
   int Stage = 0;
-  std::uint32_t Row = 0;     // the element's row, from 0
-  std::uint32_t InputA = 0;  // the network inputs the two packets came in by
-  std::uint32_t InputB = 0;
-  int Output = 0;  // the element output both want
+  std::uint32_t Row = 0;  // the element's row, from 0
+  // The network inputs of every packet that wants the output, in order: two
+  // in a 2x2 element, up to k in a k x k one.
+  std::vector<std::uint32_t> Inputs;
+  int Output = 0;  // the element output they all want
 };
 std::optional<Conflict> FirstConflict(int stages, const Permutation& permutation);
 // The same in a network of k x k elements wired as `wiring`: the row is the
