@@ -2,7 +2,10 @@
 // window's log of the same two packets, cycle by cycle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/lab/cycle_log.h"
+#include "core/lab/lab_figures.h"
 #include "model/packet.h"
 #include "tests/run_helpers.h"
 
@@ -88,7 +91,9 @@ namespace banyan::lab {
 namespace {
 
 // Each recorded cycle starts with its number and its arrivals, the
-// traffic's as the counters have them; a cycle not recorded adds nothing.
+// traffic's as the counters have them, "поступило" as the figures' own
+// (every packet offered, the refused among them): over the cycles the log
+// adds up to the figures' count; a cycle not recorded adds nothing.
 TEST(CycleLogTest, EachCycleIsNumberedWithItsArrivals) {
   LabSettings settings;
   settings.Load = 0.9;
@@ -104,11 +109,31 @@ TEST(CycleLogTest, EachCycleIsNumberedWithItsArrivals) {
     ASSERT_GE(lines.size(), 2U);
     EXPECT_EQ(lines[0], "");
     EXPECT_EQ(lines[1], "Цикл " + std::to_string(cycle) + ": поступило пакетов " +
-                            std::to_string(session.Count().Accepted - before.Accepted) +
+                            std::to_string(session.Count().Offered - before.Offered) +
                             ", отказано " +
                             std::to_string(session.Count().Refused - before.Refused));
     EXPECT_EQ(lines.size(), 2 + session.LastEvents().size());
   }
+  // An 8x8 element with FIFOs of 2, near full load, four cycles by hand: the
+  // log's arrivals add up to the figures' "Поступило".
+  LabSettings big;
+  big.Radix = 8;
+  big.Stages = 1;
+  big.Depth = 2;
+  big.Load = 0.9;
+  LabSession element(big);
+  element.RecordEvents(true);
+  std::uint64_t logged = 0;
+  for (int cycle = 1; cycle <= 4; ++cycle) {
+    element.Step();
+    const std::string line = CycleLogLines(element).at(1);
+    const std::string after = "поступило пакетов ";
+    logged += std::stoull(line.substr(line.find(after) + after.size()));
+  }
+  ASSERT_GT(element.Count().Refused, 0U) << "some refused, so that the two counts differ";
+  const std::vector<std::string> figures = FigureLines(element);
+  EXPECT_NE(std::find(figures.begin(), figures.end(), "Поступило: " + std::to_string(logged)),
+            figures.end());
   EXPECT_EQ(PlacementLogLine(Permutation{3, kNoPacket, 0, 1}),
             "Поставлена перестановка (выходы входов 0, 1, 2, …): 3 - 0 1");
 }

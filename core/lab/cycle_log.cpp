@@ -75,8 +75,11 @@ std::vector<std::string> CycleLogLines(const LabSession& session) {
   const LabSession::Arrivals& arrived = session.LastArrivals();
   std::vector<std::string> lines = {
       std::string(),
-      Fill(texts::kLogCycle, {std::to_string(session.Cycle()), std::to_string(arrived.Accepted),
-                              std::to_string(arrived.Refused)})};
+      // "Поступило" as the figures count it: every packet that arrived, the
+      // refused among them.
+      Fill(texts::kLogCycle,
+           {std::to_string(session.Cycle()), std::to_string(arrived.Accepted + arrived.Refused),
+            std::to_string(arrived.Refused)})};
   for (std::string& line : DescribeCycle(session.LastEvents(), session.Settings())) {
     lines.push_back(std::move(line));
   }
