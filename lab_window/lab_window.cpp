@@ -534,12 +534,13 @@ bool LabWindow::SavePicture(const QString& path, QString& error) const {
 }
 
 void LabWindow::Open(const LabScenario& scenario) {
-  const std::optional<std::string> verdict = lab_.Open(scenario);
-  digits_->setChecked(scenario.ColourByDigit);
+  const LabState::Opened opened = lab_.Open(scenario);
+  digits_->setChecked(opened.ColourByDigit);
+  view_->ClearHighlight();
   ShowControls();
-  if (scenario.Placed) typed_->setText(ToQString(PermutationText(*scenario.Placed)));
+  typed_->setText(ToQString(opened.List));
   LogState();
-  if (verdict) Say(ToQString(*verdict));
+  if (opened.Verdict) Say(ToQString(*opened.Verdict));
   ShowFigures();
   view_->update();
 }

@@ -39,6 +39,11 @@ void NetworkView::SetColouring(Colouring colouring) {
   update();
 }
 
+void NetworkView::ClearHighlight() {
+  options_.Highlight.reset();
+  update();
+}
+
 void NetworkView::SetTextScale(double scale) {
   textScale_ = scale;
   update();

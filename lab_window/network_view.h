@@ -22,6 +22,8 @@ class NetworkView : public QWidget {
 
   const PictureOptions& Options() const { return options_; }
   void SetColouring(Colouring colouring);
+  // Every packet shown again, as a newly opened scenario starts.
+  void ClearHighlight();
   // The picture's text, from 1 (as its pitch sizes it) up, for a projector.
   void SetTextScale(double scale);
   double TextScale() const { return textScale_; }

@@ -584,6 +584,20 @@ TEST_F(LabWindowTest, PointingAtAPacketTellsItsWayAndAClickHighlightsItsDestinat
   EXPECT_EQ(view->Options().Highlight, load::Destination(spots[0].Packet));
   QTest::mouseClick(view, Qt::LeftButton, {}, at);
   EXPECT_FALSE(view->Options().Highlight.has_value());
+  // A scenario opened starts afresh: no highlight, and no list of outputs
+  // beside a network it was not placed on.
+  QTest::mouseClick(view, Qt::LeftButton, {}, at);
+  ASSERT_TRUE(view->Options().Highlight.has_value());
+  auto* typed = Find<QLineEdit>("Typed");
+  const ParsedScenario placed = ParseScenario("view=lab&load=0&permutation=7,6,5,4,3,2,1,0");
+  ASSERT_TRUE(placed.Value.has_value()) << placed.Problem;
+  window.Open(std::get<LabScenario>(*placed.Value));
+  EXPECT_FALSE(view->Options().Highlight.has_value());
+  EXPECT_EQ(typed->text(), QStringLiteral("7 6 5 4 3 2 1 0"));
+  const ParsedScenario none = ParseScenario("view=lab&stages=4&load=0.5");
+  ASSERT_TRUE(none.Value.has_value()) << none.Problem;
+  window.Open(std::get<LabScenario>(*none.Value));
+  EXPECT_EQ(typed->text(), QString());
 }
 
 // The destination colours, worked out without the toolkit, are the toolkit's

@@ -76,11 +76,14 @@ void LabState::ChangeTo(const LabSettings& settings) {
   session_.Change(chosen_);
 }
 
-std::optional<std::string> LabState::Open(const LabScenario& scenario) {
+LabState::Opened LabState::Open(const LabScenario& scenario) {
   chosen_ = scenario.Settings;
-  std::optional<std::string> verdict = OpenScenario(session_, scenario);
+  Opened opened;
+  opened.Verdict = OpenScenario(session_, scenario);
   chosen_.Load = session_.Settings().Load;
-  return verdict;
+  if (scenario.Placed) opened.List = PermutationText(*scenario.Placed);
+  opened.ColourByDigit = scenario.ColourByDigit;
+  return opened;
 }
 
 Placement LabState::PlaceTyped(std::string_view text) {

@@ -59,7 +59,17 @@ class LabState {
   // left (and its change event) never empties a run: whether it changed.
   bool Choose(Control control, double value);
   void ChangeTo(const LabSettings& settings);
-  std::optional<std::string> Open(const LabScenario& scenario);
+  // A scenario opened: its settings, cycles and permutation. What the view
+  // then shows comes with it: the verdict on the permutation, the list of
+  // outputs (empty where the scenario places none, so that an older list
+  // does not stand beside a network it is not on), and the colouring. A
+  // highlight chosen before does not survive it.
+  struct Opened {
+    std::optional<std::string> Verdict;
+    std::string List;
+    bool ColourByDigit = false;
+  };
+  Opened Open(const LabScenario& scenario);
   Placement PlaceTyped(std::string_view text);
   Placement PlaceChosen(int choice);
   std::vector<std::string> StepByHand() { return lab::StepByHand(session_); }

@@ -103,11 +103,11 @@ class Lab {
     const lab::ParsedScenario parsed = lab::ParseScenario(text);
     const auto* scenario = parsed.Value ? std::get_if<lab::LabScenario>(&*parsed.Value) : nullptr;
     if (scenario == nullptr) return JsonObject().Text("problem", parsed.Problem).Close();
-    const std::optional<std::string> verdict = lab_.Open(*scenario);
+    const lab::LabState::Opened opened = lab_.Open(*scenario);
     JsonObject out;
-    if (verdict) out.Text("message", *verdict);
-    if (scenario->Placed) out.Text("list", lab::PermutationText(*scenario->Placed));
-    out.Flag("colourByDigit", scenario->ColourByDigit);
+    if (opened.Verdict) out.Text("message", *opened.Verdict);
+    out.Text("list", opened.List);
+    out.Flag("colourByDigit", opened.ColourByDigit);
     return out.Close();
   }
   void Reset() { Session().Reset(); }

@@ -72,9 +72,12 @@ var BanyanLab = (function () {
     lectureRow.appendChild(lecture);
     left.appendChild(lectureRow);
     lecture.addEventListener("change", function () {
-      if (!lecture.value) return;
-      location.hash = lecture.value;
+      var wanted = lecture.value;
+      if (!wanted) return;
       lecture.value = "";
+      // The same lecture again starts it again, though the link stays.
+      if (location.hash === "#" + wanted) self.open({ scenario: wanted });
+      else location.hash = wanted;
     });
     var network = group(t.kNetworkBox);
     // The settings' controls as the model lists them; what each shows comes
@@ -392,8 +395,9 @@ var BanyanLab = (function () {
       var r = JSON.parse(model.open(s.scenario));
       if (r.problem) throw new Error(r.problem);
       showControls();
-      if (r.list !== undefined) typed.value = r.list;
+      typed.value = r.list;
       digits.checked = r.colourByDigit;
+      highlight = -1;
       logState();
       say(r.message || "");
       show();

@@ -126,6 +126,8 @@
         say(PAGE.badLink + " " + s.problem + " " + PAGE.badLinkTail);
         return false;
       }
+      // A good link takes the place of a bad one's notice.
+      say("");
       show(s.view, true);
       views[s.view].open(s);
       return true;

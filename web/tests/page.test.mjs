@@ -631,3 +631,66 @@ test("the tabs' keys move between the views, and a link made replaces the old on
   assert.equal(await opened.page.evaluate(() => window.banyan.views.lab.scenario()), scenario);
   await close(opened);
 });
+
+// Opening a lecture or a link starts afresh: a bad link's notice goes when a
+// good one opens, the same lecture chosen again starts it again, and neither
+// an old list of outputs nor a highlight stays on a network it is not about.
+test("a lecture or a link opened again starts afresh, with nothing of the last one left", async () => {
+  const session = await open(surfaces.served + "#view=lab&stages=3&buffer=9x");
+  const { page } = session;
+  assert.notEqual(await page.textContent("#notice"), "", "a bad link is said");
+  await page.evaluate(() => { location.hash = "view=lab&stages=3&load=0.8&cycle=30"; });
+  await page.waitForFunction(() => window.banyan.views.lab.counters().cycles === 30);
+  assert.equal(await page.isHidden("#notice"), true, "a good link takes its place");
+
+  const lectures = JSON.parse(model.lectures());
+  const withoutList = lectures.findIndex((l) => !/permutation=/.test(l.scenario));
+  const withList = lectures.findIndex((l) => /permutation=/.test(l.scenario));
+  await page.fill("#lab-typed", "7 6 5 4 3 2 1 0");
+  await page.click("#lab-place-typed");
+  await page.selectOption("#lab-lecture", { index: withoutList + 1 });
+  await page.waitForFunction(() => window.banyan.views.lab.counters().cycles === 0);
+  assert.equal(await page.inputValue("#lab-typed"), "", "no list of another network");
+
+  // A highlighted destination: the other packets turn pale.
+  const pale = (p) => p.evaluate(() => {
+    const c = document.querySelector("#lab-network");
+    const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+    let n = 0;
+    for (let i = 0; i < d.length; i += 4) n += d[i] === 215 && d[i + 1] === 215 && d[i + 2] === 215;
+    return n;
+  });
+  await page.evaluate(() => { location.hash = "view=lab&stages=3&load=0.8&cycle=31"; });
+  await page.waitForFunction(() => window.banyan.views.lab.counters().cycles === 31);
+  const clicked = await page.evaluate(() => {
+    const canvas = document.querySelector("#lab-network");
+    const box = canvas.getBoundingClientRect();
+    for (let y = 0; y < box.height; y += 2) {
+      for (let x = 0; x < box.width; x += 2) {
+        const at = { clientX: box.left + x, clientY: box.top + y };
+        canvas.dispatchEvent(new MouseEvent("mousemove", at));
+        if (canvas.title) { canvas.dispatchEvent(new MouseEvent("click", at)); return true; }
+      }
+    }
+    return false;
+  });
+  assert.ok(clicked, "a packet to click");
+  const highlighted = await pale(page);
+  await page.selectOption("#lab-lecture", { index: withList + 1 });
+  await page.waitForFunction(() => document.querySelector("#lab-message").textContent !== "");
+  const fresh = await open(surfaces.served + "#" + lectures[withList].scenario);
+  const freshPale = await pale(fresh.page);
+  await close(fresh);
+  assert.ok(highlighted > freshPale, `the highlight paled packets: ${highlighted} against ${freshPale}`);
+  assert.equal(await pale(page), freshPale, "no highlight from before: the lecture as it opens afresh");
+
+  const verdict = await page.textContent("#lab-message");
+  await page.keyboard.press("F6");
+  await page.keyboard.press("F6");
+  assert.equal(await page.evaluate(() => window.banyan.views.lab.counters().cycles), 2);
+  await page.selectOption("#lab-lecture", { index: withList + 1 });
+  await page.waitForFunction(() => window.banyan.views.lab.counters().cycles === 0);
+  assert.equal(await page.textContent("#lab-message"), verdict, "its verdict said again");
+  assert.notEqual(await page.inputValue("#lab-typed"), "", "its own list shown");
+  await close(session);
+});
