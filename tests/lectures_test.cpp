@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/lab/lab_figures.h"
+#include "core/lab/lab_texts.h"
 #include "core/lab/lectures.h"
 #include "core/lab/scenario.h"
 
@@ -142,6 +143,47 @@ TEST(LecturesTest, AHotSpotSaturatesItsTree) {
   EXPECT_GT(static_cast<double>(c.Occupancy[0]) / (3000.0 * Ports(s) * s.Depth), 0.5)
       << "the first stage's queues are more than half full";
   EXPECT_GT(c.Refused, c.Offered / 4) << "the inputs turn packets away";
+}
+
+}  // namespace
+}  // namespace banyan::lab
+
+namespace banyan::lab {
+namespace {
+
+// Under a hot spot the figures and the chart show the hot output's theory,
+// not the uniform traffic's: the bound it sets where the inputs hold their
+// blocked heads, which the hot-spot lecture's run stays under; the output
+// queues' exact figure, which their run meets; nothing where losers are
+// dropped.
+TEST(LecturesTest, AHotSpotIsMeasuredAgainstItsOwnTheory) {
+  const LabScenario lecture = Lecture(Titled("Горячая точка"));
+  const std::vector<TheoryLine> lines = TheoryLines(lecture.Settings);
+  ASSERT_EQ(lines.size(), 1U);
+  EXPECT_EQ(lines[0].ChartName, texts::kChartHotSpotBound);
+  EXPECT_NEAR(lines[0].Value, 1 / (1 + 0.25 * 15), 1e-12) << "16 ports, F = 0.25";
+  LabSession session(lecture.Settings);
+  for (int cycle = 0; cycle < 4000; ++cycle) session.Step();
+  EXPECT_LT(session.Throughput().Mean, lines[0].Value + 0.005);
+  EXPECT_GT(session.Throughput().Mean, lines[0].Value * 0.6) << "the tree saturates below it";
+
+  LabSettings outputs;
+  outputs.Fabric = load::FabricKind::CrossbarOutput;
+  outputs.Stages = 4;
+  outputs.Depth = 0;
+  outputs.Load = 0.5;
+  outputs.Pattern = {load::TrafficKind::Hotspot, 0.25};
+  const std::vector<TheoryLine> exact = TheoryLines(outputs);
+  ASSERT_EQ(exact.size(), 1U);
+  // 15 outputs carry 0.5 x 0.75 each, the hot one a packet a cycle.
+  EXPECT_NEAR(exact[0].Value, (15 * 0.375 + 1) / 16, 1e-12);
+  LabSession queued(outputs);
+  for (int cycle = 0; cycle < 20000; ++cycle) queued.Step();
+  EXPECT_NEAR(queued.Throughput().Mean, exact[0].Value, 0.01);
+
+  LabSettings dropped = lecture.Settings;
+  dropped.Depth = 0;
+  EXPECT_TRUE(TheoryLines(dropped).empty());
 }
 
 }  // namespace

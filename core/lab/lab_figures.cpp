@@ -200,7 +200,30 @@ std::string HistoryCsv(const LabSession& session) {
   return csv;
 }
 
+namespace {
+// Under a hot spot, a fraction F of every input's packets to one output:
+// that output takes a packet a cycle at most. Output queues carry the rest
+// whole and the hot output's share up to one a cycle. Where a blocked head
+// holds its input and nothing is lost, every input's accepted packets keep
+// the offered mix, so none carries more than 1 / (1 + F (N - 1)); where
+// losers are dropped the mix changes and no such bound holds.
+std::vector<TheoryLine> HotSpotLines(const LabSettings& settings) {
+  const double ports = Ports(settings);
+  const double hot = settings.Pattern.HotFraction;
+  const double load = settings.Load;
+  if (settings.Fabric == load::FabricKind::CrossbarOutput) {
+    const double carried =
+        ((ports - 1) * load * (1 - hot) + std::min(1.0, load * (1 + hot * (ports - 1)))) / ports;
+    return {{texts::kChartTheory, texts::kFigureHotSpotOutputs, carried}};
+  }
+  if (settings.Fabric == load::FabricKind::Crossbar || settings.Depth == 0) return {};
+  return {{texts::kChartHotSpotBound, texts::kFigureHotSpotBound,
+           std::min(load, 1 / (1 + hot * (ports - 1)))}};
+}
+}  // namespace
+
 std::vector<TheoryLine> TheoryLines(const LabSettings& settings) {
+  if (settings.Pattern.Kind == load::TrafficKind::Hotspot) return HotSpotLines(settings);
   const double load = settings.Load;
   const double crossbar = load::CrossbarThroughput(settings.Stages, load, settings.Radix);
   // Saturated input queues under uniform traffic carry 2 - sqrt 2 as N

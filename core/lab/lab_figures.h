@@ -33,6 +33,9 @@ std::vector<std::string> FigureLines(const LabSession& session);
 // and the unbuffered crossbar for a network of elements; the crossbar's own
 // for a crossbar; head-of-line blocking's 2 - sqrt 2 (large N) wherever the
 // heads of input queues contend; the offered load itself for output queues.
+// Under a hot spot: the bound the hot output sets where inputs hold their
+// blocked heads, the output queues' exact figure, and nothing where losers
+// are dropped.
 struct TheoryLine {
   std::string_view ChartName;
   std::string_view Figure;  // %1: the value

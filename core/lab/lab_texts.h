@@ -114,6 +114,10 @@ namespace banyan::lab::texts {
   X(kFigureCrossbarOwn, "  теория (без буфера): %1") \
   X(kFigureHeadOfLine, "  предел 2 − √2 при большом N: %1") \
   X(kFigureOutputQueued, "  теория (вся нагрузка): %1") \
+  X(kFigureHotSpotBound, "  предел горячей точки 1/(1 + F(N − 1)): %1") \
+  X(kFigureHotSpotOutputs, "  теория (горячая точка): %1") \
+  X(kChartHotSpotBound, "предел горячей точки") \
+  X(kChartTheory, "теория") \
   X(kChartHeadOfLine, "предел 2 − √2") \
   X(kChartOffered, "нагрузка") \
   X(kFigureDelay, "Средняя задержка: %1") \
