@@ -20,6 +20,7 @@
 #include "core/lab/lab_texts.h"
 #include "core/lab/scenario.h"
 #include "core/pictures/delay_histogram.h"
+#include "core/pictures/legend.h"
 #include "core/pictures/network_picture.h"
 #include "core/pictures/picture.h"
 #include "core/pictures/scheme_picture.h"
@@ -498,6 +499,50 @@ TEST(FabricPictureTest, EveryPacketPointedAtIsTheDesktopsOwn) {
   }
   EXPECT_EQ(told.size(), spots.size()) << "every packet told apart";
   draw::ExpectGolden("lab-inspector.txt", all);
+}
+
+// The legend explains every mark the pictures draw: each of its texts, the
+// colours of the digits, the highlight's pale packets, a loss's red, the
+// queues' greys, a long output queue's "+N", the boxes of a crossbar and a
+// sorter.
+TEST(LegendTest, EveryMarkOfThePicturesIsExplained) {
+  const Legend legend = LegendPicture(14);
+  std::set<std::string> words;
+  std::set<std::uint32_t> fills;
+  int boxes = 0;
+  bool more = false;
+  const auto rgb = [](draw::Color c) {
+    return (std::uint32_t{c.R} << 16) | (std::uint32_t{c.G} << 8) | c.B;
+  };
+  for (const draw::Operation& operation : legend.Picture.Operations) {
+    if (const auto* text = std::get_if<draw::Text>(&operation)) {
+      words.insert(text->Value);
+      more = more || text->Value.rfind('+', 0) == 0;
+    }
+    if (const auto* fill = std::get_if<draw::FillBox>(&operation)) fills.insert(rgb(fill->Fill));
+    if (const auto* box = std::get_if<draw::StrokeBox>(&operation)) {
+      fills.insert(rgb(box->Stroke));
+      boxes += box->Stroke == draw::kBlack && box->Width == 1 ? 1 : 0;
+    }
+    if (const auto* line = std::get_if<draw::Line>(&operation)) fills.insert(rgb(line->Stroke));
+  }
+  for (const std::string_view text :
+       {texts::kLegendBusyWire, texts::kLegendFreeWire, texts::kLegendPacket, texts::kLegendDigits,
+        texts::kLegendHighlight, texts::kLegendMore, texts::kLegendCrossbar, texts::kLegendSorter,
+        texts::kLegendWaiting, texts::kLegendFreeSlot, texts::kLegendBar, texts::kLegendSetting,
+        texts::kLegendRequest, texts::kLegendLost, texts::kLegendOutput}) {
+    EXPECT_EQ(words.count(std::string(text)), 1U) << text;
+  }
+  for (std::uint32_t digit = 0; digit < 8; ++digit) {
+    EXPECT_EQ(fills.count(rgb(DigitColor(digit))), 1U) << "digit " << digit;
+  }
+  for (const draw::Color colour : {kPaleOther, kDropRed, kQueueFill, kEmptySlot}) {
+    EXPECT_EQ(fills.count(rgb(colour)), 1U) << int{colour.R} << "," << int{colour.G};
+  }
+  EXPECT_TRUE(more) << "a long output queue's count";
+  EXPECT_GE(boxes, 3) << "the crossbar's box and the sorter's before a banyan";
+  EXPECT_NE(std::string(texts::kHelpKeys).find("Ctrl++"), std::string::npos) << "the zoom keys";
+  EXPECT_NE(std::string(texts::kHelpKeysPage).find("Ctrl++"), std::string::npos);
 }
 
 // The lab's figures after a run, for settings of every kind, as the

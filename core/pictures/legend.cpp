@@ -40,6 +40,46 @@ Legend LegendPicture(double fontPixels) {
     p.Add(draw::FillBox{spot, DestinationColor(static_cast<std::uint32_t>(2 * i + 1), 8)});
   }
   text(texts::kLegendPacket);
+  // The colours of the digits, each with its digit beside it.
+  for (std::uint32_t digit = 0; digit < 8; ++digit) {
+    const double x = digit * (markWidth / 8);
+    p.Add(draw::FillBox{{x, y - cell / 2, cell * 0.6, cell}, DigitColor(digit)});
+  }
+  text(texts::kLegendDigits);
+  p.Add(draw::FillBox{{markWidth - cell, y - cell / 2, cell, cell}, colour});
+  for (int i = 1; i < 3; ++i) {
+    p.Add(draw::FillBox{{markWidth - (i + 1) * (cell + 1), y - cell / 2, cell, cell}, kPaleOther});
+  }
+  text(texts::kLegendHighlight);
+  for (int i = 0; i < 2; ++i) {
+    p.Add(draw::FillBox{{markWidth - (i + 1) * (cell + 1), y - cell / 2, cell, cell}, colour});
+  }
+  p.Add(draw::Text{{markWidth - 2 * (cell + 1) - 2, y},
+                   "+12",
+                   draw::HorizontalAnchor::Right,
+                   draw::VerticalAnchor::Middle,
+                   draw::Font{fontPixels * 0.8, false},
+                   draw::kBlack,
+                   draw::TextGround::None});
+  text(texts::kLegendMore);
+  p.Add(draw::StrokeBox{{markWidth * 0.2, y - row * 0.4, markWidth * 0.6, row * 0.8},
+                        draw::kBlack,
+                        1,
+                        true,
+                        draw::kWhite});
+  line(markWidth * 0.2, y - row * 0.25, markWidth * 0.8, y + row * 0.25, colour, 3,
+       draw::Dash::Solid);
+  text(texts::kLegendCrossbar);
+  p.Add(draw::StrokeBox{
+      {0, y - row * 0.4, markWidth * 0.35, row * 0.8}, draw::kBlack, 1, true, draw::kWhite});
+  p.Add(draw::StrokeBox{{markWidth * 0.65, y - row * 0.4, markWidth * 0.35, row * 0.8},
+                        draw::kBlack,
+                        1,
+                        true,
+                        draw::kWhite});
+  line(markWidth * 0.35, y + row * 0.25, markWidth * 0.65, y - row * 0.25, colour, 3,
+       draw::Dash::Solid);
+  text(texts::kLegendSorter);
   const draw::Box waiting{markWidth - cell, y - cell / 2, cell, cell};
   p.Add(draw::FillBox{waiting, colour});
   AddWaitFrame(p, waiting);

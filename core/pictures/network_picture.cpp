@@ -191,7 +191,7 @@ PacketColours::PacketColours(const LabSession& session, const PictureOptions& op
 
 draw::Color PacketColours::Of(load::Cell packet, int column) const {
   const std::uint32_t destination = load::Destination(packet);
-  if (options_.Highlight && destination != *options_.Highlight) return {215, 215, 215};
+  if (options_.Highlight && destination != *options_.Highlight) return kPaleOther;
   if (options_.Colours == Colouring::Destination || stages_ == 0) {
     return DestinationColor(destination, ports_);
   }

@@ -139,6 +139,7 @@ inline double Right(const draw::Box& box) {
 // not fit); the ports' numbers, with the outputs' colours and read-outs.
 inline constexpr draw::Color kDropRed{200, 0, 0};
 inline constexpr draw::Color kEmptySlot{190, 190, 190};  // a queue's free place
+inline constexpr draw::Color kPaleOther{215, 215, 215};  // a packet not of the highlighted output
 inline constexpr draw::Color kQueueFill{225, 225, 225};  // how full a long queue is
 void AddLossCross(draw::Picture& picture, const draw::Box& spot);
 // A packet that waited in the last cycle: a black frame round its mark.
