@@ -432,3 +432,27 @@ TEST(LabSessionTest, LossesPerStageAreWhereTheLogSaysTheyWere) {
 
 }  // namespace
 }  // namespace banyan::lab
+
+namespace banyan::lab {
+namespace {
+
+// The stages' occupancy counts the packets at each stage's inputs as a
+// cycle begins, so that what the picture showed before each step is what
+// the figures count: bit reversal placed on 8 x 8 stands at stage 1 in
+// cycle 1, at stage 2 in cycle 2, at stage 3 in cycle 3, and is read out in
+// cycle 4.
+TEST(LabSessionTest, TheOccupancyCountsWhatStoodAtEachStageAsTheCycleBegan) {
+  LabSettings settings;
+  settings.Load = 0;
+  LabSession session(settings);
+  session.PlacePermutation(BitReversal(3));
+  for (int cycle = 0; cycle < 4; ++cycle) session.Step();
+  EXPECT_EQ(session.Count().Occupancy, (std::vector<std::uint64_t>{8, 8, 8}));
+  const std::vector<std::string> lines = FigureLines(session);
+  for (const char* stage : {"  1: 25.0 %", "  2: 25.0 %", "  3: 25.0 %"}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), stage), lines.end()) << stage;
+  }
+}
+
+}  // namespace
+}  // namespace banyan::lab

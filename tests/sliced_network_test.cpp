@@ -128,6 +128,12 @@ void ExpectEqualRuns(const Case& c, int cycles, const DrawCycle& draw = DrawAtRa
     draw(cycle, draws, random, numerator);
     fast.Cycle(cycle, draws, fastCount, fastDelays, fastOccupancy);
 
+    // The packets at each stage's inputs as the cycle begins.
+    for (const DeltaNetwork& reference : references) {
+      for (int s = 0; s < c.stages; ++s)
+        refOccupancy[static_cast<std::size_t>(s)] +=
+            reference.Occupied()[static_cast<std::size_t>(s)];
+    }
     sink.cycle = cycle;
     for (std::uint32_t copy = 0; copy < c.copies; ++copy) {
       sink.copy = copy;
@@ -156,9 +162,6 @@ void ExpectEqualRuns(const Case& c, int cycles, const DrawCycle& draw = DrawAtRa
     std::uint64_t refDropped = 0;
     std::uint32_t refOldest = 0;
     for (const DeltaNetwork& reference : references) {
-      for (int s = 0; s < c.stages; ++s)
-        refOccupancy[static_cast<std::size_t>(s)] +=
-            reference.Occupied()[static_cast<std::size_t>(s)];
       refDropped += reference.Dropped();
       refOldest = std::max(refOldest, reference.OldestAge(cycle + 1));
     }

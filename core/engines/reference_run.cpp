@@ -122,6 +122,10 @@ void LoadRun::Cycle(CycleObserver* observer) {
     bool HearsMoves() const override { return observer != nullptr; }
     void Move(const PacketMove& move) override { observer->Move(move); }
   } sink(readOut, contention, observer);
+  // The packets at each stage's inputs as the cycle begins: the last
+  // cycle's arrivals, and any placed by hand since, among them.
+  const std::vector<std::uint64_t>& occupied = Occupied();
+  for (std::size_t s = 0; s < count_.Occupancy.size(); ++s) count_.Occupancy[s] += occupied[s];
   fabric_->RunCycle(sink);
 
   // A draw per pair of inputs: for each, one word decides the arrival and one
@@ -170,8 +174,6 @@ void LoadRun::Cycle(CycleObserver* observer) {
   ++cyclesRun_;
   ++cycle_;
   ++count_.Cycles;
-  const std::vector<std::uint64_t>& occupied = Occupied();
-  for (std::size_t s = 0; s < count_.Occupancy.size(); ++s) count_.Occupancy[s] += occupied[s];
 }
 
 void LoadRun::StartMeasuring() {

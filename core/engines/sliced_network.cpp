@@ -564,6 +564,9 @@ BANYAN_TARGET_V3 void SlicedNetwork::MoveV3(std::uint32_t cycle, const Draws& dr
 void SlicedNetwork::Cycle(std::uint32_t cycle, const Draws& draws, CycleCount& count,
                           std::vector<std::uint64_t>& delays,
                           std::vector<std::uint64_t>& occupancy) {
+  // The packets at each level's inputs as the cycle begins: the last
+  // cycle's arrivals among them.
+  for (std::size_t s = 0; s < occupancy.size(); ++s) occupancy[s] += occupied_[s];
 #if BANYAN_HAS_V3
   if (cpu_ == CpuLevel::X86_64_V3) {
     MoveV3(cycle, draws, count, delays);
@@ -573,7 +576,6 @@ void SlicedNetwork::Cycle(std::uint32_t cycle, const Draws& draws, CycleCount& c
 #else
   MoveBaseline(cycle, draws, count, delays);
 #endif
-  for (std::size_t s = 0; s < occupancy.size(); ++s) occupancy[s] += occupied_[s];
   // Checked every half range, every packet is younger than the whole range
   // until the next check, so every delay read out in between is exact.
   lastCycle_ = cycle;
