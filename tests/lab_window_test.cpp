@@ -637,7 +637,9 @@ TEST(NetworkPainterTest, APacketsWireAndMarkAreInItsDestinationsColour) {
   const QRgb colour = qRgb(key.R, key.G, key.B) & 0xffffffU;
   const QRgb black = 0;
   const double stubX = (layout.InputX() + layout.Box(1, 0).X) / 2;
-  EXPECT_EQ(pixel(stubX, layout.PortY(0)), colour) << "input 0 carries it";
+  // Placed by hand, it crossed no wire in the last cycle: the wires stay
+  // black, as the legend says, and its mark is in its colour.
+  EXPECT_EQ(pixel(stubX, layout.PortY(0)), black) << "placed, it came by no wire";
   EXPECT_EQ(pixel(stubX, layout.PortY(1)), black) << "input 1 is empty";
   EXPECT_EQ(pixel(layout.Box(1, 0).X + 3, layout.PortY(0)), colour) << "waiting at In0";
 

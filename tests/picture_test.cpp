@@ -266,6 +266,46 @@ TEST(NetworkPictureTest, WiresAndMarksCarryTheDestinationAndLossesTheRedCross) {
   draw::ExpectGolden("network-2-stages-lost.json", draw::ToJson(after));
 }
 
+// A wire is in a packet's colour for the cycle the packet crossed it, as
+// the legend says: when the packet then waits at the wire's end, the wire
+// is black again. Inputs 0 and 2 for outputs 0 and 1 part at stage 1 and
+// meet at stage 2, where the second waits.
+TEST(NetworkPictureTest, AWireIntoAWaitingPacketIsBlack) {
+  LabSettings settings;
+  settings.Load = 0;
+  LabSession session(settings);
+  ASSERT_TRUE(session.PlacePacket(0, 0));
+  ASSERT_TRUE(session.PlacePacket(2, 1));
+  const NetworkLayout layout(3, {0, 0, 600, 400});
+  // The colour of the wire from stage 1 into each input of stage 2.
+  const auto into = [&](const draw::Picture& picture) {
+    std::map<std::uint32_t, draw::Color> wires;
+    for (const draw::Operation& operation : picture.Operations) {
+      const auto* line = std::get_if<draw::Line>(&operation);
+      if (line == nullptr || line->Style != draw::Dash::Solid) continue;
+      for (std::uint32_t port = 0; port < 8; ++port) {
+        if (line->To.X == layout.Box(2, port / 2).X && line->To.Y == layout.PortY(port)) {
+          wires[port] = line->Stroke;
+        }
+      }
+    }
+    return wires;
+  };
+  session.Step();
+  std::map<std::uint32_t, draw::Color> crossed = into(NetworkPicture(session, layout));
+  int coloured = 0;
+  for (const auto& [port, colour] : crossed) coloured += colour == draw::kBlack ? 0 : 1;
+  EXPECT_EQ(coloured, 2) << "both crossed into stage 2";
+  session.Step();
+  ASSERT_TRUE(
+      std::any_of(session.LastEvents().begin(), session.LastEvents().end(),
+                  [](const CycleEvent& e) { return e.What == CycleEvent::Kind::Blocked; }) ||
+      session.Network().InNetwork() == 2);
+  for (const auto& [port, colour] : into(NetworkPicture(session, layout))) {
+    EXPECT_EQ(colour, draw::kBlack) << "nothing crossed into stage 2 in cycle 2: port " << port;
+  }
+}
+
 // The ports are headed "входы" and "выходы" as in the designed window, and
 // each output is written in binary, the first stage's bit leftmost, with its
 // read-outs beside.

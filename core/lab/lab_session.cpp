@@ -204,6 +204,12 @@ void LabSession::Element(int stage, std::uint32_t row, const load::ElementMoves&
   for (int k = 0; k < 2; ++k) {
     element.Dropped[k] = moves.Dropped[k];
     element.Waited[k] = moves.Held[k] && !moves.Moved[k] && !moves.Dropped[k];
+    if (!moves.Moved[k]) continue;
+    // The wire it crossed onto: to the next stage's input, or the output.
+    const std::uint32_t out = 2 * row + static_cast<std::uint32_t>(moves.Crossed ? 1 - k : k);
+    const std::uint32_t onto =
+        stage < settings_.Stages ? run_.Network().NextInput(stage, out) : out;
+    crossed_[static_cast<std::size_t>(stage) * run_.Ports() + onto] = moves.Packets[k];
   }
   if (recording_) {
     const auto destination = [&](int input) {

@@ -270,19 +270,20 @@ draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& lay
   };
   const draw::Font font{layout.FontPixels(), false};
 
-  // Input stubs, the wires between stages and the output wires, each in the
-  // colour of the packet at its end.
+  // Input stubs, the wires between stages and the output wires: in the
+  // colour of the packet that crossed it in the last cycle, as in every
+  // fabric's picture, so that a packet waiting at a wire's end leaves it
+  // black.
   for (std::uint32_t port = 0; port < ports; ++port) {
     const double y = layout.PortY(port);
-    wire(network.At(1, port), 1, {layout.InputX(), y}, {layout.Box(1, port / 2).X, y},
-         draw::LineFit::Crisp);
-    wire(network.At(stages + 1, port), stages + 1, {Right(layout.Box(stages, port / 2)), y},
-         {layout.OutputX(), y}, draw::LineFit::Crisp);
+    wire(0, 1, {layout.InputX(), y}, {layout.Box(1, port / 2).X, y}, draw::LineFit::Crisp);
+    wire(session.CrossedOnto(stages + 1, port), stages + 1,
+         {Right(layout.Box(stages, port / 2)), y}, {layout.OutputX(), y}, draw::LineFit::Crisp);
   }
   for (int stage = 1; stage < stages; ++stage) {
     for (std::uint32_t port = 0; port < ports; ++port) {
       const std::uint32_t next = network.NextInput(stage, port);
-      wire(network.At(stage + 1, next), stage + 1,
+      wire(session.CrossedOnto(stage + 1, next), stage + 1,
            {Right(layout.Box(stage, port / 2)), layout.PortY(port)},
            {layout.Box(stage + 1, next / 2).X, layout.PortY(next)}, draw::LineFit::Smooth);
     }
