@@ -526,11 +526,12 @@ void LabWindow::SettingsChanged(Control control, double value) {
 }
 
 bool LabWindow::SavePicture(const QString& path, QString& error) const {
-  const QSize size = view_->isVisible() ? view_->size() : QSize(1600, 900);
-  const NetworkLayout layout =
-      NetworkView::LayoutIn(lab_.Session().Settings(), size, view_->TextScale());
-  return WritePictureFile(NetworkPicture(lab_.Session(), layout, view_->Options()), size,
-                          view_->font(), PicturePath(path), error);
+  // A slide: 16:9, captioned with the network's settings and cycle.
+  const QSize size(1600, 900);
+  const draw::Picture slide = SlidePicture(
+      lab_.Session(), {0, 0, static_cast<double>(size.width()), static_cast<double>(size.height())},
+      view_->Options(), view_->TextScale());
+  return WritePictureFile(slide, size, view_->font(), PicturePath(path), error);
 }
 
 void LabWindow::Open(const LabScenario& scenario) {

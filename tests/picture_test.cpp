@@ -306,6 +306,36 @@ TEST(NetworkPictureTest, AWireIntoAWaitingPacketIsBlack) {
   }
 }
 
+// A slide says what it shows: the network's size and cycle and every
+// setting that runs, as the controls show them, across its top in type that
+// fits the width, the network below it.
+TEST(SlidePictureTest, ACaptionOfTheSettingsAndCycleStandsAboveTheNetwork) {
+  LabSettings settings;
+  settings.Stages = 4;
+  settings.Load = 0.7;
+  LabSession session(settings);
+  for (int cycle = 0; cycle < 40; ++cycle) session.Step();
+  EXPECT_EQ(SlideCaption(session),
+            "Сеть 16×16, цикл 40. Тип сети: из элементов; Элементы: 2×2; Соединения: баньян; "
+            "Ступеней: 4; Буфер: на один пакет; Приоритет: чередующийся; Нагрузка p: 0.70; "
+            "Адреса: равномерный; Зерно: 1");
+  const draw::Picture slide = SlidePicture(session, {0, 0, 1600, 900});
+  const auto* caption = std::get_if<draw::Text>(&slide.Operations.back());
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->Value, SlideCaption(session));
+  const double letters = 150;  // about as many as the caption has
+  EXPECT_LE(caption->Face.Pixels * 0.55 * letters, 1600);
+  EXPECT_GE(caption->Face.Pixels, 12) << "readable from the back of the room";
+  for (std::size_t i = 0; i + 1 < slide.Operations.size(); ++i) {
+    if (const auto* box = std::get_if<draw::StrokeBox>(&slide.Operations[i])) {
+      EXPECT_GT(box->Area.Y, caption->At.Y + caption->Face.Pixels / 2) << "below the caption";
+    }
+  }
+  // The hot spot's settings where it runs, and only there.
+  settings.Pattern = {load::TrafficKind::Hotspot, 0.25};
+  EXPECT_NE(SlideCaption(LabSession(settings)).find("Доля на выход: 0.25"), std::string::npos);
+}
+
 // The ports are headed "входы" and "выходы" as in the designed window, and
 // each output is written in binary, the first stage's bit leftmost, with its
 // read-outs beside.

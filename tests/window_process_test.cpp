@@ -158,6 +158,8 @@ TEST(WindowProcessTest, TheLabSavesItsPictureWithoutADisplay) {
   const std::string svg = save("net.svg", "30");
   EXPECT_NE(svg.find("<svg"), std::string::npos);
   EXPECT_NE(svg.find("\u041a\u042d84"), std::string::npos) << "the last element, КЭ84";
+  EXPECT_NE(svg.find("Сеть 16×16, цикл 30. Тип сети: "), std::string::npos)
+      << "a slide says what it shows";
   // The toolkit's options before the lab's own, with a value and without:
   // none takes the next option as its value, nor leaves one as a file.
   for (const std::vector<std::string>& toolkit :

@@ -59,6 +59,7 @@ EMSCRIPTEN_BINDINGS(banyan) {
       .function("logNotice", &Lab::LogNotice)
       .function("recordsAt", &Lab::RecordsAt)
       .function("picture", &Lab::Picture)
+      .function("slide", &Lab::Slide)
       .function("setView", &Lab::SetView)
       .function("packetAt", &Lab::PacketAt)
       .function("histogram", &Lab::Histogram)

@@ -6,6 +6,7 @@
 
 #include "core/fabrics/fabric_table.h"
 #include "core/lab/cycle_log.h"
+#include "core/lab/lab_controls.h"
 #include "core/lab/lab_texts.h"
 #include "model/messages.h"
 
@@ -46,6 +47,31 @@ std::string WithoutMnemonic(std::string_view label) {
     if (c != '&') out += c;
   }
   return out;
+}
+
+std::string SlideCaption(const LabSession& session) {
+  std::string caption = Fill(texts::kFigureNetwork,
+                             {std::to_string(session.Ports()), std::to_string(session.Cycle())});
+  // Each setting that applies, as its control names and shows it.
+  const char* separator = ". ";
+  for (const Control control : kControls) {
+    const ControlView view = ViewOf(control, session.Settings());
+    if (!view.Applies || !view.Enabled) continue;
+    std::string label(ShapeOf(control).Label);
+    label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
+    if (!label.empty() && label.back() == ':') label.pop_back();
+    std::string value;
+    if (IsList(control)) {
+      for (const ControlItem& item : ItemsOf(control, session.Settings())) {
+        if (item.Value == static_cast<int>(view.Value)) value = item.Label;
+      }
+    } else {
+      value = Fixed(view.Value, view.Decimals);
+    }
+    caption.append(separator).append(label).append(": ").append(value);
+    separator = "; ";
+  }
+  return caption;
 }
 
 std::vector<std::string> FigureLines(const LabSession& session) {

@@ -27,6 +27,9 @@ std::string WithoutMnemonic(std::string_view label);
 // theory's, the delay, the stages' occupancy and a placed permutation's
 // progress.
 std::vector<std::string> FigureLines(const LabSession& session);
+// A slide's caption: the network's size and cycle, then every setting that
+// applies, named and shown as its control shows it.
+std::string SlideCaption(const LabSession& session);
 
 // The theory the fabric is measured against at the settings' load, as the
 // figures and the chart name it: Patel's unbuffered banyan of k x k elements

@@ -352,6 +352,28 @@ draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& lay
   return picture;
 }
 
+draw::Picture SlidePicture(const LabSession& session, draw::Box area, const PictureOptions& options,
+                           double textScale) {
+  constexpr double kMargin = 6;
+  const std::string caption = SlideCaption(session);
+  // A caption letter is about 0.55 of its type wide.
+  const double pixels = std::floor(std::clamp(
+      (area.W - 2 * kMargin) / (0.55 * static_cast<double>(Letters(caption))), 8.0, 18.0));
+  const double band = std::ceil(pixels * 1.8);
+  const NetworkLayout layout(
+      session.Settings(),
+      {area.X + kMargin, area.Y + band, area.W - 2 * kMargin, area.H - band - kMargin}, textScale);
+  draw::Picture picture = NetworkPicture(session, layout, options);
+  picture.Add(draw::Text{{area.X + kMargin, area.Y + band / 2},
+                         caption,
+                         draw::HorizontalAnchor::Left,
+                         draw::VerticalAnchor::Middle,
+                         draw::Font{pixels, true},
+                         kBlack,
+                         draw::TextGround::None});
+  return picture;
+}
+
 void AddLossCross(draw::Picture& picture, const draw::Box& spot) {
   const double right = Right(spot);
   const double bottom = spot.Y + spot.H;

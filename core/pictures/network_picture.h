@@ -122,6 +122,12 @@ std::optional<PacketSpot> SpotAt(const std::vector<PacketSpot>& spots, draw::Poi
 draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& layout,
                              const PictureOptions& options = {},
                              std::vector<PacketSpot>* spots = nullptr);
+
+// A slide of the session for a file, 16:9 or any shape: the caption of its
+// size, cycle and settings across the top, in type that fits the width, and
+// the network below it with a margin all round.
+draw::Picture SlidePicture(const LabSession& session, draw::Box area,
+                           const PictureOptions& options = {}, double textScale = 1);
 // A network of k x k elements with FIFOs, a crossbar, or the sorter and its
 // banyan: each input's queue as a row of cells (the head at the element),
 // the route each head asks for as a dotted line inside its box, the wires a

@@ -149,6 +149,11 @@ class Lab {
     const lab::NetworkLayout layout(Session().Settings(), {x, y, width, height}, textScale_);
     return draw::ToJson(lab::NetworkPicture(Session(), layout, options_));
   }
+  // A slide of `width` x `height` for a file: captioned with the settings
+  // and the cycle, as the window saves it.
+  std::string Slide(double width, double height) const {
+    return draw::ToJson(lab::SlidePicture(Session(), {0, 0, width, height}, options_, textScale_));
+  }
   // The view's own choices: packets coloured by their next digit; one
   // destination highlighted (-1: none); the picture's text larger.
   void SetView(bool byDigit, int highlight, double textScale) {

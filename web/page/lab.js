@@ -429,14 +429,24 @@ var BanyanLab = (function () {
       link.click();
       link.remove();
     }
+    // Pictures saved are slides, 16:9 with the settings and cycle across the
+    // top, as the window saves them; the PNG at twice the pixels.
+    var SLIDE = { width: 1600, height: 900 };
     savePicture.addEventListener("click", function () {
-      canvas.toBlob(function (blob) { download("network.png", "image/png", blob); });
+      var ops = JSON.parse(model.slide(SLIDE.width, SLIDE.height));
+      var slide = document.createElement("canvas");
+      slide.width = 2 * SLIDE.width;
+      slide.height = 2 * SLIDE.height;
+      var ctx = slide.getContext("2d");
+      ctx.setTransform(2, 0, 0, 2, 0, 0);
+      ctx.fillStyle = "#ffffff";
+      ctx.fillRect(0, 0, SLIDE.width, SLIDE.height);
+      BanyanPicture.draw(ctx, ops, 12);
+      slide.toBlob(function (blob) { download("network.png", "image/png", blob); });
     });
     savePictureSvg.addEventListener("click", function () {
-      var box = canvas.getBoundingClientRect();
-      var ops = JSON.parse(model.picture(6, 6, box.width - 12, box.height - 12));
-      download("network.svg", "image/svg+xml",
-               BanyanPicture.toSvg(ops, Math.round(box.width), Math.round(box.height), 12));
+      var ops = JSON.parse(model.slide(SLIDE.width, SLIDE.height));
+      download("network.svg", "image/svg+xml", BanyanPicture.toSvg(ops, SLIDE.width, SLIDE.height, 12));
     });
     saveChart.addEventListener("click", function () {
       chart.toBlob(function (blob) { download("throughput.png", "image/png", blob); });

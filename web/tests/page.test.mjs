@@ -428,7 +428,12 @@ for (const [surface, url] of Object.entries(surfaces)) {
     const svg = (await saved("#lab-save-picture-svg")).toString("utf8");
     assert.match(svg, /^<svg xmlns="http:\/\/www.w3.org\/2000\/svg"/);
     assert.ok(svg.includes(">КЭ11</text>") && svg.includes(">выходы</text>"), "the picture's texts");
-    assert.equal((await saved("#lab-save-picture")).subarray(1, 4).toString(), "PNG");
+    // Saved pictures are slides: 16:9, the settings and the cycle on top.
+    assert.match(svg, /width="1600" height="900"/);
+    assert.match(svg, />Сеть 8×8, цикл 0\. Тип сети: [^<]*; Соединения: омега[^<]*<\/text>/);
+    const png = await saved("#lab-save-picture");
+    assert.equal(png.subarray(1, 4).toString(), "PNG");
+    assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [3200, 1800]);
     assert.equal((await saved("#lab-save-chart")).subarray(1, 4).toString(), "PNG");
     await close(session);
   });
