@@ -255,10 +255,17 @@ void LabWindow::SaveAs(const QString& suggested, const QString& filter,
 }
 
 bool LabWindow::SaveChart(const QString& path, QString& error) const {
-  // The chart as it is laid out, which it is when it was ever shown.
-  const QSize size = chart_->width() > 100 ? chart_->size() : QSize(800, 500);
-  return WritePaintingFile(size, PicturePath(path), error, [this, size](QPainter& painter) {
-    chart_->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), chart_->viewport()->rect());
+  // A slide, 16:9 whatever the panel's shape on screen: a chart of its own,
+  // laid out at that size with type for the back of the room, never shown.
+  const QSize size(1600, 900);
+  ThroughputChart slide(lab_.Session());
+  slide.setAttribute(Qt::WA_DontShowOnScreen);
+  slide.SetTextScale(2 * zoom_);
+  slide.resize(size);
+  slide.show();
+  slide.Refresh();
+  return WritePaintingFile(size, PicturePath(path), error, [&slide, size](QPainter& painter) {
+    slide.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), slide.viewport()->rect());
   });
 }
 

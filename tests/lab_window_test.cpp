@@ -532,6 +532,8 @@ TEST_F(LabWindowTest, EveryExportWritesItsFile) {
   const QString chartPng = folder.filePath(QStringLiteral("chart"));
   ASSERT_TRUE(window.SaveChart(chartPng, error));
   EXPECT_TRUE(read(chartPng + QStringLiteral(".png")).startsWith("\x89PNG")) << "a PNG by default";
+  const QImage chart(chartPng + QStringLiteral(".png"));
+  EXPECT_EQ(chart.size(), QSize(3200, 1800)) << "a slide, 16:9, at twice the pixels";
   const QString figures = folder.filePath(QStringLiteral("figures.csv"));
   ASSERT_TRUE(window.SaveFigures(figures, error));
   EXPECT_TRUE(read(figures).contains("\ncycles,30\n")) << read(figures).toStdString();

@@ -24,8 +24,14 @@ var BanyanChart = (function () {
     return ticks;
   }
 
-  function setup(canvas) {
-    var size = BanyanPicture.fit(canvas);
+  // The canvas sized as it stands on the page, or to `fixed` (CSS pixels
+  // and a ratio) for a file.
+  function setup(canvas, fixed) {
+    var size = fixed || BanyanPicture.fit(canvas);
+    if (fixed) {
+      canvas.width = Math.round(fixed.width * fixed.ratio);
+      canvas.height = Math.round(fixed.height * fixed.ratio);
+    }
     var ctx = canvas.getContext("2d");
     ctx.setTransform(size.ratio, 0, 0, size.ratio, 0, 0);
     ctx.fillStyle = "#ffffff";
@@ -35,7 +41,7 @@ var BanyanChart = (function () {
 
   // One panel: axes with their ticks and titles, then each series.
   function panel(ctx, box, plan) {
-    var font = Math.max(11, Math.min(15, box.h / 18));
+    var font = plan.font || Math.max(11, Math.min(15, box.h / 18));
     ctx.font = "bold " + font + "px " + SANS;
     ctx.fillStyle = "#000";
     ctx.textAlign = "center";
@@ -168,8 +174,9 @@ var BanyanChart = (function () {
 
   // The lab's chart: measured throughput since the counting began, with the
   // fabric's own theory at the same load (one line or two, named).
-  function drawHistory(canvas, history, names) {
-    var c = setup(canvas);
+  // With `slide`, a file's 16:9 size, in type for the back of the room.
+  function drawHistory(canvas, history, names, slide) {
+    var c = setup(canvas, slide);
     if (c.width < 40 || c.height < 40) return;
     var points = history.points;
     var last = points.length ? points[points.length - 1][0] : 0;
@@ -177,6 +184,7 @@ var BanyanChart = (function () {
     var flat = function (v) { return [[0, v], [xMax, v]]; };
     panel(c.ctx, { x: 0, y: 0, w: c.width, h: c.height }, {
       title: names.title, xTitle: names.xTitle, xMin: 0, xMax: xMax, yMax: 1,
+      font: slide ? Math.round(slide.height / 32) : undefined,
       series: [
         { name: names.measured, colour: COLOURS[0], points: points },
       ].concat(history.theory.map(function (line, i) {

@@ -363,6 +363,8 @@ var BanyanLab = (function () {
       return true;
     };
 
+    var chartNames = { title: t.kChartTitle, xTitle: t.kChartCycleAxis, measured: t.kChartMeasured };
+
     // A picture of the model's on a white canvas, as wide as the canvas
     // stands; `picture(width, height)` gives it for that size.
     function paint(target, least, picture) {
@@ -379,10 +381,7 @@ var BanyanLab = (function () {
       model.setView(digits.checked, highlight, 1);
       paint(canvas, 1, function (w, h) { return model.picture(6, 6, w - 12, h - 12); });
       paint(histogram, 40, function (w, h) { return model.histogram(4, 4, w - 8, h - 8, 12); });
-      var history = JSON.parse(model.history());
-      BanyanChart.drawHistory(chart, history, {
-        title: t.kChartTitle, xTitle: t.kChartCycleAxis, measured: t.kChartMeasured,
-      });
+      BanyanChart.drawHistory(chart, JSON.parse(model.history()), chartNames);
     };
 
     this.counters = function () { return JSON.parse(model.counters()); };
@@ -449,7 +448,10 @@ var BanyanLab = (function () {
       download("network.svg", "image/svg+xml", BanyanPicture.toSvg(ops, SLIDE.width, SLIDE.height, 12));
     });
     saveChart.addEventListener("click", function () {
-      chart.toBlob(function (blob) { download("throughput.png", "image/png", blob); });
+      var slide = document.createElement("canvas");
+      BanyanChart.drawHistory(slide, JSON.parse(model.history()), chartNames,
+                              { width: SLIDE.width, height: SLIDE.height, ratio: 2 });
+      slide.toBlob(function (blob) { download("throughput.png", "image/png", blob); });
     });
     saveFigures.addEventListener("click", function () { download("figures.csv", "text/csv", model.figuresCsv()); });
     saveHistory.addEventListener("click", function () { download("throughput.csv", "text/csv", model.historyCsv()); });

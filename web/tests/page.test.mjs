@@ -434,7 +434,9 @@ for (const [surface, url] of Object.entries(surfaces)) {
     const png = await saved("#lab-save-picture");
     assert.equal(png.subarray(1, 4).toString(), "PNG");
     assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [3200, 1800]);
-    assert.equal((await saved("#lab-save-chart")).subarray(1, 4).toString(), "PNG");
+    const chart = await saved("#lab-save-chart");
+    assert.equal(chart.subarray(1, 4).toString(), "PNG");
+    assert.deepEqual([chart.readUInt32BE(16), chart.readUInt32BE(20)], [3200, 1800], "a slide");
     await close(session);
   });
 
