@@ -1,12 +1,16 @@
 #include "lab_window/network_view.h"
 
+#include <QAccessible>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 
+#include "core/lab/lab_texts.h"
 #include "core/pictures/network_picture.h"
 #include "qt/picture_painter.h"
+#include "qt/qt_text.h"
 
 namespace banyan::lab {
 
@@ -21,6 +25,7 @@ void MakePictureGround(QWidget& view) {
 NetworkView::NetworkView(const LabSession& session, QWidget* parent)
     : QWidget(parent), session_(session) {
   MakePictureGround(*this);
+  setFocusPolicy(Qt::StrongFocus);
 }
 
 NetworkLayout NetworkView::LayoutIn(const LabSettings& settings, QSize size, double textScale) {
@@ -41,7 +46,64 @@ void NetworkView::SetColouring(Colouring colouring) {
 
 void NetworkView::ClearHighlight() {
   options_.Highlight.reset();
+  options_.Focus.reset();
+  focusedDestination_.reset();
+  setAccessibleDescription(QString());
   update();
+}
+
+void NetworkView::StepFocus(int step) {
+  std::vector<PacketSpot> spots;
+  NetworkPicture(session_, Layout(), options_, &spots);
+  options_.Focus = lab::StepFocus(options_.Focus, spots.size(), step);
+  QString text = ui::ToQString(texts::kNoPacketShown);
+  focusedDestination_.reset();
+  if (options_.Focus) {
+    const PacketSpot spot = InReadingOrder(spots)[*options_.Focus];
+    text = QString::fromStdString(DescribePacket(session_, Layout(), spot));
+    focusedDestination_ = load::Destination(spot.Packet);
+    QToolTip::showText(mapToGlobal(QPoint(static_cast<int>(spot.Area.X + spot.Area.W),
+                                          static_cast<int>(spot.Area.Y + spot.Area.H))),
+                       text, this);
+  }
+  setAccessibleDescription(text);
+  QAccessibleEvent told(this, QAccessible::DescriptionChanged);
+  QAccessible::updateAccessibility(&told);
+  update();
+}
+
+void NetworkView::keyPressEvent(QKeyEvent* event) {
+  if ((event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  switch (event->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+      StepFocus(1);
+      break;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+      StepFocus(-1);
+      break;
+    case Qt::Key_Home:
+      options_.Focus.reset();
+      StepFocus(0);
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (!focusedDestination_) return QWidget::keyPressEvent(event);
+      options_.Highlight =
+          options_.Highlight == focusedDestination_ ? std::nullopt : focusedDestination_;
+      update();
+      break;
+    case Qt::Key_Escape:
+      ClearHighlight();
+      break;
+    default:
+      QWidget::keyPressEvent(event);
+  }
 }
 
 void NetworkView::SetTextScale(double scale) {

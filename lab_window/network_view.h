@@ -41,9 +41,15 @@ class NetworkView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   bool event(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // The keyboard's way to the same: the arrows step from packet to packet
+  // (framed, and told as its tooltip and accessible description), Enter or
+  // Space highlights its destination, Escape lets go of both.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   std::optional<PacketSpot> SpotAt(QPoint point) const;
+  void StepFocus(int step);
+  std::optional<std::uint32_t> focusedDestination_;
 
   const LabSession& session_;
   PictureOptions options_;

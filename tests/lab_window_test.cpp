@@ -602,6 +602,36 @@ TEST_F(LabWindowTest, PointingAtAPacketTellsItsWayAndAClickHighlightsItsDestinat
   EXPECT_EQ(typed->text(), QString());
 }
 
+// The picture answers the keyboard as it answers the mouse: the arrows step
+// from packet to packet in reading order, each told as the picture's
+// accessible description in the inspector's words, Enter highlights its
+// destination, Escape lets go.
+TEST_F(LabWindowTest, ThePicturesPacketsAreReachedToldAndHighlightedByKeyboard) {
+  for (int i = 0; i < 5; ++i) Press(Qt::Key_F6);
+  auto* view = Find<NetworkView>("NetworkView");
+  EXPECT_EQ(view->focusPolicy(), Qt::StrongFocus);
+  std::vector<PacketSpot> spots;
+  NetworkPicture(window.Session(), view->Layout(), view->Options(), &spots);
+  ASSERT_GT(spots.size(), 1U);
+  const std::vector<PacketSpot> ordered = InReadingOrder(spots);
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Right);
+  EXPECT_EQ(view->Options().Focus, 0U);
+  EXPECT_EQ(view->accessibleDescription().toStdString(),
+            DescribePacket(window.Session(), view->Layout(), ordered[0]));
+  QTest::keyClick(view, Qt::Key_Right);
+  EXPECT_EQ(view->accessibleDescription().toStdString(),
+            DescribePacket(window.Session(), view->Layout(), ordered[1]));
+  QTest::keyClick(view, Qt::Key_Left);
+  QTest::keyClick(view, Qt::Key_Left);
+  EXPECT_EQ(view->Options().Focus, spots.size() - 1) << "round from the first to the last";
+  QTest::keyClick(view, Qt::Key_Return);
+  EXPECT_EQ(view->Options().Highlight, load::Destination(ordered.back().Packet));
+  QTest::keyClick(view, Qt::Key_Escape);
+  EXPECT_FALSE(view->Options().Highlight.has_value());
+  EXPECT_FALSE(view->Options().Focus.has_value());
+}
+
 // The destination colours, worked out without the toolkit, are the toolkit's
 // own conversion of the same hues, for every size the lab draws.
 TEST(NetworkPainterTest, DestinationColoursAreTheToolkitsHsvColours) {

@@ -468,7 +468,7 @@ TEST(FabricPictureTest, PacketsAreColouredByTheirNextDigitOrHighlighted) {
     const NetworkLayout layout(settings, {0, 0, 1200, 700});
     std::vector<PacketSpot> spots;
     const draw::Picture picture =
-        NetworkPicture(session, layout, {Colouring::NextDigit, std::nullopt}, &spots);
+        NetworkPicture(session, layout, {Colouring::NextDigit, std::nullopt, std::nullopt}, &spots);
     ASSERT_GT(spots.size(), 5U);
     const int bits = std::countr_zero(static_cast<unsigned>(radix));
     for (const PacketSpot& spot : spots) {
@@ -485,9 +485,9 @@ TEST(FabricPictureTest, PacketsAreColouredByTheirNextDigitOrHighlighted) {
       EXPECT_TRUE(drawn) << "radix " << radix << ", column " << spot.Column;
     }
     const std::uint32_t chosen = load::Destination(spots.front().Packet);
-    NetworkPicture(session, layout, {Colouring::Destination, chosen}, &spots);
+    NetworkPicture(session, layout, {Colouring::Destination, chosen, std::nullopt}, &spots);
     const draw::Picture highlighted =
-        NetworkPicture(session, layout, {Colouring::Destination, chosen});
+        NetworkPicture(session, layout, {Colouring::Destination, chosen, std::nullopt});
     for (const draw::Operation& operation : highlighted.Operations) {
       const auto* fill = std::get_if<draw::FillBox>(&operation);
       if (fill == nullptr || fill->Area.W >= 20) continue;

@@ -62,6 +62,8 @@ EMSCRIPTEN_BINDINGS(banyan) {
       .function("slide", &Lab::Slide)
       .function("setView", &Lab::SetView)
       .function("packetAt", &Lab::PacketAt)
+      .function("focusPacket", &Lab::FocusPacket)
+      .function("clearFocus", &Lab::ClearFocus)
       .function("histogram", &Lab::Histogram)
       .function("figuresCsv", &Lab::FiguresCsv)
       .function("historyCsv", &Lab::HistoryCsv)

@@ -154,6 +154,8 @@ namespace banyan::lab::texts {
   X(kChartName, "График пропускной способности") \
   X(kInspectPacket, "Пакет со входа %1 на выход %2 = %3 (в скобках — пройденные биты: %4 из %5), возраст %6 цикл.") \
   X(kInspectQueuePlace, " В очереди %1-й.") \
+  X(kViewKeys, "Стрелки — от пакета к пакету, Enter — выделить пакеты его выхода, Esc — снять выделение.") \
+  X(kNoPacketShown, "В сети нет пакетов.") \
   X(kHistogramTitle, "Задержки выведенных пакетов: доля каждой") \
   X(kHistogramAxis, "задержка, цикл.") \
   X(kHistogramName, "Гистограмма задержек") \

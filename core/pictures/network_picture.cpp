@@ -244,9 +244,45 @@ std::string DescribePacket(const LabSession& session, const NetworkLayout& layou
          (spot.Place > 0 ? Fill(texts::kInspectQueuePlace, {n(spot.Place + 1)}) : std::string());
 }
 
+std::vector<PacketSpot> InReadingOrder(std::vector<PacketSpot> spots) {
+  std::stable_sort(spots.begin(), spots.end(), [](const PacketSpot& a, const PacketSpot& b) {
+    if (a.Column != b.Column) return a.Column < b.Column;
+    if (a.Port != b.Port) return a.Port < b.Port;
+    return a.Place < b.Place;
+  });
+  return spots;
+}
+
+std::optional<std::size_t> StepFocus(std::optional<std::size_t> focus, std::size_t packets,
+                                     int step) {
+  if (packets == 0) return std::nullopt;
+  const auto count = static_cast<long long>(packets);
+  const long long at = focus ? static_cast<long long>(*focus) + step : 0;
+  return static_cast<std::size_t>(((at % count) + count) % count);
+}
+
+namespace {
+draw::Picture FabricOrTwoByTwo(const LabSession& session, const NetworkLayout& layout,
+                               const PictureOptions& options, std::vector<PacketSpot>* spots);
+}  // namespace
+
 draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& layout,
                              const PictureOptions& options, std::vector<PacketSpot>* spots) {
-  if (spots != nullptr) spots->clear();
+  std::vector<PacketSpot> own;
+  std::vector<PacketSpot>& found = spots != nullptr ? *spots : own;
+  found.clear();
+  draw::Picture picture = FabricOrTwoByTwo(session, layout, options, &found);
+  if (options.Focus && *options.Focus < found.size()) {
+    const draw::Box spot = InReadingOrder(found)[*options.Focus].Area;
+    picture.Add(draw::StrokeBox{
+        {spot.X - 3, spot.Y - 3, spot.W + 6, spot.H + 6}, kFocusFrame, 2.0, false, kWhite});
+  }
+  return picture;
+}
+
+namespace {
+draw::Picture FabricOrTwoByTwo(const LabSession& session, const NetworkLayout& layout,
+                               const PictureOptions& options, std::vector<PacketSpot>* spots) {
   if (!IsTwoByTwoBanyan(session.Settings())) {
     return FabricPicture(session, layout, options, spots);
   }
@@ -351,6 +387,8 @@ draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& lay
   AddPortColumns(picture, session, layout, colours);
   return picture;
 }
+
+}  // namespace
 
 draw::Picture SlidePicture(const LabSession& session, draw::Box area, const PictureOptions& options,
                            double textScale) {

@@ -69,9 +69,12 @@ draw::Color DestinationColor(std::uint32_t output, std::uint32_t ports);
 // lesson of self-routing. A highlighted destination keeps its colours and
 // every other packet is drawn pale.
 enum class Colouring { Destination, NextDigit };
+// The packet the keyboard has reached, by its place in reading order (see
+// InReadingOrder), is framed.
 struct PictureOptions {
   Colouring Colours = Colouring::Destination;
   std::optional<std::uint32_t> Highlight;
+  std::optional<std::size_t> Focus;
 };
 
 class PacketColours {
@@ -105,6 +108,17 @@ struct PacketSpot {
   std::uint32_t Port = 0;
   std::uint32_t Place = 0;
 };
+// The packets as a keyboard steps through them: column by column from the
+// inputs, each column from the top, a queue from its head.
+std::vector<PacketSpot> InReadingOrder(std::vector<PacketSpot> spots);
+// The packet the keyboard reaches `step` places on from `focus` in reading
+// order, round at the ends (the first where none was reached); with no
+// packet, none.
+std::optional<std::size_t> StepFocus(std::optional<std::size_t> focus, std::size_t packets,
+                                     int step);
+// The frame round the packet the keyboard has reached.
+inline constexpr draw::Color kFocusFrame{0, 90, 200};
+
 // What pointing at a packet tells: where it came in, where it goes (in
 // decimal, and in binary with the digits already routed by in brackets),
 // and how long it has been inside.

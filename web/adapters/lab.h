@@ -157,6 +157,7 @@ class Lab {
   // The view's own choices: packets coloured by their next digit; one
   // destination highlighted (-1: none); the picture's text larger.
   void SetView(bool byDigit, int highlight, double textScale) {
+    // The keyboard's packet stays: only the colouring and the highlight come.
     options_.Colours = byDigit ? lab::Colouring::NextDigit : lab::Colouring::Destination;
     options_.Highlight =
         highlight < 0 ? std::nullopt : std::optional(static_cast<std::uint32_t>(highlight));
@@ -176,6 +177,22 @@ class Lab {
         .Number("destination", load::Destination(spot->Packet))
         .Close();
   }
+  // The keyboard's packet: `step` places on from the one it has reached in
+  // reading order (round at the ends), or the first with none reached; as
+  // JSON, its text and destination, or nothing where no packet is drawn.
+  std::string FocusPacket(double x, double y, double width, double height, int step) {
+    const lab::NetworkLayout layout(Session().Settings(), {x, y, width, height}, textScale_);
+    std::vector<lab::PacketSpot> spots;
+    lab::NetworkPicture(Session(), layout, {}, &spots);
+    options_.Focus = lab::StepFocus(options_.Focus, spots.size(), step);
+    if (!options_.Focus) return "{}";
+    const lab::PacketSpot spot = lab::InReadingOrder(spots)[*options_.Focus];
+    return JsonObject()
+        .Text("text", lab::DescribePacket(Session(), layout, spot))
+        .Number("destination", load::Destination(spot.Packet))
+        .Close();
+  }
+  void ClearFocus() { options_.Focus.reset(); }
   std::string Histogram(double x, double y, double width, double height, double fontPixels) const {
     return draw::ToJson(
         lab::DelayHistogramPicture(Session().Count(), {x, y, width, height}, fontPixels));

@@ -164,9 +164,11 @@ var BanyanLab = (function () {
     left.appendChild(log);
 
     var middle = el("div", { class: "lab-network" });
-    var canvas = el("canvas", { id: "lab-network", role: "img", "aria-label": t.kViewName,
-                                "aria-description": t.kViewDescription });
+    var canvas = el("canvas", { id: "lab-network", role: "img", tabindex: "0", "aria-label": t.kViewName,
+                                "aria-description": t.kViewDescription + " " + t.kViewKeys });
     middle.appendChild(canvas);
+    var packetText = el("p", { id: "lab-packet", role: "status", "aria-live": "polite" });
+    middle.appendChild(packetText);
 
     var right = el("div", { class: "lab-right" });
     var figuresBox = group(t.kFiguresBox);
@@ -397,6 +399,8 @@ var BanyanLab = (function () {
       typed.value = r.list;
       digits.checked = r.colourByDigit;
       highlight = -1;
+      model.clearFocus();
+      packetText.textContent = "";
       logState();
       say(r.message || "");
       show();
@@ -419,6 +423,34 @@ var BanyanLab = (function () {
       var p = packetUnder(event);
       highlight = p.text === undefined || p.destination === highlight ? -1 : p.destination;
       self.redraw();
+    });
+    // The keyboard's way to the same: the arrows step from packet to packet
+    // (framed in the picture, told below it and to a screen reader), Enter
+    // or Space highlights the packet's destination as a click does, Escape
+    // lets go of both.
+    var focused = null;
+    function focusStep(step) {
+      var box = canvas.getBoundingClientRect();
+      focused = JSON.parse(model.focusPacket(6, 6, box.width - 12, box.height - 12, step));
+      packetText.textContent = focused.text || t.kNoPacketShown;
+      self.redraw();
+    }
+    canvas.addEventListener("keydown", function (event) {
+      if (event.ctrlKey || event.altKey || event.metaKey) return;
+      if (event.key === "ArrowRight" || event.key === "ArrowDown") focusStep(1);
+      else if (event.key === "ArrowLeft" || event.key === "ArrowUp") focusStep(-1);
+      else if (event.key === "Home") { model.clearFocus(); focusStep(0); }
+      else if ((event.key === "Enter" || event.key === " ") && focused && focused.text !== undefined) {
+        highlight = focused.destination === highlight ? -1 : focused.destination;
+        self.redraw();
+      } else if (event.key === "Escape") {
+        model.clearFocus();
+        focused = null;
+        highlight = -1;
+        packetText.textContent = "";
+        self.redraw();
+      } else return;
+      event.preventDefault();
     });
     digits.addEventListener("change", function () { self.redraw(); });
 

@@ -701,3 +701,49 @@ test("a lecture or a link opened again starts afresh, with nothing of the last o
   assert.notEqual(await page.inputValue("#lab-typed"), "", "its own list shown");
   await close(session);
 });
+
+// The picture answers the keyboard as it answers the mouse: Tab reaches it,
+// the arrows step from packet to packet in reading order, each told under the
+// picture and to a screen reader in the inspector's words and framed, Enter
+// highlights its destination as a click does, Escape lets go.
+test("the picture's packets are reached, told and highlighted by keyboard", async () => {
+  const session = await open(surfaces.served + "#view=lab&stages=3&buffer=4&load=0.8&cycle=20");
+  const { page } = session;
+  const frames = () => page.evaluate(() => {
+    const c = document.querySelector("#lab-network");
+    const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+    let n = 0;
+    for (let i = 0; i < d.length; i += 4) n += d[i] === 0 && d[i + 1] === 90 && d[i + 2] === 200;
+    return n;
+  });
+  // The colours counted may stand in the picture already; what the keys
+  // change is counted against that.
+  const framesBefore = await frames();
+  await page.focus("#lab-network");
+  await page.keyboard.press("ArrowRight");
+  const first = await page.textContent("#lab-packet");
+  assert.match(first, /^Пакет со входа \d+ на выход \d+ = /);
+  assert.ok(await frames() > framesBefore + 20, "the packet reached is framed");
+  await page.keyboard.press("ArrowRight");
+  const second = await page.textContent("#lab-packet");
+  assert.notEqual(second, first);
+  await page.keyboard.press("ArrowLeft");
+  assert.equal(await page.textContent("#lab-packet"), first, "back to the first");
+  const heard = await page.context().newCDPSession(page).then((cdp) => cdp.send("Accessibility.getFullAXTree"));
+  assert.ok(heard.nodes.some((n) => n.name && n.name.value === first), "a screen reader hears it");
+  const pale = () => page.evaluate(() => {
+    const c = document.querySelector("#lab-network");
+    const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+    let n = 0;
+    for (let i = 0; i < d.length; i += 4) n += d[i] === 215 && d[i + 1] === 215 && d[i + 2] === 215;
+    return n;
+  });
+  const paleBefore = await pale();
+  await page.keyboard.press("Enter");
+  assert.ok(await pale() > paleBefore + 50, "its destination highlighted, the others pale");
+  await page.keyboard.press("Escape");
+  assert.equal(await pale(), paleBefore);
+  assert.equal(await frames(), framesBefore);
+  assert.equal(await page.textContent("#lab-packet"), "");
+  await close(session);
+});
