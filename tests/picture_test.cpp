@@ -840,6 +840,38 @@ TEST(FabricPictureTest, QueuedPacketsStandInTheirOrderAndAskForTheirOwnOutput) {
   EXPECT_EQ(requests[grid.PortY(4)], grid.PortY(4));
 }
 
+// The keyboard reads the packets as a page is read: column by column from
+// the inputs, each column from the top, a queue from its head; the steps go
+// round at the ends.
+TEST(FabricPictureTest, TheKeyboardReadsThePacketsInOrder) {
+  LabSettings settings;
+  settings.Depth = 4;
+  settings.Load = 0.9;
+  LabSession session(settings);
+  for (int cycle = 0; cycle < 30; ++cycle) session.Step();
+  const NetworkLayout layout(settings, {0, 0, 900, 500});
+  std::vector<PacketSpot> spots;
+  NetworkPicture(session, layout, {}, &spots);
+  const std::vector<PacketSpot> ordered = InReadingOrder(spots);
+  ASSERT_GT(ordered.size(), 10U);
+  for (std::size_t i = 1; i < ordered.size(); ++i) {
+    const PacketSpot& a = ordered[i - 1];
+    const PacketSpot& b = ordered[i];
+    EXPECT_LE(a.Column, b.Column) << "from the inputs on: " << i;
+    if (a.Column == b.Column) {
+      EXPECT_LE(a.Area.Y, b.Area.Y) << "from the top: " << i;
+      if (a.Port == b.Port) {
+        EXPECT_GT(a.Area.X, b.Area.X) << "from the head: " << i;
+      }
+    }
+  }
+  EXPECT_EQ(StepFocus(std::nullopt, 5, 1), 0U) << "the first, where none was reached";
+  EXPECT_EQ(StepFocus(4U, 5, 1), 0U);
+  EXPECT_EQ(StepFocus(0U, 5, -1), 4U);
+  EXPECT_EQ(StepFocus(2U, 5, 0), 2U);
+  EXPECT_EQ(StepFocus(2U, 0, 1), std::nullopt);
+}
+
 // A red cross marks a packet lost in the last cycle, and only that: a
 // packet that waits is framed, in every way a queue is drawn.
 TEST(FabricPictureTest, ARedCrossIsALossAndNeverAWait) {
