@@ -29,6 +29,7 @@
     studyFailed: "Расчёт прерван:",
     studyWrong: "Аргументы не подходят:",
     studyStopped: "Расчёт остановлен.",
+    studyAsk: "Расчёт по ссылке ещё не начат: он займёт ядра процессора, пока идёт. Нажмите «Запустить».",
   };
 
   var notice = document.getElementById("notice");

@@ -131,7 +131,16 @@ var BanyanStudy = (function () {
 
     this.redraw = function () { if (lastChart) BanyanChart.drawStudy(chart, lastChart); };
     this.scenario = function () { return module.writeStudyScenario(input.value); };
-    this.open = function (s) { input.value = s.args; self.start(); };
+    // A link fills the arguments in and waits to be asked: a study can keep
+    // every core busy for as long as it runs.
+    this.open = function (s) {
+      if (running) stopWorkers();
+      input.value = s.args;
+      command.textContent = "banyan-load " + s.args;
+      table.textContent = "";
+      warnings.textContent = "";
+      status.textContent = page.studyAsk;
+    };
     this.table = function () { return table.textContent; };
     this.csv = function () { return save.href; };
   }

@@ -471,6 +471,12 @@ for (const [surface, url] of Object.entries(surfaces)) {
     const args = "--stages 3 --sweep 0.5:1:0.5 --cycles 4000 --engine reference";
     const session = await open(url + "#" + model.writeStudyScenario(args));
     const { page } = session;
+    // A link asks before it runs.
+    assert.equal(await page.inputValue("#study-args"), args);
+    assert.match(await page.textContent("#study-status"), /Нажмите «Запустить»/);
+    assert.equal(await page.evaluate(() => document.querySelector("#study-stop").disabled), true,
+                 "nothing runs");
+    await page.click("#study-run");
     await page.waitForFunction(() => document.querySelector("#study-table").textContent !== "" ||
                                      /:/.test(document.querySelector("#study-status").textContent) &&
                                      !document.querySelector("#study-run").disabled);
@@ -599,6 +605,7 @@ test("a study's workers each take the next point, and their points are reported 
   const args = "--stages 10,2,3 --load 1 --cycles 20000 --engine reference";
   await page.goto(surfaces.served + "#" + model.writeStudyScenario(args));
   await page.waitForSelector("body[data-ready=true]");
+  await page.click("#study-run");
   await page.waitForFunction(() => document.querySelector("#study-table").textContent !== "" ||
                                    !document.querySelector("#study-run").disabled,
                              null, { timeout: 60000 });
