@@ -20,6 +20,33 @@ TEST(LabStateTest, AValueSetAgainAsItWasKeepsTheRun) {
   EXPECT_EQ(lab.Session().Settings().Load, 0.7);
 }
 
+// A crossbar has no elements: "Элементы" does not apply to it, its ports
+// stay what they were, its stages count them as 2^n, and the elements
+// chosen come back with a fabric of elements.
+TEST(LabStateTest, ElementsDoNotApplyToACrossbar) {
+  LabState lab;
+  ASSERT_TRUE(lab.Choose(Control::Radix, 4));
+  lab.Choose(Control::Stages, 3);
+  ASSERT_EQ(Ports(lab.Session().Settings()), 64U);
+  for (const load::FabricKind fabric : {load::FabricKind::Crossbar, load::FabricKind::CrossbarInput,
+                                        load::FabricKind::CrossbarOutput}) {
+    ASSERT_TRUE(lab.Choose(Control::Fabric, static_cast<double>(fabric)));
+    const ControlView radix = ViewOf(Control::Radix, lab.Chosen());
+    EXPECT_FALSE(radix.Enabled);
+    EXPECT_FALSE(radix.Applies);
+    EXPECT_EQ(Ports(lab.Session().Settings()), 64U) << "the same ports";
+    EXPECT_EQ(ViewOf(Control::Stages, lab.Chosen()).Value, 6) << "64 = 2^6";
+  }
+  EXPECT_TRUE(lab.Choose(Control::Fabric, static_cast<double>(load::FabricKind::Banyan)));
+  EXPECT_EQ(lab.Session().Settings().Radix, 4) << "the elements chosen come back";
+  EXPECT_TRUE(ViewOf(Control::Radix, lab.Chosen()).Enabled);
+  ASSERT_TRUE(lab.Choose(Control::Fabric, static_cast<double>(load::FabricKind::Crossbar)));
+  ASSERT_TRUE(lab.Choose(Control::Stages, 5));
+  EXPECT_EQ(Ports(lab.Session().Settings()), 32U) << "2^5 ports, as shown";
+  EXPECT_TRUE(lab.Choose(Control::Fabric, static_cast<double>(load::FabricKind::BatcherBanyan)));
+  EXPECT_TRUE(ViewOf(Control::Radix, lab.Chosen()).Enabled) << "the banyan behind the sorter";
+}
+
 // A permutation turns the traffic off for the controls too; a list that is
 // none leaves the network and the load as they were.
 TEST(LabStateTest, APermutationTurnsTheLoadChosenOff) {

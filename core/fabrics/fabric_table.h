@@ -32,6 +32,13 @@ struct FabricRules {
   std::string_view WhyNoBuffer;
 };
 
+// Whether the fabric is made of k x k elements, whose size the radix is:
+// the banyan, and the Batcher-banyan behind its sorter. A crossbar has
+// none; its radix counts only its ports.
+inline constexpr bool HasElements(FabricKind fabric) {
+  return fabric == FabricKind::Banyan || fabric == FabricKind::BatcherBanyan;
+}
+
 // In the order of FabricKind, as the controls list them.
 inline constexpr std::array<FabricRules, 5> kFabrics = {{
     {FabricKind::Banyan, "banyan", true, true, 0, 1, {}},

@@ -192,8 +192,10 @@ ControlView RawViewOf(Control control, const LabSettings& chosen) {
   switch (control) {
     case Control::Fabric:
       return {true, true, static_cast<double>(Number(applied.Fabric)), 0, 0};
-    case Control::Radix:
-      return {true, true, static_cast<double>(applied.Radix), 0, 0};
+    case Control::Radix: {
+      const bool elements = load::HasElements(applied.Fabric);
+      return {elements, elements, static_cast<double>(applied.Radix), 0, 0};
+    }
     case Control::Wiring:
       return {rules.Wired, rules.Wired, static_cast<double>(Number(applied.Wires)), 0, 0};
     case Control::Stages:
@@ -239,6 +241,11 @@ LabSettings Choose(LabSettings chosen, Control control, double value) {
       chosen.Wires = static_cast<load::Wiring>(listed(Number(chosen.Wires)));
       break;
     case Control::Stages:
+      // Without elements the stages shown count the ports as 2^n.
+      if (!load::HasElements(chosen.Fabric)) {
+        chosen.Stages = Applied(chosen).Stages;
+        chosen.Radix = 2;
+      }
       chosen.Stages = Whole(value, kMinStages, kMaxStages, chosen.Stages);
       break;
     case Control::Buffer:

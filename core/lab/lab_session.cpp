@@ -1,6 +1,7 @@
 #include "core/lab/lab_session.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "core/fabrics/delta_network.h"
@@ -36,6 +37,11 @@ LabSettings Applied(LabSettings settings) {
     settings.Radix = load::kRadices[0];
   }
   settings.Stages = std::clamp(settings.Stages, kMinStages, MaxStages(settings.Radix));
+  // A fabric without elements runs the same ports as 2^n.
+  if (!load::HasElements(settings.Fabric)) {
+    settings.Stages *= std::countr_zero(static_cast<unsigned>(settings.Radix));
+    settings.Radix = 2;
+  }
   settings.Depth = load::DepthFor(settings.Fabric, std::clamp(settings.Depth, 0, load::kMaxDepth));
   if (!load::RulesOf(settings.Fabric).Wired) settings.Wires = load::Wiring::Banyan;
   settings.Load = LoadOf(settings);
