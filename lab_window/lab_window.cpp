@@ -419,12 +419,7 @@ QWidget* LabWindow::MakeFilling() {
   message_ = new MessageLine(box);
   message_->setObjectName(QStringLiteral("Message"));
   message_->setMinimumWidth(200);
-  // Room from the start for the longest verdict: a blocking permutation of
-  // the largest network of the largest elements, its first conflict naming
-  // all eight packets of an element, not every packet placed, the traffic
-  // turned off.
-  message_->ReserveFor(ToQString(
-      PlacementMessage(Conflict{2, 7, {56, 57, 58, 59, 60, 61, 62, 63}, 7}, 63, 64, true)));
+  message_->ReserveFor(ToQString(LongestPlacementMessage()));
   message_->setAccessibleName(ToQString(texts::kMessageName));
   column->addWidget(message_);
   connect(placeChosen, &QPushButton::clicked, this, &LabWindow::PlaceChosenPermutation);

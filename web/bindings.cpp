@@ -26,6 +26,7 @@ EMSCRIPTEN_BINDINGS(banyan) {
   emscripten::function("readScenario", &ReadScenario);
   emscripten::function("legend", &Legend);
   emscripten::function("lectures", &Lectures);
+  emscripten::function("longestVerdict", &LongestVerdict);
   emscripten::function("writeExerciseScenario", &WriteExerciseScenario);
   emscripten::function("writeStudyScenario", &WriteStudyScenario);
   emscripten::function("studyPlan", &StudyPlan);

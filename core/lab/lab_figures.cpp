@@ -312,6 +312,10 @@ std::string PlacementMessage(const std::optional<Conflict>& conflict, std::uint3
   return text;
 }
 
+std::string LongestPlacementMessage() {
+  return PlacementMessage(Conflict{2, 7, {56, 57, 58, 59, 60, 61, 62, 63}, 7}, 63, 64, true);
+}
+
 bool RecordsEvents(const LabSettings& settings, int cyclesPerSecond) {
   return Ports(settings) <= kMaxLoggedPorts && cyclesPerSecond != 0 &&
          cyclesPerSecond <= kMaxLoggedSpeed;

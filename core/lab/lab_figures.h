@@ -73,6 +73,11 @@ std::string SpeedText(int cyclesPerSecond);
 // when it was on.
 std::string PlacementMessage(const std::optional<Conflict>& conflict, std::uint32_t placed,
                              std::uint32_t wanted, bool trafficTurnedOff);
+// The longest such verdict: the largest network of the largest elements,
+// all eight packets of an element naming the conflict, not every packet
+// placed, the traffic turned off. A surface keeps room for it from the
+// start, so that no verdict moves what stands below it.
+std::string LongestPlacementMessage();
 
 // Whether the log records every event at these settings, and if not, the
 // line that says why (empty when it records).

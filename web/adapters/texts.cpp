@@ -50,6 +50,10 @@ std::string Legend(double fontPixels) {
 }
 
 // The lecture's ready scenarios, in order.
+std::string LongestVerdict() {
+  return lab::LongestPlacementMessage();
+}
+
 std::string Lectures() {
   return JsonArray(
       std::vector<lab::Lecture>(std::begin(lab::kLectures), std::end(lab::kLectures)),

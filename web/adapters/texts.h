@@ -11,5 +11,7 @@ std::string Texts();
 std::string Legend(double fontPixels);
 // The lecture's ready scenarios, in order.
 std::string Lectures();
+// The longest verdict a placed permutation can have, to keep room for.
+std::string LongestVerdict();
 
 }  // namespace banyan::web

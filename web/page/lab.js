@@ -379,7 +379,25 @@ var BanyanLab = (function () {
       BanyanPicture.draw(ctx, JSON.parse(picture(size.width, size.height)), 12);
     }
 
+    // Room kept for the longest verdict at the width the message has, so
+    // that no verdict moves what stands below it.
+    var reservedFor = -1;
+    function reserveMessage() {
+      var width = message.clientWidth;
+      if (width === reservedFor || width === 0) return;
+      reservedFor = width;
+      var probe = message.cloneNode(false);
+      probe.removeAttribute("id");
+      probe.removeAttribute("role");
+      probe.style.cssText = "position:absolute;visibility:hidden;min-height:0;width:" + width + "px";
+      probe.textContent = module.longestVerdict();
+      message.parentNode.appendChild(probe);
+      message.style.minHeight = probe.offsetHeight + "px";
+      probe.remove();
+    }
+
     this.redraw = function () {
+      reserveMessage();
       model.setView(digits.checked, highlight, 1);
       paint(canvas, 1, function (w, h) { return model.picture(6, 6, w - 12, h - 12); });
       paint(histogram, 40, function (w, h) { return model.histogram(4, 4, w - 8, h - 8, 12); });

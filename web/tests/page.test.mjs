@@ -754,3 +754,20 @@ test("the picture's packets are reached, told and highlighted by keyboard", asyn
   assert.equal(await page.textContent("#lab-packet"), "");
   await close(session);
 });
+
+// The longest verdict a placed permutation can have fits the room kept for
+// it: placing one moves nothing below the message.
+test("a verdict moves nothing below it", async () => {
+  const session = await open(surfaces.served + "#view=lab&radix=8&stages=2&load=0.9&cycle=3");
+  const { page } = session;
+  const below = () => page.evaluate(() => document.querySelector("#lab-log").getBoundingClientRect().top);
+  const before = await below();
+  await page.fill("#lab-typed", Array.from({ length: 64 }, (_, i) => i).join(" "));
+  await page.click("#lab-place-typed");
+  assert.match(await page.textContent("#lab-message"), /Первый конфликт/);
+  assert.equal(await below(), before, "the log stays where it was");
+  const longest = model.longestVerdict();
+  await page.evaluate((text) => { document.querySelector("#lab-message").textContent = text; }, longest);
+  assert.equal(await below(), before, "even for the longest verdict");
+  await close(session);
+});
