@@ -64,6 +64,19 @@ async function open(url, viewport = { width: 1400, height: 900 }) {
   return { page, errors };
 }
 
+// How many pixels of the lab's picture are of the colour [r, g, b].
+function pixelsOf(page, colour) {
+  return page.evaluate(([r, g, b]) => {
+    const c = document.querySelector("#lab-network");
+    const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+    let n = 0;
+    for (let i = 0; i < d.length; i += 4) n += d[i] === r && d[i + 1] === g && d[i + 2] === b;
+    return n;
+  }, colour);
+}
+const PALE = [215, 215, 215];
+const FOCUS_FRAME = [0, 90, 200];
+
 async function close({ page, errors }) {
   await page.close();
   assert.deepEqual(errors, [], "the page met no error");
@@ -667,13 +680,7 @@ test("a lecture or a link opened again starts afresh, with nothing of the last o
   assert.equal(await page.inputValue("#lab-typed"), "", "no list of another network");
 
   // A highlighted destination: the other packets turn pale.
-  const pale = (p) => p.evaluate(() => {
-    const c = document.querySelector("#lab-network");
-    const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-    let n = 0;
-    for (let i = 0; i < d.length; i += 4) n += d[i] === 215 && d[i + 1] === 215 && d[i + 2] === 215;
-    return n;
-  });
+  const pale = (p) => pixelsOf(p, PALE);
   await page.evaluate(() => { location.hash = "view=lab&stages=3&load=0.8&cycle=31"; });
   await page.waitForFunction(() => window.banyan.views.lab.counters().cycles === 31);
   const clicked = await page.evaluate(() => {
@@ -716,13 +723,7 @@ test("a lecture or a link opened again starts afresh, with nothing of the last o
 test("the picture's packets are reached, told and highlighted by keyboard", async () => {
   const session = await open(surfaces.served + "#view=lab&stages=3&buffer=4&load=0.8&cycle=20");
   const { page } = session;
-  const frames = () => page.evaluate(() => {
-    const c = document.querySelector("#lab-network");
-    const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-    let n = 0;
-    for (let i = 0; i < d.length; i += 4) n += d[i] === 0 && d[i + 1] === 90 && d[i + 2] === 200;
-    return n;
-  });
+  const frames = () => pixelsOf(page, FOCUS_FRAME);
   // The colours counted may stand in the picture already; what the keys
   // change is counted against that.
   const framesBefore = await frames();
@@ -738,13 +739,7 @@ test("the picture's packets are reached, told and highlighted by keyboard", asyn
   assert.equal(await page.textContent("#lab-packet"), first, "back to the first");
   const heard = await page.context().newCDPSession(page).then((cdp) => cdp.send("Accessibility.getFullAXTree"));
   assert.ok(heard.nodes.some((n) => n.name && n.name.value === first), "a screen reader hears it");
-  const pale = () => page.evaluate(() => {
-    const c = document.querySelector("#lab-network");
-    const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-    let n = 0;
-    for (let i = 0; i < d.length; i += 4) n += d[i] === 215 && d[i + 1] === 215 && d[i + 2] === 215;
-    return n;
-  });
+  const pale = () => pixelsOf(page, PALE);
   const paleBefore = await pale();
   await page.keyboard.press("Enter");
   assert.ok(await pale() > paleBefore + 50, "its destination highlighted, the others pale");
