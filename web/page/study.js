@@ -34,11 +34,14 @@ var BanyanStudy = (function () {
     root.appendChild(status);
     var table = el("pre", { id: "study-table", tabindex: "0", "aria-label": page.studyTable });
     root.appendChild(table);
-    var warnings = el("pre", { id: "study-warnings", class: "warnings" });
-    root.appendChild(warnings);
     var chart = el("canvas", { id: "study-chart", role: "img", "aria-label": page.studyChart });
     root.appendChild(chart);
+    // Below the charts, so that warnings arriving with the results move
+    // nothing (the table's rows mark the points they are about).
+    var warnings = el("pre", { id: "study-warnings", class: "warnings" });
+    root.appendChild(warnings);
     var lastChart = null;
+    keepRoom(input.value);
 
     function stopWorkers() {
       workers.forEach(function (w) { w.terminate(); });
@@ -90,10 +93,22 @@ var BanyanStudy = (function () {
       return worker;
     }
 
+    // The lines a study's table will take, kept from the moment its
+    // arguments stand in the field, so that nothing below moves when the
+    // table arrives: a heading, the columns' names and a note a study, and a
+    // row a load, at the table's own line height.
+    function keepRoom(text) {
+      var plan = JSON.parse(module.studyPlan(text));
+      if (plan.problem !== undefined || plan.message !== undefined) return;
+      table.style.minHeight = 1.2 * plan.studies.length * (plan.loads.length + 3) + "em";
+    }
+    input.addEventListener("change", function () { keepRoom(input.value); });
+
     this.start = function () {
       if (running) stopWorkers();
       args = input.value;
       command.textContent = "banyan-load " + args;
+      keepRoom(args);
       table.textContent = "";
       warnings.textContent = "";
       save.hidden = true;
@@ -136,6 +151,7 @@ var BanyanStudy = (function () {
     this.open = function (s) {
       if (running) stopWorkers();
       input.value = s.args;
+      keepRoom(s.args);
       command.textContent = "banyan-load " + s.args;
       table.textContent = "";
       warnings.textContent = "";

@@ -766,3 +766,31 @@ test("a verdict moves nothing below it", async () => {
   assert.equal(await below(), before, "even for the longest verdict");
   await close(session);
 });
+
+// A study that starts and finishes moves nothing on the page: the room its
+// table takes is kept from when its arguments stand in the field (layout
+// shift, as Chromium counts it, under 0.02 where it was 0.16).
+test("a study's run shifts nothing on the page", async () => {
+  const session = await open(surfaces.served, { width: 1366, height: 768 });
+  const { page } = session;
+  await page.evaluate(() => window.banyan.show("study", true));
+  await page.fill("#study-args", "--stages 3,4 --sweep 0.2:1:0.2 --cycles 4000 --engine reference");
+  await page.dispatchEvent("#study-args", "change");
+  const shift = await page.evaluate(async () => {
+    await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+    let total = 0;
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) if (!e.hadRecentInput) total += e.value;
+    }).observe({ type: "layout-shift" });
+    window.banyan.views.study.start();
+    await new Promise((done) => {
+      new MutationObserver(() => { if (!document.querySelector("#study-run").disabled) done(); })
+        .observe(document.querySelector("#study-run"), { attributes: true });
+    });
+    await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+    return total;
+  });
+  assert.notEqual(await page.textContent("#study-table"), "");
+  assert.ok(shift < 0.02, `layout shift ${shift}`);
+  await close(session);
+});
