@@ -257,7 +257,7 @@ void LabWindow::SaveAs(const QString& suggested, const QString& filter,
 bool LabWindow::SaveChart(const QString& path, QString& error) const {
   // A slide, 16:9 whatever the panel's shape on screen: a chart of its own,
   // laid out at that size with type for the back of the room, never shown.
-  const QSize size(1600, 900);
+  const QSize size(static_cast<int>(kSlideWidth), static_cast<int>(kSlideHeight));
   ThroughputChart slide(lab_.Session());
   slide.setAttribute(Qt::WA_DontShowOnScreen);
   slide.SetTextScale(2 * zoom_);
@@ -529,7 +529,7 @@ void LabWindow::SettingsChanged(Control control, double value) {
 
 bool LabWindow::SavePicture(const QString& path, QString& error) const {
   // A slide: 16:9, captioned with the network's settings and cycle.
-  const QSize size(1600, 900);
+  const QSize size(static_cast<int>(kSlideWidth), static_cast<int>(kSlideHeight));
   const draw::Picture slide = SlidePicture(
       lab_.Session(), {0, 0, static_cast<double>(size.width()), static_cast<double>(size.height())},
       view_->Options(), view_->TextScale());

@@ -53,18 +53,16 @@ void NetworkView::ClearHighlight() {
 }
 
 void NetworkView::StepFocus(int step) {
-  std::vector<PacketSpot> spots;
-  NetworkPicture(session_, Layout(), options_, &spots);
-  options_.Focus = lab::StepFocus(options_.Focus, spots.size(), step);
-  QString text = ui::ToQString(texts::kNoPacketShown);
+  const std::optional<KeyboardPacket> reached =
+      StepKeyboardPacket(session_, Layout(), options_.Focus, step);
+  options_.Focus.reset();
   focusedDestination_.reset();
-  if (options_.Focus) {
-    const PacketSpot spot = InReadingOrder(spots)[*options_.Focus];
-    text = QString::fromStdString(DescribePacket(session_, Layout(), spot));
-    focusedDestination_ = load::Destination(spot.Packet);
-    QToolTip::showText(mapToGlobal(QPoint(static_cast<int>(spot.Area.X + spot.Area.W),
-                                          static_cast<int>(spot.Area.Y + spot.Area.H))),
-                       text, this);
+  QString text = ui::ToQString(texts::kNoPacketShown);
+  if (reached) {
+    options_.Focus = reached->Focus;
+    focusedDestination_ = reached->Destination;
+    text = QString::fromStdString(reached->Text);
+    QToolTip::showText(mapToGlobal(rect().center()), text, this);
   }
   setAccessibleDescription(text);
   QAccessibleEvent told(this, QAccessible::DescriptionChanged);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/files/whole_file.h"
+#include "core/pictures/network_picture.h"
 #include "qt/picture_painter.h"
 
 namespace banyan::lab {
@@ -59,9 +60,8 @@ bool WritePaintingFile(QSize size, const QString& path, QString& error,
       return false;
     }
   } else {
-    constexpr int kScale = 2;
-    QImage image(size * kScale, QImage::Format_RGB32);
-    image.setDevicePixelRatio(kScale);
+    QImage image(size * lab::kSlideScale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(lab::kSlideScale);
     image.fill(Qt::white);
     {
       QPainter painter(&image);

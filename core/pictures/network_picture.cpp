@@ -266,6 +266,18 @@ draw::Picture FabricOrTwoByTwo(const LabSession& session, const NetworkLayout& l
                                const PictureOptions& options, std::vector<PacketSpot>* spots);
 }  // namespace
 
+std::optional<KeyboardPacket> StepKeyboardPacket(const LabSession& session,
+                                                 const NetworkLayout& layout,
+                                                 std::optional<std::size_t> focus, int step) {
+  std::vector<PacketSpot> spots;
+  NetworkPicture(session, layout, {}, &spots);
+  const std::optional<std::size_t> reached = StepFocus(focus, spots.size(), step);
+  if (!reached) return std::nullopt;
+  const PacketSpot spot = InReadingOrder(spots)[*reached];
+  return KeyboardPacket{*reached, DescribePacket(session, layout, spot),
+                        load::Destination(spot.Packet)};
+}
+
 draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& layout,
                              const PictureOptions& options, std::vector<PacketSpot>* spots) {
   std::vector<PacketSpot> own;

@@ -116,6 +116,16 @@ std::vector<PacketSpot> InReadingOrder(std::vector<PacketSpot> spots);
 // packet, none.
 std::optional<std::size_t> StepFocus(std::optional<std::size_t> focus, std::size_t packets,
                                      int step);
+// The packet the keyboard reaches `step` places on in the picture laid out
+// as `layout` (see StepFocus), with what it tells and where it goes.
+struct KeyboardPacket {
+  std::size_t Focus = 0;
+  std::string Text;
+  std::uint32_t Destination = 0;
+};
+std::optional<KeyboardPacket> StepKeyboardPacket(const LabSession& session,
+                                                 const NetworkLayout& layout,
+                                                 std::optional<std::size_t> focus, int step);
 // The frame round the packet the keyboard has reached.
 inline constexpr draw::Color kFocusFrame{0, 90, 200};
 
@@ -136,6 +146,12 @@ std::optional<PacketSpot> SpotAt(const std::vector<PacketSpot>& spots, draw::Poi
 draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& layout,
                              const PictureOptions& options = {},
                              std::vector<PacketSpot>* spots = nullptr);
+
+// The size a picture or chart saved to a file has, 16:9 for a projector,
+// in the picture's pixels; a PNG holds kSlideScale image pixels for each.
+inline constexpr double kSlideWidth = 1600;
+inline constexpr double kSlideHeight = 900;
+inline constexpr int kSlideScale = 2;
 
 // A slide of the session for a file, 16:9 or any shape: the caption of its
 // size, cycle and settings across the top, in type that fits the width, and

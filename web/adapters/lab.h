@@ -182,14 +182,14 @@ class Lab {
   // JSON, its text and destination, or nothing where no packet is drawn.
   std::string FocusPacket(double x, double y, double width, double height, int step) {
     const lab::NetworkLayout layout(Session().Settings(), {x, y, width, height}, textScale_);
-    std::vector<lab::PacketSpot> spots;
-    lab::NetworkPicture(Session(), layout, {}, &spots);
-    options_.Focus = lab::StepFocus(options_.Focus, spots.size(), step);
-    if (!options_.Focus) return "{}";
-    const lab::PacketSpot spot = lab::InReadingOrder(spots)[*options_.Focus];
+    const std::optional<lab::KeyboardPacket> reached =
+        lab::StepKeyboardPacket(Session(), layout, options_.Focus, step);
+    options_.Focus.reset();
+    if (!reached) return "{}";
+    options_.Focus = reached->Focus;
     return JsonObject()
-        .Text("text", lab::DescribePacket(Session(), layout, spot))
-        .Number("destination", load::Destination(spot.Packet))
+        .Text("text", reached->Text)
+        .Number("destination", reached->Destination)
         .Close();
   }
   void ClearFocus() { options_.Focus.reset(); }

@@ -6,6 +6,7 @@
 #include "core/lab/lectures.h"
 #include "core/lab/scenario.h"
 #include "core/pictures/legend.h"
+#include "core/pictures/network_picture.h"
 #include "core/pictures/scheme_picture.h"
 #include "core/pictures/window_texts.h"
 #include "model/input_box.h"
@@ -37,6 +38,11 @@ std::string Texts() {
       .Number("maxScenarioCycles", static_cast<double>(lab::kMaxScenarioCycles))
       .Number("topSpeedBatch", lab::RunClock::kTopSpeedBatch)
       .Number("noSuchItem", kNoSuchItem)
+      .Raw("slide", JsonObject()
+                        .Number("width", lab::kSlideWidth)
+                        .Number("height", lab::kSlideHeight)
+                        .Number("scale", lab::kSlideScale)
+                        .Close())
       .Close();
 }
 

@@ -479,15 +479,15 @@ var BanyanLab = (function () {
       link.remove();
     }
     // Pictures saved are slides, 16:9 with the settings and cycle across the
-    // top, as the window saves them; the PNG at twice the pixels.
-    var SLIDE = { width: 1600, height: 900 };
+    // top, as the window saves them, at the core's size and scale.
+    var SLIDE = texts.slide;
     savePicture.addEventListener("click", function () {
       var ops = JSON.parse(model.slide(SLIDE.width, SLIDE.height));
       var slide = document.createElement("canvas");
-      slide.width = 2 * SLIDE.width;
-      slide.height = 2 * SLIDE.height;
+      slide.width = SLIDE.scale * SLIDE.width;
+      slide.height = SLIDE.scale * SLIDE.height;
       var ctx = slide.getContext("2d");
-      ctx.setTransform(2, 0, 0, 2, 0, 0);
+      ctx.setTransform(SLIDE.scale, 0, 0, SLIDE.scale, 0, 0);
       ctx.fillStyle = "#ffffff";
       ctx.fillRect(0, 0, SLIDE.width, SLIDE.height);
       BanyanPicture.draw(ctx, ops, 12);
@@ -500,7 +500,7 @@ var BanyanLab = (function () {
     saveChart.addEventListener("click", function () {
       var slide = document.createElement("canvas");
       BanyanChart.drawHistory(slide, JSON.parse(model.history()), chartNames,
-                              { width: SLIDE.width, height: SLIDE.height, ratio: 2 });
+                              { width: SLIDE.width, height: SLIDE.height, ratio: SLIDE.scale });
       slide.toBlob(function (blob) { download("throughput.png", "image/png", blob); });
     });
     saveFigures.addEventListener("click", function () { download("figures.csv", "text/csv", model.figuresCsv()); });
