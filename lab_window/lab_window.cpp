@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
@@ -326,6 +327,13 @@ QWidget* LabWindow::MakeSettings() {
     QWidget* widget = nullptr;
     if (IsList(control)) {
       widget = new QComboBox(box);
+    } else if (shape.Typed) {
+      // Twenty digits at most: the core refuses what is beyond its range.
+      auto* typed = new QLineEdit(box);
+      typed->setValidator(new QRegularExpressionValidator(
+          QRegularExpression(QStringLiteral("[0-9]{0,20}")), typed));
+      typed->setInputMethodHints(Qt::ImhDigitsOnly);
+      widget = typed;
     } else if (shape.Decimals > 0) {
       auto* number = new QDoubleSpinBox(box);
       number->setSingleStep(shape.Step);
@@ -381,6 +389,8 @@ void LabWindow::ShowControls(const QWidget* typing) {
     } else if (auto* whole = qobject_cast<QSpinBox*>(widget)) {
       whole->setRange(static_cast<int>(view.Minimum), static_cast<int>(view.Maximum));
       whole->setValue(static_cast<int>(view.Value));
+    } else if (auto* typed = qobject_cast<QLineEdit*>(widget)) {
+      typed->setText(ToQString(view.Text));
     }
   }
 }
@@ -496,7 +506,9 @@ QWidget* LabWindow::MakeFigures() {
 void LabWindow::ConnectSettings() {
   for (const Control control : kControls) {
     QWidget* widget = Widget(control);
-    const auto chosen = [this, control](double value) { SettingsChanged(control, value); };
+    const auto chosen = [this, control](double value) {
+      SettingsChanged(control, lab_.Choose(control, value));
+    };
     if (auto* list = qobject_cast<QComboBox*>(widget)) {
       connect(list, &QComboBox::currentIndexChanged, this, [list, chosen](int index) {
         const int value = list->itemData(index).toInt();
@@ -506,6 +518,11 @@ void LabWindow::ConnectSettings() {
       connect(number, &QDoubleSpinBox::valueChanged, this, chosen);
     } else if (auto* whole = qobject_cast<QSpinBox*>(widget)) {
       connect(whole, &QSpinBox::valueChanged, this, chosen);
+    } else if (auto* typed = qobject_cast<QLineEdit*>(widget)) {
+      connect(typed, &QLineEdit::textEdited, this, [this, control](const QString& text) {
+        SettingsChanged(control, lab_.Choose(control, text.toStdString()));
+      });
+      connect(typed, &QLineEdit::editingFinished, this, [this] { ShowControls(); });
     }
     // A number typed is shown as the core took it once the typing ends.
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget)) {
@@ -518,8 +535,8 @@ int LabWindow::CyclesPerSecond() const {
   return speed_->CyclesPerSecond();
 }
 
-void LabWindow::SettingsChanged(Control control, double value) {
-  if (!lab_.Choose(control, value)) return;
+void LabWindow::SettingsChanged(Control control, bool changed) {
+  if (!changed) return;
   ShowControls(Widget(control));
   LogState();
   SayUntilItRuns(ToQString(texts::kSettingsChanged));

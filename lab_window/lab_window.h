@@ -85,7 +85,8 @@ class LabWindow : public QWidget {
   // Every control as the core shows the settings chosen; `typing`, a number
   // being typed into, keeps its text as the user has it.
   void ShowControls(const QWidget* typing = nullptr);
-  void SettingsChanged(Control control, double value);
+  // After a control's choice, whether it changed the settings.
+  void SettingsChanged(Control control, bool changed);
   void Step();
   void RunOrPause();
   void Reset();

@@ -20,6 +20,38 @@ TEST(LabStateTest, AValueSetAgainAsItWasKeepsTheRun) {
   EXPECT_EQ(lab.Session().Settings().Load, 0.7);
 }
 
+// The seed is typed, as banyan-load takes it: every whole number of 64
+// bits, to the last digit, and nothing else; the other numbers read the
+// text typed as a number.
+TEST(LabStateTest, TheSeedIsTypedToItsLastDigit) {
+  struct Typed {
+    std::string_view Text;
+    std::uint64_t Seed;  // 7, the seed before, where the text is refused
+  };
+  for (const Typed& typed :
+       std::initializer_list<Typed>{{"18446744073709551615", 18446744073709551615U},
+                                    {"9007199254740993", 9007199254740993U},
+                                    {"0", 0},
+                                    {"18446744073709551616", 7},
+                                    {"-1", 7},
+                                    {"1e3", 7},
+                                    {" 5", 7},
+                                    {"", 7}}) {
+    LabState lab;
+    ASSERT_TRUE(lab.Choose(Control::Seed, std::string_view("7")));
+    lab.Choose(Control::Seed, typed.Text);
+    EXPECT_EQ(lab.Chosen().Seed, typed.Seed) << typed.Text;
+    EXPECT_EQ(ViewOf(Control::Seed, lab.Chosen()).Text, std::to_string(typed.Seed));
+  }
+  EXPECT_TRUE(ShapeOf(Control::Seed).Typed);
+  LabState lab;
+  EXPECT_TRUE(lab.Choose(Control::Load, std::string_view("0.25")));
+  EXPECT_EQ(lab.Chosen().Load, 0.25);
+  EXPECT_FALSE(lab.Choose(Control::Load, std::string_view("x")));
+  // A double beyond 2^53 names no seed exactly: it changes nothing.
+  EXPECT_FALSE(lab.Choose(Control::Seed, 1e19));
+}
+
 // A crossbar has no elements: "Элементы" does not apply to it, its ports
 // stay what they were, its stages count them as 2^n, and the elements
 // chosen come back with a fabric of elements.

@@ -142,7 +142,11 @@ TEST(LabOptionsTest, AWrongArgumentSaysWhatIsWrong) {
        "--traffic: the hot output must be a whole number from 0 up, got 'x'"},
       {{"--stages", "3", "--traffic", "hotspot:0.2@8"},
        "the hot output 8 is not an output of the 8x8 network"},
-      {{"--seed", "1e3"}, "--seed: expected a whole number from 0 to 1000000000, got '1e3'"},
+      {{"--seed", "1e3"},
+       "--seed: expected a whole number from 0 to 18446744073709551615, got '1e3'"},
+      {{"--seed", "18446744073709551616"},
+       "--seed: expected a whole number from 0 to 18446744073709551615, got "
+       "'18446744073709551616'"},
       {{"--cycles", "5000000"},
        "--cycles: expected a whole number from 0 to 1000000, got '5000000'"},
       {{"--save-picture", "net.jpg"},

@@ -107,7 +107,8 @@ TEST_P(ControlSequenceTest, GivesTheSettingsBothSurfacesGive) {
   for (std::string step; steps >> step;) {
     const std::size_t equals = step.find('=');
     const std::string key = step.substr(0, equals);
-    const double value = std::stod(step.substr(equals + 1));
+    const std::string typed = step.substr(equals + 1);
+    const double value = std::stod(typed);
     const auto control = std::find_if(std::begin(kControls), std::end(kControls),
                                       [&](Control c) { return ControlKey(c) == key; });
     ASSERT_NE(control, std::end(kControls)) << step;
@@ -123,6 +124,10 @@ TEST_P(ControlSequenceTest, GivesTheSettingsBothSurfacesGive) {
       list->setCurrentIndex(index);
     } else if (auto* number = qobject_cast<QDoubleSpinBox*>(widget)) {
       number->setValue(value);
+    } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+      field->setFocus();
+      field->selectAll();
+      QTest::keyClicks(field, QString::fromStdString(typed));
     } else {
       qobject_cast<QSpinBox*>(widget)->setValue(static_cast<int>(value));
     }

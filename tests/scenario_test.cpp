@@ -20,7 +20,7 @@ TEST(ScenarioTest, EveryViewReadsBackAsItWasWritten) {
   lab.Settings.Priority = load::Contention::Random;
   lab.Settings.Load = 0.1 + 0.2;
   lab.Settings.Pattern = {load::TrafficKind::Hotspot, 0.25, 13};
-  lab.Settings.Seed = 123456789;
+  lab.Settings.Seed = 18446744073709551615U;  // the last seed of banyan-load's
   lab.Placed = Permutation{3, 7, 0, 1, 2, 4, 5, 6, kNoPacket, 8, 9, 10, 11, 12, 13, 14};
   lab.PlacedAt = 7;
   lab.Cycle = 20000;

@@ -49,6 +49,7 @@ EMSCRIPTEN_BINDINGS(banyan) {
       .function("stepByHand", &Lab::StepByHand)
       .function("controls", &Lab::Controls)
       .function("choose", &Lab::Choose)
+      .function("chooseTyped", &Lab::ChooseTyped)
       .function("open", &Lab::Open)
       .function("startClock", &Lab::StartClock)
       .function("cyclesDue", &Lab::CyclesDue)

@@ -6,6 +6,7 @@
 #include "core/fabrics/fabric_table.h"
 #include "core/lab/lab_figures.h"
 #include "core/lab/lab_texts.h"
+#include "model/numbers.h"
 
 namespace banyan::lab {
 namespace {
@@ -105,7 +106,7 @@ ControlShape ShapeOf(Control control) {
     case Control::HotOutput:
       return {texts::kHotOutputLabel, texts::kHotOutputName, {}};
     case Control::Seed:
-      return {texts::kSeedLabel, texts::kSeedName, {}};
+      return {texts::kSeedLabel, texts::kSeedName, {}, 1, 0, true};
   }
   return {};
 }
@@ -215,7 +216,13 @@ ControlView RawViewOf(Control control, const LabSettings& chosen) {
       return {hot, true, static_cast<double>(applied.Pattern.HotOutput), 0,
               static_cast<double>(Ports(applied) - 1)};
     case Control::Seed:
-      return {true, true, static_cast<double>(applied.Seed), 0, static_cast<double>(kMaxSeed)};
+      return {true,
+              true,
+              static_cast<double>(applied.Seed),
+              0,
+              static_cast<double>(kMaxSeed),
+              0,
+              std::to_string(applied.Seed)};
   }
   return {};
 }
@@ -270,10 +277,24 @@ LabSettings Choose(LabSettings chosen, Control control, double value) {
           Whole(value, std::uint32_t{0}, kMaxPorts - 1, chosen.Pattern.HotOutput);
       break;
     case Control::Seed:
-      chosen.Seed = Whole(value, std::uint64_t{0}, kMaxSeed, chosen.Seed);
+      // A double holds no seed beyond 2^53 exactly: those are typed.
+      if (!std::isnan(value) && value >= 0 && value <= 0x1p53) {
+        chosen.Seed = static_cast<std::uint64_t>(std::round(value));
+      }
       break;
   }
   return chosen;
+}
+
+LabSettings Choose(LabSettings chosen, Control control, std::string_view typed) {
+  if (ShapeOf(control).Typed) {
+    if (const std::optional<std::uint64_t> whole = ReadWhole(typed)) {
+      if (control == Control::Seed && *whole <= kMaxSeed) chosen.Seed = *whole;
+    }
+    return chosen;
+  }
+  const std::optional<double> number = ReadFiniteDecimal(typed);
+  return number ? Choose(chosen, control, *number) : chosen;
 }
 
 std::string FabricProblem(const LabSettings& settings, NamedOptions named) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -42,11 +43,15 @@ struct ControlShape {
   std::string_view Description;
   double Step = 1;
   int Decimals = 0;
+  // Typed as text: a whole number wider than a double holds exactly, shown
+  // and chosen as ControlView::Text, with no arrows to step it.
+  bool Typed = false;
 };
 ControlShape ShapeOf(Control control);
 
-// The seed a control takes, and the scenario too.
-inline constexpr std::uint64_t kMaxSeed = 1'000'000'000;
+// The seed a control takes, and the scenario and the command line too:
+// any of banyan-load's.
+inline constexpr std::uint64_t kMaxSeed = std::numeric_limits<std::uint64_t>::max();
 
 // An item of a list: the value it stands for and its label.
 struct ControlItem {
@@ -70,6 +75,8 @@ struct ControlView {
   // value needs to be shown as it runs (up to kMaxDecimals), so that a
   // scenario's 0.123 is not shown as 0.12.
   int Decimals = 0;
+  // A typed control's value as it is shown, whole to the last digit.
+  std::string Text = {};
 };
 inline constexpr int kMaxDecimals = 6;
 ControlView ViewOf(Control control, const LabSettings& chosen);
@@ -79,6 +86,10 @@ ControlView ViewOf(Control control, const LabSettings& chosen);
 // NaN keeps the value as it was), so that what the fabric cannot hold now
 // comes back with a fabric that can. Applied(chosen) is what runs.
 LabSettings Choose(LabSettings chosen, Control control, double value);
+// The same from the text typed into a number control: a typed control takes
+// a whole number in its range and nothing else (no sign, no exponent), any
+// other reads the text as a number; what is not one keeps the settings.
+LabSettings Choose(LabSettings chosen, Control control, std::string_view typed);
 
 // Why the settings name no fabric the lab draws, in banyan-load's words
 // ("--radix: ..."), or nothing. `named` says which of the fabric's options

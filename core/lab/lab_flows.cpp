@@ -64,7 +64,14 @@ std::optional<std::string> OpenScenario(LabSession& session, const LabScenario& 
 LabState::LabState() : session_(chosen_) {}
 
 bool LabState::Choose(Control control, double value) {
-  const LabSettings chosen = lab::Choose(chosen_, control, value);
+  return Become(lab::Choose(chosen_, control, value));
+}
+
+bool LabState::Choose(Control control, std::string_view typed) {
+  return Become(lab::Choose(chosen_, control, typed));
+}
+
+bool LabState::Become(const LabSettings& chosen) {
   if (chosen == chosen_) return false;
   chosen_ = chosen;
   session_.Change(chosen_);

@@ -58,6 +58,7 @@ class LabState {
   // A value the user set again as it was changes nothing, so that a field
   // left (and its change event) never empties a run: whether it changed.
   bool Choose(Control control, double value);
+  bool Choose(Control control, std::string_view typed);
   void ChangeTo(const LabSettings& settings);
   // A scenario opened: its settings, cycles and permutation. What the view
   // then shows comes with it: the verdict on the permutation, the list of
@@ -76,6 +77,7 @@ class LabState {
 
  private:
   Placement Placed(Placement placement);
+  bool Become(const LabSettings& chosen);
 
   LabSettings chosen_;
   LabSession session_;

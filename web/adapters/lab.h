@@ -85,6 +85,8 @@ class Lab {
                  .Number("value", view.Value)
                  .Number("min", view.Minimum)
                  .Number("max", view.Maximum)
+                 .Flag("typed", shape.Typed)
+                 .Text("text", view.Text)
                  .Close();
     }
     return out + "]";
@@ -94,6 +96,13 @@ class Lab {
   bool Choose(const std::string& key, double value) {
     for (const lab::Control control : lab::kControls) {
       if (lab::ControlKey(control) == key) return lab_.Choose(control, value);
+    }
+    return false;
+  }
+  // The same from the text typed into a number control.
+  bool ChooseTyped(const std::string& key, const std::string& typed) {
+    for (const lab::Control control : lab::kControls) {
+      if (lab::ControlKey(control) == key) return lab_.Choose(control, std::string_view(typed));
     }
     return false;
   }

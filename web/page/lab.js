@@ -89,6 +89,10 @@ var BanyanLab = (function () {
         control = el("select", { id: "lab-" + c.key });
         // Shown, and only shown, while the control does not apply.
         control.appendChild(el("option", { value: "", hidden: "" }, t.kNotApplicable));
+      } else if (c.typed) {
+        // Wider than a double holds exactly: typed as text, digits only.
+        control = el("input", { id: "lab-" + c.key, type: "text", inputmode: "numeric",
+                                pattern: "[0-9]*", maxlength: "20", autocomplete: "off" });
       } else {
         control = el("input", { id: "lab-" + c.key, type: "number", step: String(c.step),
                                 inputmode: c.decimals > 0 ? "decimal" : "numeric" });
@@ -98,8 +102,11 @@ var BanyanLab = (function () {
       // that the next step, run or export meets it; leaving the field only
       // shows it as the model took it.
       var chosen = function (event) {
-        if (control.value === "" || !isFinite(Number(control.value))) return;
-        if (model.choose(c.key, Number(control.value))) settingsChanged(event.type === "input" ? control : null);
+        var changed;
+        if (c.typed) changed = model.chooseTyped(c.key, control.value);
+        else if (control.value === "" || !isFinite(Number(control.value))) return;
+        else changed = model.choose(c.key, Number(control.value));
+        if (changed) settingsChanged(event.type === "input" ? control : null);
         else if (event.type === "change") showControls();
       };
       control.addEventListener("change", chosen);
@@ -122,6 +129,8 @@ var BanyanLab = (function () {
             });
           }
           control.value = c.applies ? String(c.value) : "";
+        } else if (c.typed) {
+          control.value = c.text;
         } else {
           control.min = String(c.min);
           control.max = String(c.max);
