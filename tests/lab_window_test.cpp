@@ -288,7 +288,8 @@ TEST_F(LabWindowTest, AMessageAboutTheEmptyNetworkGoesWhenItRuns) {
   EXPECT_EQ(Message(), ui::ToQString(texts::kResetDone));
   Press(Qt::Key_F6);
   EXPECT_EQ(Message(), QString());
-  Find<QSpinBox>("Seed")->setValue(5);
+  Find<QLineEdit>("Seed")->setFocus();
+  QTest::keyClick(Find<QLineEdit>("Seed"), Qt::Key_5);
   EXPECT_EQ(Message(), ui::ToQString(texts::kSettingsChanged));
   Press(Qt::Key_F5);
   EXPECT_EQ(Message(), QString()) << "a run makes it old as well";

@@ -17,6 +17,7 @@
 #include "core/fabrics/crossbar.h"
 #include "core/fabrics/delta_network.h"
 #include "core/lab/lab_figures.h"
+#include "core/lab/lab_flows.h"
 #include "core/lab/lab_texts.h"
 #include "core/lab/scenario.h"
 #include "core/pictures/delay_histogram.h"
@@ -234,8 +235,9 @@ TEST(NetworkPictureTest, WiresAndMarksCarryTheDestinationAndLossesTheRedCross) {
     }
     return false;
   };
-  // The dotted setting stands only in an element with packets, as it will
-  // be set: both want its upper output, and In0's priority keeps it straight.
+  // Each waiting packet's request is a dotted line to the output it asks
+  // for: both want the upper output, so the conflict shows as two lines
+  // meeting there before the step.
   const auto dotted = [](const draw::Picture& picture) {
     std::vector<draw::Line> lines;
     for (const draw::Operation& operation : picture.Operations) {
@@ -252,8 +254,9 @@ TEST(NetworkPictureTest, WiresAndMarksCarryTheDestinationAndLossesTheRedCross) {
   for (const draw::Line& line : dotted(placed)) {
     EXPECT_GT(line.From.X, first.X);
     EXPECT_LT(line.To.X, first.X + first.W);
-    EXPECT_EQ(line.From.Y, line.To.Y) << "straight";
+    EXPECT_EQ(line.To.Y, layout.PortY(0)) << "both ask for the upper output";
   }
+  EXPECT_NE(dotted(placed)[0].From.Y, dotted(placed)[1].From.Y) << "from their own inputs";
 
   session.Step();
   const draw::Picture after = NetworkPicture(session, layout);
@@ -264,6 +267,56 @@ TEST(NetworkPictureTest, WiresAndMarksCarryTheDestinationAndLossesTheRedCross) {
   }
   EXPECT_EQ(redLines, 2) << "one packet lost: one cross of two strokes";
   draw::ExpectGolden("network-2-stages-lost.json", draw::ToJson(after));
+}
+
+// Every network of two-by-two elements draws a coming conflict the same
+// way, before the step: the requests of the two packets meet at one output
+// of their element. With no buffer the step then loses exactly one packet
+// there, so the lines meeting and the losses after the step must agree in
+// every element of every cycle, whichever wiring draws them.
+TEST(NetworkPictureTest, EveryTwoByTwoWiringShowsAComingConflictBeforeTheStep) {
+  for (const load::Wiring wiring : {load::Wiring::Banyan, load::Wiring::Omega,
+                                    load::Wiring::Baseline, load::Wiring::Butterfly}) {
+    LabSettings settings;
+    settings.Wires = wiring;
+    settings.Depth = 0;
+    LabSession session(settings);
+    ASSERT_TRUE(Place(session, *ParsePermutation("4 1 3 5 7 0 6 2", 8).Value).Placed);
+    const NetworkLayout layout(3, {0, 0, 600, 400});
+    int conflicts = 0;
+    for (int cycle = 0; cycle < 4; ++cycle) {
+      // The ends of the requests drawn in each element, by stage and row.
+      std::map<std::pair<int, std::uint32_t>, std::vector<double>> ends;
+      for (const draw::Operation& operation : NetworkPicture(session, layout).Operations) {
+        const auto* line = std::get_if<draw::Line>(&operation);
+        if (line == nullptr || line->Style != draw::Dash::Dotted) continue;
+        for (int stage = 1; stage <= 3; ++stage) {
+          for (std::uint32_t row = 0; row < 4; ++row) {
+            const draw::Box box = layout.Box(stage, row);
+            if (line->From.X > box.X && line->From.X < box.X + box.W && line->From.Y > box.Y &&
+                line->From.Y < box.Y + box.H) {
+              ends[{stage, row}].push_back(line->To.Y);
+            }
+          }
+        }
+      }
+      session.Step();
+      for (int stage = 1; stage <= 3; ++stage) {
+        for (std::uint32_t row = 0; row < 4; ++row) {
+          const std::vector<double>& at = ends[{stage, row}];
+          const bool meet = at.size() == 2 && at[0] == at[1];
+          const bool lost =
+              IsTwoByTwoBanyan(settings)
+                  ? session.Element(stage, row).Dropped[0] || session.Element(stage, row).Dropped[1]
+                  : session.LostAt(stage, 2 * row) || session.LostAt(stage, 2 * row + 1);
+          EXPECT_EQ(meet, lost) << "wiring " << static_cast<int>(wiring) << ", cycle " << cycle
+                                << ", stage " << stage << ", row " << row;
+          conflicts += lost ? 1 : 0;
+        }
+      }
+    }
+    EXPECT_GT(conflicts, 0) << "the list blocks in wiring " << static_cast<int>(wiring);
+  }
 }
 
 // A wire is in a packet's colour for the cycle the packet crossed it, as
@@ -599,8 +652,8 @@ TEST(LegendTest, EveryMarkOfThePicturesIsExplained) {
   for (const std::string_view text :
        {texts::kLegendBusyWire, texts::kLegendFreeWire, texts::kLegendPacket, texts::kLegendDigits,
         texts::kLegendHighlight, texts::kLegendMore, texts::kLegendCrossbar, texts::kLegendSorter,
-        texts::kLegendWaiting, texts::kLegendFreeSlot, texts::kLegendBar, texts::kLegendSetting,
-        texts::kLegendRequest, texts::kLegendLost, texts::kLegendOutput}) {
+        texts::kLegendWaiting, texts::kLegendFreeSlot, texts::kLegendBar, texts::kLegendRequest,
+        texts::kLegendLost, texts::kLegendOutput}) {
     EXPECT_EQ(words.count(std::string(text)), 1U) << text;
   }
   for (std::uint32_t digit = 0; digit < 8; ++digit) {

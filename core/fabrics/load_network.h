@@ -85,6 +85,12 @@ class BanyanNetwork final : public SwitchFabric {
   // rule for the packets now at its inputs and its priority (or, with random
   // contention, the low bit of `draw`); false when it holds no packet.
   bool WillCross(int stage, std::uint32_t row, std::uint32_t draw) const;
+  // The output of its element (0 the upper, 1 the lower) that the packet at
+  // a stage's input port asks for: its destination's digit for the stage.
+  std::uint32_t Wants(int stage, std::uint32_t port) const {
+    const Cell packet = levels_[static_cast<std::size_t>(stage) - 1][port];
+    return static_cast<std::uint32_t>(packet >> (1 + stages_ - stage)) & 1U;
+  }
   // Losers of conflicts dropped so far, unbuffered.
   std::uint64_t Dropped() const override { return dropped_; }
 

@@ -128,12 +128,6 @@ class LabSession : private load::CycleObserver {
   const load::SwitchFabric& Fabric() const { return run_.Fabric(); }
   const load::BanyanNetwork& Network() const { return run_.Network(); }
   const ElementState& Element(int stage, std::uint32_t row) const;
-  // How an element of the two-by-two banyan is set for the next cycle: as
-  // the element rule sets it for the packets now at its inputs, with its
-  // priority or the coin the next cycle tosses.
-  bool ComingCrossed(int stage, std::uint32_t row) const {
-    return run_.Network().WillCross(stage, row, run_.ComingDraw(stage, row));
-  }
   // In every other fabric: the packet that crossed onto a port of a level
   // (1..n+1, as the stages' inputs and then the outputs) in the last cycle,
   // or 0; and whether the packet at a stage's input port was lost.

@@ -90,9 +90,6 @@ Legend LegendPicture(double fontPixels) {
   p.Add(draw::FillBox{{markWidth * 0.4, y - cell / 2, markWidth * 0.6, cell}, kQueueFill});
   p.Add(draw::StrokeBox{{0, y - cell / 2, markWidth, cell}, kEmptySlot, 1, false, draw::kWhite});
   text(texts::kLegendBar);
-  line(0, y - cell, markWidth, y + cell, draw::kBlack, 1, draw::Dash::Dotted);
-  line(0, y + cell, markWidth, y - cell, draw::kBlack, 1, draw::Dash::Dotted);
-  text(texts::kLegendSetting);
   line(0, y - cell, markWidth, y, draw::kBlack, 1, draw::Dash::Dotted);
   line(0, y + cell, markWidth, y, draw::kBlack, 1, draw::Dash::Dotted);
   text(texts::kLegendRequest);

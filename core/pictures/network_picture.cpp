@@ -337,8 +337,10 @@ draw::Picture FabricOrTwoByTwo(const LabSession& session, const NetworkLayout& l
     }
   }
 
-  // Element boxes: the setting as dotted lines, packets waiting at the
-  // inputs, losses of this cycle.
+  // Element boxes: each waiting packet's request as a dotted line to the
+  // output it asks for, as every fabric's picture draws it, so that a
+  // conflict shows as two lines meeting before the step; packets waiting
+  // at the inputs, losses of this cycle.
   const double mark = std::clamp(pitch * 0.45, 3.0, 9.0);
   for (int stage = 1; stage <= stages; ++stage) {
     for (std::uint32_t row = 0; row < ports / 2; ++row) {
@@ -349,16 +351,15 @@ draw::Picture FabricOrTwoByTwo(const LabSession& session, const NetworkLayout& l
       const double y1 = layout.PortY(2 * row + 1);
       const double in = box.X + mark + 2;
       const double out = Right(box) - 1;
-      // The setting it takes in the next cycle, where it has packets to set
-      // it for, as the designed window draws it.
-      const bool holds = network.At(stage, 2 * row) != 0 || network.At(stage, 2 * row + 1) != 0;
-      if (holds) {
-        const bool crossed = session.ComingCrossed(stage, row);
-        for (const auto& [from, to] :
-             {std::pair{y0, crossed ? y1 : y0}, std::pair{y1, crossed ? y0 : y1}}) {
-          picture.Add(draw::Line{
-              {in, from}, {out, to}, kBlack, 1.0, draw::Dash::Dotted, draw::LineFit::Crisp});
-        }
+      for (std::uint32_t k = 0; k < 2; ++k) {
+        if (network.At(stage, 2 * row + k) == 0) continue;
+        const std::uint32_t wanted = network.Wants(stage, 2 * row + k);
+        picture.Add(draw::Line{{in, k == 0 ? y0 : y1},
+                               {out, wanted == 0 ? y0 : y1},
+                               kBlack,
+                               1.0,
+                               draw::Dash::Dotted,
+                               wanted == k ? draw::LineFit::Crisp : draw::LineFit::Smooth});
       }
       for (int k = 0; k < 2; ++k) {
         const double y = k == 0 ? y0 : y1;
