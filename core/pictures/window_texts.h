@@ -23,6 +23,7 @@ namespace banyan::draw::texts {
   X(kPacket, "Пакет ") \
   X(kStepDown, ": меньше") \
   X(kStepUp, ": больше") \
+  X(kShowInputs, ": список входов") \
   X(kDescribeInput, "Вход сети от 0 до 7, на который подаётся пакет ") \
   X(kDescribeInfo, "Информационный байт пакета, десятичное или шестнадцатеричное число: пакет ") \
   X(kDescribeOutput, \

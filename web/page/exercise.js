@@ -71,6 +71,45 @@ var BanyanExercise = (function () {
         tabindex: String(7 + index),
       });
       row.input.value = design.input;
+      // The drop-down's list of the eight inputs, for a finger or a mouse:
+      // an item picked is chosen as a key naming it would choose it.
+      var listId = id + "-inputs";
+      row.input.setAttribute("role", "combobox");
+      row.input.setAttribute("aria-expanded", "false");
+      row.input.setAttribute("aria-controls", listId);
+      var drop = el("button", { type: "button", class: "drop", tabindex: "-1",
+                                "aria-label": t.kInputNumber + ofPacket + t.kShowInputs }, "\u25BE");
+      var list = el("ul", { id: listId, class: "combo-list", role: "listbox", hidden: "",
+                            "aria-label": t.kInputNumber + ofPacket });
+      for (var item = 0; item < 8; ++item) {
+        list.appendChild(el("li", { role: "option", "data-item": String(item) }, String(item)));
+      }
+      function showList(open) {
+        list.hidden = !open;
+        row.input.setAttribute("aria-expanded", open ? "true" : "false");
+        if (!open) return;
+        var chosen = inputIndex(row.input);
+        Array.prototype.forEach.call(list.children, function (option, i) {
+          option.setAttribute("aria-selected", i === chosen ? "true" : "false");
+        });
+      }
+      drop.addEventListener("click", function () {
+        showList(list.hidden);
+        row.input.focus();
+      });
+      // Chosen on the press, before the box's blur closes the list.
+      list.addEventListener("pointerdown", function (event) {
+        var option = event.target.closest("[data-item]");
+        if (!option) return;
+        event.preventDefault();
+        var before = row.input.value;
+        showInput(row.input, Number(option.getAttribute("data-item")));
+        showList(false);
+        row.input.focus();
+        row.input.select();
+        if (row.input.value !== before) otherChanged(row);
+      });
+      row.input.addEventListener("blur", function () { showList(false); });
       var infoLabel = el("label", { for: id + "-info" }, t.kInformation);
       row.info = el("input", {
         id: id + "-info", class: "info", autocomplete: "off", spellcheck: "false",
@@ -106,7 +145,11 @@ var BanyanExercise = (function () {
         if (extra) extra.forEach(function (x) { g.appendChild(x); });
         return g;
       };
-      line.appendChild(group(inputLabel, row.input));
+      var combo = el("span", { class: "combo-box" });
+      combo.appendChild(row.input);
+      combo.appendChild(drop);
+      combo.appendChild(list);
+      line.appendChild(group(inputLabel, combo));
       line.appendChild(group(infoLabel, row.info));
       line.appendChild(el("span", { class: "field" })).appendChild(row.packet);
       var spin = el("span", { class: "spinner" });
@@ -123,6 +166,17 @@ var BanyanExercise = (function () {
         }
       });
       row.input.addEventListener("keydown", function (event) {
+        // Alt+↓ and F4 open the list, as a drop-down's keys do; Escape closes it.
+        if ((event.altKey && event.key === "ArrowDown") || event.key === "F4") {
+          event.preventDefault();
+          showList(list.hidden);
+          return;
+        }
+        if (event.key === "Escape" && !list.hidden) {
+          event.preventDefault();
+          showList(false);
+          return;
+        }
         if (event.ctrlKey || event.altKey || event.metaKey) return;
         var before = row.input.value;
         if (event.key === "Backspace" || event.key === "Delete") {
@@ -142,13 +196,25 @@ var BanyanExercise = (function () {
         }
         if (row.input.value !== before) otherChanged(row);
       });
-      // Pasted or dropped text that names no item leaves the box as it was.
+      // A touch keyboard sends what is typed as input, with no key press: a
+      // character typed chooses the item it begins, as its key would, and a
+      // deletion empties the box. Pasted or dropped text that names no item
+      // leaves the box as it was.
       var accepted = row.input.value;
-      row.input.addEventListener("input", function () {
+      row.input.addEventListener("input", function (event) {
+        if (event.inputType === "insertText" && event.data) {
+          var named = module.inputItemNamed(event.data.slice(-1));
+          row.input.value = accepted;
+          if (named >= 0) showInput(row.input, named);
+          row.input.select();
+        } else if (event.inputType && event.inputType.indexOf("delete") === 0) {
+          row.input.value = "";
+        }
         if (inputIndex(row.input) === texts.noSuchItem) {
           row.input.value = accepted;
           return;
         }
+        if (row.input.value === accepted) return;
         accepted = row.input.value;
         otherChanged(row);
       });

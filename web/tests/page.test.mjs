@@ -184,6 +184,39 @@ for (const [surface, url] of Object.entries(surfaces)) {
     await page.keyboard.type("0");
     assert.equal(await page.inputValue("#ex-B-input"), "0");
     assert.equal(await page.inputValue("#ex-A-input"), "", "A gave input 0 up");
+    // A touch keyboard sends a character as input, with no key press: typed
+    // after the digit shown, it chooses its item as the key would, and a
+    // deletion empties the box.
+    await page.focus("#ex-A-input");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowDown");
+    assert.equal(await page.inputValue("#ex-A-input"), "1");
+    await page.keyboard.press("End");
+    await page.keyboard.insertText("5");
+    assert.equal(await page.inputValue("#ex-A-input"), "5", "typed after the 1 shown");
+    await page.keyboard.insertText("9");
+    assert.equal(await page.inputValue("#ex-A-input"), "5", "9 names no input");
+    await page.keyboard.press("End");
+    await page.evaluate(() => document.execCommand("delete"));
+    assert.equal(await page.inputValue("#ex-A-input"), "", "a deletion empties it");
+    // The drop-down lists the eight inputs; one picked is chosen, and the
+    // other packet's box gives it up.
+    await page.fill("#ex-B-input", "");
+    await page.focus("#ex-B-input");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowDown");
+    assert.equal(await page.inputValue("#ex-B-input"), "1");
+    await page.click("#ex-A-input ~ .drop");
+    assert.equal(await page.getAttribute("#ex-A-input", "aria-expanded"), "true");
+    assert.equal(await page.locator("#ex-A-inputs [role=option]").count(), 8);
+    await page.click("#ex-A-inputs [data-item='1']");
+    assert.equal(await page.inputValue("#ex-A-input"), "1");
+    assert.equal(await page.inputValue("#ex-B-input"), "", "B gave input 1 up");
+    assert.equal(await page.isVisible("#ex-A-inputs"), false, "the list closes");
+    await page.keyboard.press("Alt+ArrowDown");
+    assert.equal(await page.isVisible("#ex-A-inputs"), true, "Alt+Down opens it");
+    await page.keyboard.press("Escape");
+    assert.equal(await page.isVisible("#ex-A-inputs"), false, "Escape closes it");
     // A link made before any build opens the fields, not a built scheme.
     const link = await page.evaluate(() => window.banyan.views.exercise.scenario());
     assert.ok(!/cycle=/.test(link), link);
@@ -512,6 +545,16 @@ for (const [surface, url] of Object.entries(surfaces)) {
       const overflow = await page.evaluate(() => document.documentElement.scrollWidth);
       assert.ok(overflow <= 360, `${view} fits 360 px: ${overflow}`);
     }
+    // The scheme's names stay readable: drawn in the window's 13 px at 700
+    // px wide, never below 10 px on the phone; its box scrolls instead.
+    await page.evaluate(() => window.banyan.show("exercise", true));
+    const scheme = await page.evaluate(() => {
+      const canvas = document.querySelector("#ex-scheme");
+      return { drawn: canvas.getBoundingClientRect().width,
+               shown: canvas.parentElement.clientWidth };
+    });
+    assert.ok(scheme.drawn * 13 / 700 >= 10, `the scheme's names are ${scheme.drawn * 13 / 700} px`);
+    assert.ok(scheme.shown <= 360, "and the rest is scrolled to");
     await close(session);
   });
 }
