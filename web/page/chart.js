@@ -39,6 +39,23 @@ var BanyanChart = (function () {
     return { ctx: ctx, width: size.width, height: size.height };
   }
 
+  // A text broken at its spaces into lines no wider than `width` in the
+  // context's font (a word wider than that stands on a line of its own).
+  function wrap(ctx, text, width) {
+    var lines = [], line = "";
+    text.split(" ").forEach(function (word) {
+      var longer = line ? line + " " + word : word;
+      if (line && ctx.measureText(longer).width > width) {
+        lines.push(line);
+        line = word;
+      } else {
+        line = longer;
+      }
+    });
+    if (line) lines.push(line);
+    return lines;
+  }
+
   // One panel: axes with their ticks and titles, then each series.
   function panel(ctx, box, plan) {
     var font = plan.font || Math.max(11, Math.min(15, box.h / 18));
@@ -58,8 +75,12 @@ var BanyanChart = (function () {
     });
     if (line.length) legend.push(line);
     var plot = { x: box.x + font * 3.6, y: box.y + font * 2, w: 0, h: 0 };
-    plot.w = box.x + box.w - plot.x - font;
     plot.h = box.y + box.h - plot.y - font * (3.0 + 1.35 * legend.length);
+    // The y title runs along the plot's height, in as many lines as it
+    // needs there, never over the panel's title; the plot gives way.
+    var yLines = plan.yTitle ? wrap(ctx, plan.yTitle, Math.max(plot.h, font * 4)) : [];
+    plot.x += Math.max(0, yLines.length - 1) * font * 1.15;
+    plot.w = box.x + box.w - plot.x - font;
     if (plot.w < 20 || plot.h < 20) return;
     var yTicks, yTop, yBottom;
     if (plan.logY) {
@@ -111,13 +132,13 @@ var BanyanChart = (function () {
     ctx.strokeStyle = "#000";
     ctx.strokeRect(plot.x + 0.5, plot.y + 0.5, plot.w, plot.h);
     ctx.fillText(plan.xTitle, plot.x + plot.w / 2, plot.y + plot.h + font * 1.4);
-    if (plan.yTitle) {
+    yLines.forEach(function (text, i) {
       ctx.save();
-      ctx.translate(box.x + 2, plot.y + plot.h / 2);
+      ctx.translate(box.x + 2 + i * font * 1.15, plot.y + plot.h / 2);
       ctx.rotate(-Math.PI / 2);
-      ctx.fillText(plan.yTitle, 0, 0);
+      ctx.fillText(text, 0, 0);
       ctx.restore();
-    }
+    });
     ctx.save();
     ctx.beginPath();
     ctx.rect(plot.x, plot.y, plot.w, plot.h);
@@ -200,15 +221,18 @@ var BanyanChart = (function () {
     var c = setup(canvas);
     var columns = c.width >= 900 ? 2 : 1;
     var rows = Math.ceil(chart.panels.length / columns);
-    var w = c.width / columns, h = (c.height - 24) / Math.max(1, rows);
     c.ctx.font = "bold 15px " + SANS;
     c.ctx.fillStyle = "#000";
     c.ctx.textAlign = "center";
     c.ctx.textBaseline = "top";
-    c.ctx.fillText(chart.title, c.width / 2, 2, c.width - 8);
+    // The heading in whole lines, as many as the width needs.
+    var heading = chart.title ? wrap(c.ctx, chart.title, c.width - 8) : [];
+    heading.forEach(function (text, i) { c.ctx.fillText(text, c.width / 2, 2 + i * 19); });
+    var top = 6 + Math.max(1, heading.length) * 19;
+    var w = c.width / columns, h = (c.height - top) / Math.max(1, rows);
     chart.panels.forEach(function (p, i) {
       var yMax = p.yMax;
-      panel(c.ctx, { x: (i % columns) * w, y: 24 + Math.floor(i / columns) * h, w: w, h: h }, {
+      panel(c.ctx, { x: (i % columns) * w, y: top + Math.floor(i / columns) * h, w: w, h: h }, {
         title: p.title, xTitle: p.xTitle, yTitle: p.yTitle, xMin: p.xMin, xMax: p.xMax, yMax: yMax,
         wholeX: p.wholeX, logY: p.logY,
         series: p.series.map(function (s) {

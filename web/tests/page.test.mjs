@@ -837,3 +837,51 @@ test("a study's run shifts nothing on the page", async () => {
   assert.ok(shift < 0.02, `layout shift ${shift}`);
   await close(session);
 });
+
+// The study's charts set no text over another, on a phone as on a desktop:
+// every text the canvas draws is recorded with its box where the transform
+// puts it (a y title turned a quarter), and no two boxes may overlap.
+test("the study's charts set no text over another, at 360 px as at 1366", async () => {
+  for (const width of [360, 1366]) {
+    const session = await open(surfaces.served, { width, height: width < 400 ? 640 : 768 });
+    const { page } = session;
+    await page.evaluate(() => window.banyan.show("study", true));
+    await page.fill("#study-args", "--stages 4 --sweep 0.2:1:0.2 --cycles 2000 --engine reference");
+    await page.click("#study-run");
+    await page.waitForFunction(() => document.querySelector("#study-table").textContent !== "" &&
+                                     !document.querySelector("#study-run").disabled);
+    const boxes = await page.evaluate(() => {
+      const drawn = [];
+      const fill = CanvasRenderingContext2D.prototype.fillText;
+      CanvasRenderingContext2D.prototype.fillText = function (text, x, y, most) {
+        if (this.canvas.id === "study-chart" && String(text).trim()) {
+          const m = this.measureText(text);
+          const w = most !== undefined ? Math.min(m.width, most) : m.width;
+          const left = x - (this.textAlign === "center" ? w / 2 : this.textAlign === "right" ? w : 0);
+          const t = this.getTransform();
+          const corners = [[left, y - m.actualBoundingBoxAscent], [left + w, y + m.actualBoundingBoxDescent]]
+            .map(([px, py]) => [t.a * px + t.c * py + t.e, t.b * px + t.d * py + t.f]);
+          drawn.push({ text: String(text),
+                       x0: Math.min(corners[0][0], corners[1][0]), x1: Math.max(corners[0][0], corners[1][0]),
+                       y0: Math.min(corners[0][1], corners[1][1]), y1: Math.max(corners[0][1], corners[1][1]) });
+        }
+        return fill.call(this, text, x, y, most);
+      };
+      window.banyan.views.study.redraw();
+      CanvasRenderingContext2D.prototype.fillText = fill;
+      return drawn;
+    });
+    assert.ok(boxes.length > 20, `${width}: the charts were drawn`);
+    const overlaps = [];
+    for (let i = 0; i < boxes.length; i++) {
+      for (let j = i + 1; j < boxes.length; j++) {
+        const a = boxes[i], b = boxes[j];
+        if (a.x0 < b.x1 - 1 && b.x0 < a.x1 - 1 && a.y0 < b.y1 - 1 && b.y0 < a.y1 - 1) {
+          overlaps.push(`«${a.text}» and «${b.text}»`);
+        }
+      }
+    }
+    assert.deepEqual(overlaps, [], `${width} px`);
+    await close(session);
+  }
+});
