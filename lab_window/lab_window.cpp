@@ -6,6 +6,7 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
@@ -139,6 +141,38 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent) {
     }
   });
 
+  // Over the top of the picture, so that it moves nothing while it shows.
+  opening_ = new QFrame(view_);
+  opening_->setObjectName(QStringLiteral("Opening"));
+  opening_->setFrameShape(QFrame::StyledPanel);
+  opening_->setAutoFillBackground(true);
+  auto* openingColumn = new QVBoxLayout(opening_);
+  openingText_ = new QLabel(opening_);
+  openingText_->setObjectName(QStringLiteral("OpeningText"));
+  openingBar_ = new QProgressBar(opening_);
+  openingBar_->setObjectName(QStringLiteral("OpeningBar"));
+  openingBar_->setAccessibleName(ToQString(texts::kCatchUpName));
+  openingBar_->setTextVisible(false);
+  openingBar_->setRange(0, 1000);
+  auto* stopOpening = new ui::PushButton(ToQString(texts::kStopCatchingUp), opening_);
+  stopOpening->setObjectName(QStringLiteral("StopOpening"));
+  stopOpening->setAccessibleDescription(ToQString(texts::kStopCatchingUpDescription));
+  connect(stopOpening, &QPushButton::clicked, this, &LabWindow::StopOpening);
+  openingColumn->addWidget(openingText_);
+  openingColumn->addWidget(openingBar_);
+  openingColumn->addWidget(stopOpening, 0, Qt::AlignHCenter);
+  auto* overView = new QVBoxLayout(view_);
+  overView->addWidget(opening_, 0, Qt::AlignHCenter | Qt::AlignTop);
+  overView->addStretch(1);
+  opening_->hide();
+  // Esc is the picture's own key otherwise (it clears a highlight).
+  stopOpeningKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  stopOpeningKey_->setEnabled(false);
+  connect(stopOpeningKey_, &QShortcut::activated, this, &LabWindow::StopOpening);
+
+  openingTimer_.setSingleShot(true);
+  openingTimer_.setInterval(0);
+  connect(&openingTimer_, &QTimer::timeout, this, &LabWindow::ContinueOpening);
   timer_.setInterval(16);
   connect(&timer_, &QTimer::timeout, this, &LabWindow::Tick);
   ConnectSettings();
@@ -563,6 +597,54 @@ void LabWindow::Open(const LabScenario& scenario) {
   if (opened.Verdict) Say(ToQString(*opened.Verdict));
   ShowFigures();
   view_->update();
+  lastSlice_ = 0;
+  ShowOpening(false);
+  if (!lab_.CatchingUp().Done) openingTimer_.start();
+}
+
+void LabWindow::FinishOpening() {
+  while (!lab_.CatchingUp().Done) {
+    const LabState::CaughtUp caught = lab_.CatchUp(std::uint64_t{1} << 20);
+    if (caught.Verdict) Say(ToQString(*caught.Verdict));
+  }
+  openingTimer_.stop();
+  ShowOpening(false);
+  ShowFigures();
+  view_->update();
+}
+
+void LabWindow::ContinueOpening() {
+  QElapsedTimer slice;
+  slice.start();
+  const LabState::CaughtUp caught = lab_.CatchUp(pace_.Next(lastSlice_));
+
+  lastSlice_ = static_cast<double>(slice.nsecsElapsed()) / 1e9;
+  if (caught.Verdict) Say(ToQString(*caught.Verdict));
+  ShowFigures();
+  view_->update();
+  if (caught.Done) {
+    ShowOpening(false);
+    return;
+  }
+  const QString text = ToQString(CatchingUpText(caught.Reached, caught.Total));
+  openingText_->setText(text);
+  openingBar_->setValue(
+      static_cast<int>(1000 * caught.Reached / std::max<std::uint64_t>(1, caught.Total)));
+  openingBar_->setAccessibleDescription(text);
+  ShowOpening(true);
+  openingTimer_.start();
+}
+
+void LabWindow::ShowOpening(bool shown) {
+  opening_->setVisible(shown);
+  stopOpeningKey_->setEnabled(shown);
+}
+
+void LabWindow::StopOpening() {
+  const LabState::CaughtUp caught = lab_.CatchingUp();
+  lab_.StopCatchingUp();
+  ShowOpening(false);
+  if (!caught.Done) Say(ToQString(CatchUpStoppedText(caught.Reached, caught.Total)));
 }
 
 void LabWindow::Step() {
@@ -590,7 +672,7 @@ void LabWindow::RunOrPause() {
 }
 
 void LabWindow::Reset() {
-  lab_.Session().Reset();
+  lab_.Reset();
   LogState();
   SayUntilItRuns(ToQString(texts::kResetDone));
   ShowFigures();
@@ -608,13 +690,13 @@ void LabWindow::Tick() {
     const auto limit =
         static_cast<qint64>(RunClock::TopSpeedSeconds(timer_.interval() / 1e3) * 1e9);
     do {
-      for (int i = 0; i < RunClock::kTopSpeedBatch; ++i) lab_.Session().Step();
+      for (int i = 0; i < RunClock::kTopSpeedBatch; ++i) lab_.Step();
     } while (budget.nsecsElapsed() < limit);
   } else {
     const std::uint64_t due = clock_.Due(seconds, speed);
     if (due == 0) return;  // no cycle is due: nothing has changed to draw
     for (std::uint64_t i = 0; i < due; ++i) {
-      lab_.Session().Step();
+      lab_.Step();
       LogCycle();
     }
   }

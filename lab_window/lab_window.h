@@ -15,11 +15,14 @@
 class QAction;
 class QComboBox;
 class QDoubleSpinBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
+class QShortcut;
 class QSlider;
 class QSpinBox;
 
@@ -38,6 +41,9 @@ class LabWindow : public QWidget {
  public:
   explicit LabWindow(QWidget* parent = nullptr);
   ~LabWindow() override;
+  // The cycles a scenario opened still owes, run now, for a picture saved
+  // with no window.
+  void FinishOpening();
   LabWindow(const LabWindow&) = delete;
   LabWindow& operator=(const LabWindow&) = delete;
 
@@ -103,6 +109,11 @@ class LabWindow : public QWidget {
   // next cycles by hand or the next run make old: it goes when they start.
   void SayUntilItRuns(const QString& text);
   void ForgetStateMessage();
+  // A scenario's cycles beyond those that open at once, a slice per turn of
+  // the event loop, with their progress over the picture and a way to stop.
+  void ContinueOpening();
+  void StopOpening();
+  void ShowOpening(bool shown);
 
   // What the user chose in the settings' controls, kept whole while a
   // fabric runs what it takes of it, and the session it runs.
@@ -131,6 +142,13 @@ class LabWindow : public QWidget {
   HistogramView* histogram_ = nullptr;
   QPlainTextEdit* log_ = nullptr;
   QAction* digits_ = nullptr;  // packets coloured by their next digit
+  QFrame* opening_ = nullptr;  // the progress of a scenario being opened
+  QLabel* openingText_ = nullptr;
+  QShortcut* stopOpeningKey_ = nullptr;
+  QProgressBar* openingBar_ = nullptr;
+  QTimer openingTimer_;  // the next slice, one at a time
+  CatchUpPace pace_;
+  double lastSlice_ = 0;
 };
 
 }  // namespace banyan::lab

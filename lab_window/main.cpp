@@ -26,8 +26,9 @@ constexpr banyan::ui::ProgramTexts kTexts = {
     "losses and delay beside the theory.\n"
     "FILE is a scenario (the text after '#' in the page's links, as view=lab&stages=3...);\n"
     "the settings, named as banyan-load names them, override it; --cycles runs that many\n"
-    "cycles before the window opens; --save-picture writes the network's picture after\n"
-    "them and exits, with no window and no display.\n"
+    "cycles as the window opens, showing how far it is with a way to stop;\n"
+    "--save-picture writes the network's picture after them and exits, with no window\n"
+    "and no display.\n"
     "F6 steps, F5 runs and pauses, Ctrl+R resets, Ctrl+Q closes. See banyan-lab(1).\n",
     "Start it from a desktop session; banyan-load measures the same networks without a "
     "window.",
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     banyan::lab::LabWindow window;
     window.Open(options.Scenario);
     if (const auto& path = options.SavePicture) {
+      window.FinishOpening();
       QString error;
       if (!window.SavePicture(QString::fromStdString(*path), error)) {
         std::fprintf(stderr, "banyan-lab: %s: %s\n", path->c_str(),

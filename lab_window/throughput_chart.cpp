@@ -91,8 +91,10 @@ void ThroughputChart::Refresh() {
   }
   measured_->replace(points);
   const double last = std::max<double>(10.0, static_cast<double>(session_.Cycle()));
-  cycles_->setRange(0.0, last);
+  // The step first: a range grown under the old step would lay out a tick
+  // (and its label) for each of its cycles, a second's work at 100,000.
   cycles_->setTickInterval(WholeTickStep(last, 4));
+  cycles_->setRange(0.0, last);
   // Tenths of two where the plot is tall enough for six labels, halves
   // where it is not (a label that does not fit is elided to "...").
   throughput_->setTickInterval(

@@ -1,8 +1,11 @@
 // What the lab does when the user acts, as both surfaces ask the core.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/lab/lab_flows.h"
 #include "core/lab/lab_texts.h"
+#include "tests/counters_helpers.h"
 
 namespace banyan::lab {
 namespace {
@@ -95,6 +98,97 @@ TEST(LabStateTest, APermutationTurnsTheLoadChosenOff) {
   EXPECT_EQ(lab.Session().Settings().Load, 0.0);
   EXPECT_EQ(placed.List, "7 6 5 4 3 2 1 0");
   EXPECT_FALSE(lab.PlaceTyped("0 1 2 3 4 5 6 7").TrafficTurnedOff) << "already off";
+}
+
+// A scenario's cycles beyond those that open at once are owed and run a
+// slice at a time; however they are sliced, and wherever the permutation's
+// cycle falls, the lab then stands where the cycles run straight leave it.
+TEST(LabStateTest, AScenarioOpensAtOnceUpToItsShareAndCatchesUpTheRestInSlices) {
+  const std::uint64_t atOnce = CyclesOpenedAtOnce(LabSettings{});
+  ASSERT_EQ(atOnce, 131072U) << "8 ports";
+  struct Case {
+    std::uint64_t Cycle;
+    std::optional<std::uint64_t> PlacedAt;  // a permutation placed then
+    std::uint64_t Slice;
+  };
+  for (const Case& c : std::initializer_list<Case>{{atOnce + 1000, std::nullopt, 97},
+                                                   {atOnce + 1000, atOnce + 500, 64},
+                                                   {atOnce + 1000, atOnce + 1000, 333},
+                                                   {atOnce + 1000, 3, 1000},
+                                                   {5, std::nullopt, 1}}) {
+    LabScenario scenario;
+    scenario.Settings.Load = 0.8;
+    scenario.Cycle = c.Cycle;
+    if (c.PlacedAt) {
+      scenario.Placed = Permutation{4, 1, 3, 5, 7, 0, 6, 2};
+      scenario.PlacedAt = *c.PlacedAt;
+    }
+    // The same cycles run straight.
+    LabSession straight(scenario.Settings);
+    std::optional<std::string> expectedVerdict;
+    for (std::uint64_t cycle = 0;; ++cycle) {
+      if (c.PlacedAt && cycle == *c.PlacedAt)
+        expectedVerdict = Place(straight, *scenario.Placed).Message;
+      if (cycle == c.Cycle) break;
+      straight.Step();
+    }
+    LabState lab;
+    const LabState::Opened opened = lab.Open(scenario);
+    const bool owes = c.Cycle > atOnce;
+    EXPECT_EQ(lab.CatchingUp().Done, !owes) << c.Cycle;
+    std::optional<std::string> verdict = opened.Verdict;
+    std::uint64_t slices = 0;
+    for (LabState::CaughtUp caught = lab.CatchingUp(); !caught.Done; ++slices) {
+      caught = lab.CatchUp(c.Slice);
+      EXPECT_EQ(caught.Total, c.Cycle);
+      if (caught.Verdict) verdict = caught.Verdict;
+    }
+    if (owes) {
+      EXPECT_EQ(slices, (c.Cycle - atOnce + c.Slice - 1) / c.Slice);
+    }
+    EXPECT_EQ(verdict, expectedVerdict) << c.Cycle;
+    EXPECT_EQ(lab.Chosen().Load, c.PlacedAt ? 0.0 : 0.8) << "a permutation turns the load off";
+    testing_support::ExpectSameCounters(lab.Session().Count(), straight.Count(),
+                                        std::to_string(c.Cycle));
+  }
+}
+
+// The user stops a catching up, or acts: the lab stays at the cycle reached
+// and owes nothing more.
+TEST(LabStateTest, StoppingOrActingEndsTheCatchingUpWhereItIs) {
+  LabScenario scenario;
+  scenario.Cycle = kMaxScenarioCycles;
+  const std::vector<std::function<void(LabState&)>> acts = {
+      [](LabState& lab) { lab.StopCatchingUp(); },
+      [](LabState& lab) { lab.Step(); },
+      [](LabState& lab) { lab.Reset(); },
+      [](LabState& lab) { lab.StepByHand(); },
+      [](LabState& lab) { lab.Choose(Control::Load, 0.7); },
+      [](LabState& lab) { lab.PlaceChosen(0); },
+  };
+  for (std::size_t i = 0; i < acts.size(); ++i) {
+    LabState lab;
+    lab.Open(scenario);
+    lab.CatchUp(100);
+    ASSERT_FALSE(lab.CatchingUp().Done);
+    acts[i](lab);
+    EXPECT_TRUE(lab.CatchingUp().Done) << "act " << i;
+    const std::uint64_t cycle = lab.Session().Cycle();
+    lab.CatchUp(1000);
+    EXPECT_EQ(lab.Session().Cycle(), cycle) << "act " << i << ": nothing more runs";
+  }
+}
+
+// A slice takes about a fiftieth of a second wherever it runs: the pace
+// follows the time the last one took, but never more than doubles or halves.
+TEST(CatchUpPaceTest, FollowsTheTimeOfTheLastSliceByHalvesAndDoublesAtMost) {
+  CatchUpPace pace;
+  EXPECT_EQ(pace.Next(0), 1024U) << "the first slice";
+  EXPECT_EQ(pace.Next(0.01), 2048U) << "twice as fast as wanted";
+  EXPECT_EQ(pace.Next(0.0001), 4096U) << "no more than doubled";
+  EXPECT_EQ(pace.Next(0.04), 2048U) << "twice as slow";
+  EXPECT_EQ(pace.Next(10), 1024U) << "no more than halved";
+  EXPECT_EQ(pace.Next(0.025), 819U);
 }
 
 // The run's clock owes a cycle for each 1/speed of a second, carries the

@@ -14,12 +14,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontInfo>
+#include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -30,6 +32,7 @@
 
 #include "core/lab/lab_controls.h"
 #include "core/lab/lab_figures.h"
+#include "core/lab/lab_flows.h"
 #include "core/lab/lab_texts.h"
 #include "core/lab/lectures.h"
 #include "core/lab/scenario.h"
@@ -160,6 +163,47 @@ TEST_F(LabWindowTest, ANumberTypedRunsAsTypedAndAScenariosIsShownAsItRuns) {
   EXPECT_EQ(window.Session().Settings().Load, 0.123);
   EXPECT_EQ(load->text(), QStringLiteral("0.123"));
   EXPECT_EQ(Find<QDoubleSpinBox>("HotFraction")->text(), QStringLiteral("0.30"));
+}
+
+// A scenario of more cycles than open at once shows the window first: the
+// rest are caught up a slice per turn of the event loop, their progress over
+// the picture, and the lab ends where the cycles run straight leave it. Esc
+// stops a catching up where it stands, and says so.
+TEST_F(LabWindowTest, AScenarioOfManyCyclesCatchesUpWithItsProgressAndStops) {
+  LabScenario scenario;
+  scenario.Cycle = 200000;
+  window.Open(scenario);
+  EXPECT_EQ(window.Session().Cycle(), CyclesOpenedAtOnce(scenario.Settings));
+  auto* opening = Find<QFrame>("Opening");
+  auto* bar = Find<QProgressBar>("OpeningBar");
+  std::vector<int> progress;
+  while (window.Session().Cycle() < scenario.Cycle) {
+    QApplication::processEvents();
+    if (opening->isVisible()) progress.push_back(bar->value());
+  }
+  QApplication::processEvents();
+  EXPECT_FALSE(opening->isVisible()) << "gone once done";
+  ASSERT_FALSE(progress.empty()) << "its progress was shown";
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  LabSession straight(scenario.Settings);
+  for (std::uint64_t i = 0; i < scenario.Cycle; ++i) straight.Step();
+  testing_support::ExpectSameCounters(window.Session().Count(), straight.Count(), "caught up");
+
+  scenario.Cycle = kMaxScenarioCycles;
+  window.Open(scenario);
+  while (!opening->isVisible()) QApplication::processEvents();
+  EXPECT_EQ(Find<QLabel>("OpeningText")->text(),
+            ui::ToQString(CatchingUpText(window.Session().Cycle(), kMaxScenarioCycles)));
+  Press(Qt::Key_Escape);
+  const std::uint64_t reached = window.Session().Cycle();
+  EXPECT_LT(reached, kMaxScenarioCycles);
+  EXPECT_FALSE(opening->isVisible());
+  EXPECT_EQ(Message(), ui::ToQString(CatchUpStoppedText(reached, kMaxScenarioCycles)));
+  for (int i = 0; i < 10; ++i) QApplication::processEvents();
+  EXPECT_EQ(window.Session().Cycle(), reached) << "nothing more runs";
+  EXPECT_NE(WriteScenario(ScenarioOf(window.Session())).find("cycle=" + std::to_string(reached)),
+            std::string::npos)
+      << "a link made now opens the cycle reached";
 }
 
 // The colouring by digit opens with a scenario and is saved with it.

@@ -101,6 +101,7 @@ TEST(ScenarioTest, AMalformedTextSaysWhatIsWrong) {
       {"view=lab&colour=red", "colour"},
       {"view=exercise&stages=3", "stages"},
       {"view=exercise&cycle=x", "cycle"},
+      {"view=exercise&cycle=1001", "от 0 до 1000"},
       {"view=lab&view=exercise", "view"},
       {"view=lab&stages", "stages"},
       {"view=lab&stages=%4", "%4"},

@@ -48,17 +48,44 @@ std::vector<std::string> StepByHand(LabSession& session) {
   return lines;
 }
 
-std::optional<std::string> OpenScenario(LabSession& session, const LabScenario& scenario) {
-  session.Change(scenario.Settings);
-  session.RecordEvents(false);
-  if (!scenario.Placed) {
-    for (std::uint64_t i = 0; i < scenario.Cycle; ++i) session.Step();
-    return std::nullopt;
+std::uint64_t CyclesOpenedAtOnce(const LabSettings& settings) {
+  return std::max<std::uint64_t>(1, (std::uint64_t{1} << 20) / Ports(settings));
+}
+
+namespace {
+
+// 1000000 as "1 000 000", with no-break spaces.
+std::string Grouped(std::uint64_t value) {
+  std::string digits = std::to_string(value);
+  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
+    digits.insert(static_cast<std::size_t>(at), "\u00a0");
   }
-  for (std::uint64_t i = 0; i < scenario.PlacedAt; ++i) session.Step();
-  const Placement placement = Place(session, *scenario.Placed);
-  for (std::uint64_t i = scenario.PlacedAt; i < scenario.Cycle; ++i) session.Step();
-  return placement.Message;
+  return digits;
+}
+
+}  // namespace
+
+std::string CatchingUpText(std::uint64_t reached, std::uint64_t total) {
+  return Fill(texts::kCatchingUp, {Grouped(reached), Grouped(total)});
+}
+
+std::string CatchUpStoppedText(std::uint64_t reached, std::uint64_t total) {
+  return Fill(texts::kCatchUpStopped, {Grouped(reached), Grouped(total)});
+}
+
+std::uint64_t CatchUpPace::Next(double secondsOfLast) {
+  constexpr double kSlice = 0.02;
+  constexpr std::uint64_t kFewest = 64;
+  constexpr std::uint64_t kMost = std::uint64_t{1} << 22;
+  if (secondsOfLast > 0) {
+    // Halved at most, doubled at most, so that one slow slice (a page
+    // hidden, a collection) does not swing the next.
+    const double wanted = static_cast<double>(cycles_) * kSlice / secondsOfLast;
+    const double bounded =
+        std::clamp(wanted, static_cast<double>(cycles_) / 2, static_cast<double>(cycles_) * 2);
+    cycles_ = std::clamp(static_cast<std::uint64_t>(bounded), kFewest, kMost);
+  }
+  return cycles_;
 }
 
 LabState::LabState() : session_(chosen_) {}
@@ -73,31 +100,72 @@ bool LabState::Choose(Control control, std::string_view typed) {
 
 bool LabState::Become(const LabSettings& chosen) {
   if (chosen == chosen_) return false;
+  StopCatchingUp();
   chosen_ = chosen;
   session_.Change(chosen_);
   return true;
 }
 
 void LabState::ChangeTo(const LabSettings& settings) {
+  StopCatchingUp();
   chosen_ = settings;
   session_.Change(chosen_);
 }
 
 LabState::Opened LabState::Open(const LabScenario& scenario) {
   chosen_ = scenario.Settings;
+  session_.Change(scenario.Settings);
+  session_.RecordEvents(false);
+  owed_ = scenario;
+  reached_ = 0;
+  total_ = scenario.Cycle;
+  placed_ = false;
   Opened opened;
-  opened.Verdict = OpenScenario(session_, scenario);
-  chosen_.Load = session_.Settings().Load;
+  opened.Verdict = RunOwed(CyclesOpenedAtOnce(scenario.Settings));
   if (scenario.Placed) opened.List = PermutationText(*scenario.Placed);
   opened.ColourByDigit = scenario.ColourByDigit;
   return opened;
 }
 
+LabState::CaughtUp LabState::CatchUp(std::uint64_t cycles) {
+  if (!owed_) return CatchingUp();
+  std::optional<std::string> verdict = RunOwed(cycles);
+  CaughtUp caught = CatchingUp();
+  caught.Verdict = std::move(verdict);
+  return caught;
+}
+
+LabState::CaughtUp LabState::CatchingUp() const {
+  return {reached_, total_, !owed_, std::nullopt};
+}
+
+std::optional<std::string> LabState::RunOwed(std::uint64_t cycles) {
+  // A scenario's cycles are not logged: only what follows them is.
+  const bool recording = session_.Recording();
+  session_.RecordEvents(false);
+  std::optional<std::string> verdict;
+  for (;;) {
+    if (owed_->Placed && !placed_ && reached_ == owed_->PlacedAt) {
+      verdict = Placed(Place(session_, *owed_->Placed)).Message;
+      placed_ = true;
+    }
+    if (reached_ >= owed_->Cycle || cycles == 0) break;
+    session_.Step();
+    ++reached_;
+    --cycles;
+  }
+  if (reached_ >= owed_->Cycle) owed_.reset();
+  session_.RecordEvents(recording);
+  return verdict;
+}
+
 Placement LabState::PlaceTyped(std::string_view text) {
+  StopCatchingUp();
   return Placed(lab::PlaceTyped(session_, text));
 }
 
 Placement LabState::PlaceChosen(int choice) {
+  StopCatchingUp();
   return Placed(lab::PlaceChosen(session_, choice));
 }
 

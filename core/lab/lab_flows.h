@@ -38,10 +38,27 @@ Placement PlaceChosen(LabSession& session, int choice);
 // whatever the run records. Its log lines.
 std::vector<std::string> StepByHand(LabSession& session);
 
-// Opens a scenario on the session: its settings, the cycles before its
-// permutation, the permutation, then the rest of its cycles, unrecorded.
-// The verdict on the permutation, when it places one.
-std::optional<std::string> OpenScenario(LabSession& session, const LabScenario& scenario);
+// The cycles of a scenario that open at once: about a million packet
+// places' worth (131,072 cycles at 8 ports, 16,384 at 64), a fraction of a
+// second on either surface. The rest are run a slice at a time.
+std::uint64_t CyclesOpenedAtOnce(const LabSettings& settings);
+
+// What a surface says while a scenario's cycles are caught up, and when the
+// user stops them: the cycles in groups of three digits, as a Russian
+// reader reads a million.
+std::string CatchingUpText(std::uint64_t reached, std::uint64_t total);
+std::string CatchUpStoppedText(std::uint64_t reached, std::uint64_t total);
+
+// The cycles a surface runs in its next slice of catching up, so that each
+// slice takes about a fiftieth of a second wherever it runs: it hears how
+// long the last one took, on a clock of its own.
+class CatchUpPace {
+ public:
+  std::uint64_t Next(double secondsOfLast);
+
+ private:
+  std::uint64_t cycles_ = 1024;
+};
 
 // The lab as a user works it, on every surface: the settings chosen in its
 // controls, the session they run, and what each action does to both. A
@@ -51,7 +68,8 @@ class LabState {
   LabState();
   const LabSettings& Chosen() const { return chosen_; }
   const LabSession& Session() const { return session_; }
-  // For the run's own steps, resets and recording.
+  // For the recording of events; the run steps and resets through Step and
+  // Reset, which end a catching up.
   LabSession& Session() { return session_; }
 
   // A control's new value, or the settings whole: the network starts empty.
@@ -65,22 +83,60 @@ class LabState {
   // outputs (empty where the scenario places none, so that an older list
   // does not stand beside a network it is not on), and the colouring. A
   // highlight chosen before does not survive it.
+  //
+  // It runs its cycles up to those that open at once (its permutation placed
+  // at its cycle, nothing recorded); the rest are owed, and CatchUp runs
+  // them a slice at a time while the surface shows how far it is and can
+  // stop. Any other action of the user's ends the catching up where it is.
   struct Opened {
     std::optional<std::string> Verdict;
     std::string List;
     bool ColourByDigit = false;
   };
   Opened Open(const LabScenario& scenario);
+  struct CaughtUp {
+    std::uint64_t Reached = 0;  // the scenario's cycles run so far
+    std::uint64_t Total = 0;    // and all it asks for
+    bool Done = true;
+    // The verdict on the permutation when this slice placed it.
+    std::optional<std::string> Verdict;
+  };
+  CaughtUp CatchUp(std::uint64_t cycles);
+  // Where the catching up stands: Done once every cycle has run or it was
+  // stopped, with the cycles of the last scenario reached and asked for.
+  CaughtUp CatchingUp() const;
+  // The user stops it: the lab stays at the cycle reached.
+  void StopCatchingUp() { owed_.reset(); }
   Placement PlaceTyped(std::string_view text);
   Placement PlaceChosen(int choice);
-  std::vector<std::string> StepByHand() { return lab::StepByHand(session_); }
+  std::vector<std::string> StepByHand() {
+    StopCatchingUp();
+    return lab::StepByHand(session_);
+  }
+  // A cycle of the run, and a reset: the user's too.
+  void Step() {
+    StopCatchingUp();
+    session_.Step();
+  }
+  void Reset() {
+    StopCatchingUp();
+    session_.Reset();
+  }
 
  private:
   Placement Placed(Placement placement);
   bool Become(const LabSettings& chosen);
+  // Runs up to `cycles` of the scenario owed, placing its permutation when
+  // its cycle comes: the verdict, if it did.
+  std::optional<std::string> RunOwed(std::uint64_t cycles);
 
   LabSettings chosen_;
   LabSession session_;
+  // The scenario whose cycles are still owed, and how many of them ran.
+  std::optional<LabScenario> owed_;
+  std::uint64_t reached_ = 0;
+  std::uint64_t total_ = 0;
+  bool placed_ = false;
 };
 
 // The run's clock: the cycles owed at a speed for the time since the last

@@ -92,6 +92,11 @@ namespace banyan::lab::texts {
   X(kFiguresBox, "Показатели") \
   X(kFiguresDescription, "Показатели сети с начала счёта") \
   X(kSettingsChanged, "Настройки изменены: сеть опустошена, счёт начат заново.") \
+  X(kCatchingUp, "Сценарий открывается: цикл %1 из %2") \
+  X(kCatchUpName, "Ход открытия сценария") \
+  X(kStopCatchingUp, "Остановить") \
+  X(kStopCatchingUpDescription, "Оставляет сеть на цикле, до которого она дошла; клавиша Esc") \
+  X(kCatchUpStopped, "Открытие остановлено на цикле %1 из %2: сеть такова, какой была в этом цикле.") \
   X(kPause, "Па&уза (F5)") \
   X(kResetDone, "Сеть пуста, счётчики и приоритеты сброшены.") \
   X(kNetworkUnchanged, " Сеть не изменена.") \

@@ -140,10 +140,10 @@ ParsedScenario Exercise(Reader& pairs) {
     }
   }
   if (auto cycle = pairs.Take("cycle")) {
-    scenario.Cycle = Whole(*cycle, kMaxScenarioCycles);
+    scenario.Cycle = Whole(*cycle, kMaxExerciseCycles);
     if (!scenario.Cycle) {
       return {std::nullopt,
-              Unfit("cycle", *cycle, "целое от 0 до " + std::to_string(kMaxScenarioCycles))};
+              Unfit("cycle", *cycle, "целое от 0 до " + std::to_string(kMaxExerciseCycles))};
     }
   }
   return {scenario, {}};

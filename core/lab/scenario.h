@@ -56,8 +56,13 @@ struct StudyScenario {
 
 using Scenario = std::variant<ExerciseScenario, LabScenario, StudyScenario>;
 
-// The most cycles a scenario runs: a link must open at once.
+// The most cycles a lab's scenario runs; those beyond what opens at once
+// are run a slice at a time (LabState::CatchUp).
 inline constexpr std::uint64_t kMaxScenarioCycles = 1'000'000;
+// The exercise's two packets have left its three stages after seven cycles
+// at most; a cycle beyond only adds an empty line to the log, so a link
+// asks for no more than open at once.
+inline constexpr std::uint64_t kMaxExerciseCycles = 1'000;
 
 struct ParsedScenario {
   std::optional<Scenario> Value;

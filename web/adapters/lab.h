@@ -119,7 +119,20 @@ class Lab {
     out.Flag("colourByDigit", opened.ColourByDigit);
     return out.Close();
   }
-  void Reset() { Session().Reset(); }
+  // The next slice of a scenario's cycles owed, sized by how long the last
+  // took (0 for the first): how far it stands, and a verdict when the
+  // slice placed the permutation.
+  std::string CatchUp(double secondsOfLast) {
+    return CaughtUpJson(lab_.CatchUp(pace_.Next(secondsOfLast)));
+  }
+  std::string CatchingUp() const { return CaughtUpJson(lab_.CatchingUp()); }
+  // The user stops it: what to say, or nothing when nothing was owed.
+  std::string StopCatchingUp() {
+    const lab::LabState::CaughtUp caught = lab_.CatchingUp();
+    lab_.StopCatchingUp();
+    return caught.Done ? std::string() : lab::CatchUpStoppedText(caught.Reached, caught.Total);
+  }
+  void Reset() { lab_.Reset(); }
   void RecordEvents(bool on) { Session().RecordEvents(on); }
 
   // `count` cycles; the log lines they add (an empty line before each
@@ -127,7 +140,7 @@ class Lab {
   std::string Step(int count) {
     std::string added;
     for (int i = 0; i < count; ++i) {
-      Session().Step();
+      lab_.Step();
       added += Lines(lab::CycleLogLines(Session()));
     }
     return added;
@@ -235,11 +248,21 @@ class Lab {
   }
 
  private:
+  static std::string CaughtUpJson(const lab::LabState::CaughtUp& caught) {
+    JsonObject out;
+    out.Number("reached", static_cast<double>(caught.Reached))
+        .Number("total", static_cast<double>(caught.Total))
+        .Flag("done", caught.Done)
+        .Text("text", lab::CatchingUpText(caught.Reached, caught.Total));
+    if (caught.Verdict) out.Text("message", *caught.Verdict);
+    return out.Close();
+  }
   lab::LabSession& Session() { return lab_.Session(); }
   const lab::LabSession& Session() const { return lab_.Session(); }
 
   lab::LabState lab_;
   lab::RunClock clock_;
+  lab::CatchUpPace pace_;
   lab::PictureOptions options_;
   double textScale_ = 1;
 };

@@ -176,6 +176,18 @@ var BanyanLab = (function () {
     var canvas = el("canvas", { id: "lab-network", role: "img", tabindex: "0", "aria-label": t.kViewName,
                                 "aria-description": t.kViewDescription + " " + t.kViewKeys });
     middle.appendChild(canvas);
+    // A scenario's cycles beyond those that open at once: their progress
+    // over the top of the picture, which it moves nothing, and a way to stop.
+    var opening = el("div", { id: "lab-opening", class: "opening", role: "status", hidden: "" });
+    var openingText = el("p", { id: "lab-opening-text" });
+    var openingBar = el("progress", { id: "lab-opening-bar", max: "1", value: "0",
+                                      "aria-label": t.kCatchUpName });
+    var stopOpening = el("button", { type: "button", id: "lab-stop-opening",
+                                     "aria-description": t.kStopCatchingUpDescription }, t.kStopCatchingUp);
+    opening.appendChild(openingText);
+    opening.appendChild(openingBar);
+    opening.appendChild(stopOpening);
+    middle.appendChild(opening);
     var packetText = el("p", { id: "lab-packet", role: "status", "aria-live": "polite" });
     middle.appendChild(packetText);
 
@@ -418,7 +430,10 @@ var BanyanLab = (function () {
     this.runCycles = function (count) { appendLog(model.step(count)); show(); };
 
     // A link's scenario, opened as the window opens it; only what follows
-    // is logged.
+    // is logged. The cycles that do not open at once follow a slice per
+    // turn of the page's loop, so that it stays alive; any other action
+    // ends them where they are.
+    var openingTimer = null, lastSlice = 0;
     this.open = function (s) {
       var r = JSON.parse(model.open(s.scenario));
       if (r.problem) throw new Error(r.problem);
@@ -431,7 +446,45 @@ var BanyanLab = (function () {
       logState();
       say(r.message || "");
       show();
+      lastSlice = 0;
+      showOpening(null);
+      if (!JSON.parse(model.catchingUp()).done) scheduleOpening();
     };
+    function scheduleOpening() {
+      if (openingTimer === null) openingTimer = setTimeout(continueOpening, 0);
+    }
+    function continueOpening() {
+      openingTimer = null;
+      var start = performance.now();
+      var r = JSON.parse(model.catchUp(lastSlice));
+      lastSlice = (performance.now() - start) / 1000;
+      if (r.message) say(r.message);
+      show();
+      showOpening(r.done ? null : r);
+      if (!r.done) scheduleOpening();
+    }
+    function showOpening(r) {
+      opening.hidden = !r;
+      if (!r) return;
+      openingText.textContent = r.text;
+      openingBar.value = r.total > 0 ? r.reached / r.total : 0;
+      openingBar.setAttribute("aria-valuetext", r.text);
+    }
+    function stopOpeningNow() {
+      var said = model.stopCatchingUp();
+      showOpening(null);
+      if (said) say(said);
+    }
+    stopOpening.addEventListener("click", stopOpeningNow);
+    // Esc stops it wherever the focus is, as the window's shortcut does.
+    document.addEventListener("keydown", function (event) {
+      if (event.key === "Escape" && !opening.hidden) {
+        event.preventDefault();
+        event.stopPropagation();
+        stopOpeningNow();
+      }
+    }, true);
+    this.openingDone = function () { return opening.hidden; };
     this.scenario = function () { return model.scenario(); };
 
     // Pointing at a packet tells its way; a click highlights its

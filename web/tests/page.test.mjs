@@ -885,3 +885,46 @@ test("the study's charts set no text over another, at 360 px as at 1366", async 
     await close(session);
   }
 });
+
+// A link asking for more cycles than open at once shows the page first and
+// catches up a slice at a time with its progress over the picture; the lab
+// then counts what the model counts after the same cycles straight. The
+// stop button (or Esc) leaves it at the cycle reached, and says so.
+test("a link of many cycles catches up with its progress, and stops where it is", async () => {
+  const session = await open(surfaces.served + "#view=lab");
+  const { page } = session;
+  // Watched from before the link is followed: every slice's progress.
+  const seen = await page.evaluate(() => new Promise((done) => {
+    const values = [];
+    const bar = document.querySelector("#lab-opening-bar");
+    const box = document.querySelector("#lab-opening");
+    new MutationObserver(() => {
+      if (!box.hidden) values.push(bar.value);
+      else if (values.length > 0) done(values);
+    }).observe(box, { attributes: true, subtree: true, childList: true, characterData: true });
+    location.hash = "view=lab&cycle=200000";
+  }));
+  assert.ok(seen.length > 0, "its progress was shown");
+  assert.deepEqual(seen, [...seen].sort((a, b) => a - b), "and only grew");
+  const reference = new model.Lab();
+  assert.equal(reference.change("view=lab"), "");
+  reference.step(200000);
+  assert.deepEqual(await page.evaluate(() => window.banyan.views.lab.counters()),
+                   JSON.parse(reference.counters()));
+  reference.delete();
+
+  await page.evaluate(() => { location.hash = "view=lab&stages=6&buffer=64&load=1&cycle=1000000"; });
+  await page.waitForSelector("#lab-opening:not([hidden])");
+  assert.match(await page.textContent("#lab-opening-text"), /из 1\u00a0000\u00a0000$/);
+  await page.keyboard.press("Escape");
+  assert.equal(await page.isVisible("#lab-opening"), false);
+  const reached = await page.evaluate(() => window.banyan.views.lab.counters().cycles);
+  assert.ok(reached > 0 && reached < 1000000, String(reached));
+  assert.match(await page.textContent("#lab-message"), /Открытие остановлено на цикле/);
+  await page.evaluate(() => new Promise((done) => setTimeout(done, 0)));
+  assert.equal(await page.evaluate(() => window.banyan.views.lab.counters().cycles), reached,
+               "nothing more runs");
+  assert.match(await page.evaluate(() => window.banyan.views.lab.scenario()),
+               new RegExp("cycle=" + reached + "$"));
+  await close(session);
+});
