@@ -169,6 +169,35 @@ TEST(ReportTest, EveryTableColumnHoldsTheFigureItsHeaderNames) {
   EXPECT_EQ(lines[3].rfind("* not settled", 0), 0U) << lines[3];
 }
 
+// In Russian the heading and the columns' names are the charts' words, each
+// name ending where its column's figures end (a letter counted once, not by
+// its bytes); the figures are the same.
+TEST(ReportTest, TheRussianTableNamesItsColumnsOverTheirFigures) {
+  load::StudySettings settings;
+  const std::string english = FormatTable({{settings, {DistinctPoint(3)}}});
+  const std::string russian = FormatTable({{settings, {DistinctPoint(3)}}}, Language::Russian);
+  const std::vector<std::string> en = Lines(english);
+  const std::vector<std::string> ru = Lines(russian);
+  ASSERT_EQ(ru.size(), en.size());
+  EXPECT_EQ(ru[0].rfind("Баньян-сеть 8×8: буфер на один пакет, равномерный трафик", 0), 0U)
+      << ru[0];
+  EXPECT_NE(ru[0].find("зерно 1"), std::string::npos) << ru[0];
+  EXPECT_EQ(ru[2], en[2]) << "the figures";
+  // Where each name of the English line ends, a Russian name ends too.
+  const auto ends = [](const std::string& line) {
+    std::vector<char> letters;  // each letter by its first byte
+    for (const char c : line) {
+      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) letters.push_back(c);
+    }
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+      if (letters[i] != ' ' && (i + 1 == letters.size() || letters[i + 1] == ' ')) at.push_back(i);
+    }
+    return at;
+  };
+  EXPECT_EQ(ends(ru[1]), ends(en[1])) << ru[1] << "\n" << en[1];
+}
+
 // A point with no steady state says so in the table and the CSV, with no
 // interval and no delay.
 TEST(ReportTest, APointWithNoSteadyStateHasNoInterval) {

@@ -32,6 +32,8 @@ EMSCRIPTEN_BINDINGS(banyan) {
   emscripten::function("studyPlan", &StudyPlan);
   emscripten::function("studyPoint", &StudyPoint);
   emscripten::function("studyReport", &StudyReport);
+  emscripten::function("studyForm", &StudyForm);
+  emscripten::function("writeStudyForm", &WriteStudyForm);
   emscripten::class_<Exercise>("Exercise")
       .constructor<>()
       .function("build", &Exercise::Build)

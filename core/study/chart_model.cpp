@@ -403,6 +403,14 @@ ChartPanel OccupancyPanel(const Texts& t, const std::vector<StudyResults>& studi
 
 }  // namespace
 
+std::string DescribeConfiguration(const load::StudySettings& settings, Language language) {
+  const Texts& t = language == Language::English ? kEnglish : kRussian;
+  return FabricText(t, settings) + " " + Size(settings) + ": " + BufferText(t, settings) + ", " +
+         TrafficText(t, settings.Pattern) + ", " +
+         (settings.Priority == load::Contention::Alternate ? t.Alternate : t.Random) + ", " +
+         Grouped(settings.Cycles) + t.Cycles;
+}
+
 ChartPage BuildCharts(const std::vector<StudyResults>& studies, Language language) {
   const Texts& t = language == Language::English ? kEnglish : kRussian;
   ChartPage page;

@@ -56,5 +56,9 @@ struct ChartPage {
 // occupancy by stage at the highest load), each configuration a series of its
 // own, with the theory beside them.
 ChartPage BuildCharts(const std::vector<StudyResults>& studies, Language language);
+// One configuration in a line of the charts' words: "Баньян-сеть 8×8: буфер
+// на один пакет, равномерный трафик, приоритет чередуется, 100 000 циклов
+// на точку".
+std::string DescribeConfiguration(const load::StudySettings& settings, Language language);
 
 }  // namespace banyan::loadtool

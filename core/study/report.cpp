@@ -1,5 +1,7 @@
 #include "core/study/report.h"
 
+#include "core/study/chart_model.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,8 +27,11 @@ std::string Number(double value, int decimals) {
   return buffer;
 }
 
+// Right-aligned in `width` characters, a UTF-8 letter counted once.
 std::string Padded(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+  const auto letters = static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+  return letters >= width ? text : std::string(width - letters, ' ') + text;
 }
 
 std::string Ports(const load::StudySettings& settings) {
@@ -199,27 +204,40 @@ std::string DescribeNetwork(const load::StudySettings& settings) {
   return text;
 }
 
-std::string FormatTable(const std::vector<StudyResults>& studies) {
+std::string FormatTable(const std::vector<StudyResults>& studies, Language language) {
+  const bool russian = language == Language::Russian;
   const std::size_t widths[] = {6, 10, 8, 8, 8, 9, 8, 6, 8, 8, 7};
-  const char* headers[] = {"load",  "thruput", "+-95%", "refused", "dropped", "delay",
+  const char* english[] = {"load",  "thruput", "+-95%", "refused", "dropped", "delay",
                            "+-95%", "p99",     "patel", "xbar",    "warmup"};
+  const char* russianHeaders[] = {"нагр.", "пропуск", "±95%",  "отказы", "потери", "задержка",
+                                  "±95%",  "p99",     "Пател", "кросс.", "разогр."};
+  const char* const* headers = russian ? russianHeaders : english;
   std::string table;
   for (const StudyResults& study : studies) {
     const load::StudySettings& settings = study.Settings;
     if (!table.empty()) table += "\n";
-    table += DescribeNetwork(settings) + "; " + std::to_string(settings.Cycles) + " cycles in " +
-             std::to_string(load::BatchCount(settings.Cycles)) + " batches, each after ";
-    table += settings.ExtendWarmup ? std::to_string(settings.Warmup) +
-                                         " warm-up cycles or more, until the network settles"
-                                   : std::to_string(settings.Warmup) + " warm-up cycles";
-    table += "; seed " + std::to_string(settings.Seed) + "\n";
+    if (russian) {
+      table += DescribeConfiguration(settings, language) + " в " +
+               std::to_string(load::BatchCount(settings.Cycles)) + " партиях, каждая после " +
+               std::to_string(settings.Warmup) +
+               (settings.ExtendWarmup ? " циклов разогрева или больше, пока сеть не установится"
+                                      : " циклов разогрева") +
+               "; зерно " + std::to_string(settings.Seed) + "\n";
+    } else {
+      table += DescribeNetwork(settings) + "; " + std::to_string(settings.Cycles) + " cycles in " +
+               std::to_string(load::BatchCount(settings.Cycles)) + " batches, each after ";
+      table += settings.ExtendWarmup ? std::to_string(settings.Warmup) +
+                                           " warm-up cycles or more, until the network settles"
+                                     : std::to_string(settings.Warmup) + " warm-up cycles";
+      table += "; seed " + std::to_string(settings.Seed) + "\n";
+    }
     const auto row = [&](const std::vector<std::string>& cells) {
       for (std::size_t i = 0; i < cells.size(); ++i) {
         table += Padded(cells[i], widths[i]);
         table += i + 1 < cells.size() ? "  " : "\n";
       }
     };
-    row(std::vector<std::string>(std::begin(headers), std::end(headers)));
+    row(std::vector<std::string>(headers, headers + std::size(widths)));
     for (const load::LoadPointResult& r : study.Points) {
       if (r.State == load::Steadiness::Unbounded) {
         row({Number(r.OfferedLoad, 3), Number(r.Throughput, 5), "-", Number(r.Refused, 4),

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/study/load_options.h"
 #include "core/study/load_study.h"
 
 namespace banyan::loadtool {
@@ -22,7 +23,10 @@ std::string StateName(load::Steadiness state);
 // A table for people: for each configuration a heading and one row per
 // offered load, with the reference figures; a delay that has not settled is
 // marked, and explained under its table.
-std::string FormatTable(const std::vector<StudyResults>& studies);
+// In Russian, as the page shows it, each configuration's heading and the
+// columns' names are the charts' words; the figures are the same.
+std::string FormatTable(const std::vector<StudyResults>& studies,
+                        Language language = Language::English);
 // One row per configuration and offered load: the measured columns first,
 // then the reference figures, the configuration, the warm-up and whether the
 // delays settled, and the occupancy of each stage (empty past a network's

@@ -8,6 +8,7 @@
 #include "core/study/load_options.h"
 #include "core/study/point_record.h"
 #include "core/study/report.h"
+#include "core/study/study_form.h"
 #include "web/adapters/json_helpers.h"
 
 namespace banyan::web {
@@ -49,7 +50,12 @@ std::string StudyPlan(const std::string& text) {
   std::string problem;
   std::string message;
   const auto options = ParseStudy(text, problem, message);
-  if (!options) return JsonObject().Text("problem", problem).Text("message", message).Close();
+  if (!options) {
+    JsonObject out;
+    out.Text("problem", problem).Text("message", message);
+    if (!problem.empty()) out.Text("refusal", loadtool::RussianRefusal(text, problem));
+    return out.Close();
+  }
   std::vector<std::string> titles;
   titles.reserve(options->Studies.size());
   for (const load::StudySettings& study : options->Studies) {
@@ -122,6 +128,33 @@ std::string ChartJson(const loadtool::ChartPage& page) {
       .Close();
 }
 
+// The study's form for the arguments: whether it shows them all, and each
+// field's key, label, items, value and whether the fabric takes it.
+std::string StudyForm(const std::string& text) {
+  const loadtool::Form form = loadtool::ReadStudyForm(text);
+  const std::string fields =
+      JsonArray(form.Fields, [](std::string& out, const loadtool::FormField& field) {
+        const std::string items =
+            JsonArray(field.Items, [](std::string& o, const loadtool::FormItem& item) {
+              o += JsonObject().Text("value", item.Value).Text("label", item.Label).Close();
+            });
+        out += JsonObject()
+                   .Text("key", field.Key)
+                   .Text("option", field.Option)
+                   .Text("label", field.Label)
+                   .Raw("items", items)
+                   .Text("value", field.Value)
+                   .Flag("enabled", field.Enabled)
+                   .Close();
+      });
+  return JsonObject().Flag("whole", form.Whole).Raw("fields", fields).Close();
+}
+
+std::string WriteStudyForm(const std::string& text, const std::string& key,
+                           const std::string& value) {
+  return loadtool::WriteStudyForm(text, key, value);
+}
+
 // The report of a whole study from its points' records, in the order the
 // plan gave (configuration by configuration, load by load): the table, the
 // warnings, the CSV and the charts, as banyan-load writes them.
@@ -144,7 +177,7 @@ std::string StudyReport(const std::string& text, const std::string& records) {
     studies.push_back(std::move(study));
   }
   return JsonObject()
-      .Text("table", loadtool::FormatTable(studies))
+      .Text("table", loadtool::FormatTable(studies, options->ChartLanguage))
       .Text("warnings", loadtool::UnsettledWarnings(studies))
       .Text("csv", loadtool::FormatCsv(studies))
       .Raw("chart", ChartJson(loadtool::BuildCharts(studies, options->ChartLanguage)))

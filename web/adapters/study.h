@@ -13,5 +13,9 @@ std::string StudyPoint(const std::string& text, int study, int loadIndex);
 // plan gave (configuration by configuration, load by load): the table, the
 // warnings, the CSV and the charts, as banyan-load writes them.
 std::string StudyReport(const std::string& text, const std::string& records);
+// The study's form for the arguments, and the arguments after a field is set.
+std::string StudyForm(const std::string& text);
+std::string WriteStudyForm(const std::string& text, const std::string& key,
+                           const std::string& value);
 
 }  // namespace banyan::web

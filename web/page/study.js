@@ -15,6 +15,59 @@ var BanyanStudy = (function () {
       return node;
     }
     root.innerHTML = "";
+    // The arguments as a form, in the lab's words: each field writes its
+    // option into the text below, which stays for those who know them.
+    var fieldsBox = el("fieldset", { class: "study-fields" });
+    fieldsBox.appendChild(el("legend", {}, page.studyFormTitle));
+    // Its room kept while it is not shown: appearing as the field is left,
+    // it would move the button under the pointer between press and release.
+    var formNote = el("p", { id: "study-form-note", class: "note" }, page.studyFormPartial);
+    var fieldControls = {};
+    JSON.parse(module.studyForm("")).fields.forEach(function (f) {
+      var id = "study-" + f.key;
+      var control = f.items.length
+        ? el("select", { id: id })
+        : el("input", { id: id, autocomplete: "off", spellcheck: "false",
+                        inputmode: f.key === "stages" ? "text" : "decimal" });
+      var wrap = el("label", { class: "study-field", for: id });
+      wrap.appendChild(el("span", {}, f.label));
+      wrap.appendChild(control);
+      fieldsBox.appendChild(wrap);
+      fieldControls[f.key] = control;
+      control.addEventListener("change", function () {
+        input.value = module.writeStudyForm(input.value, f.key, control.value);
+        argumentsChanged();
+      });
+    });
+    fieldsBox.appendChild(formNote);
+    root.appendChild(fieldsBox);
+    // Every field as the arguments set it.
+    function showForm() {
+      var form = JSON.parse(module.studyForm(input.value));
+      formNote.style.visibility = form.whole ? "hidden" : "visible";
+      form.fields.forEach(function (f) {
+        var control = fieldControls[f.key];
+        if (f.items.length) {
+          var values = f.items.map(function (item) { return item.value; });
+          var shown = Array.prototype.map.call(control.options, function (o) { return o.value; });
+          if (shown.join() !== values.join()) {
+            control.innerHTML = "";
+            f.items.forEach(function (item) {
+              control.appendChild(el("option", { value: item.value }, item.label));
+            });
+          }
+        }
+        control.value = f.value;
+        control.disabled = !f.enabled;
+      });
+    }
+    function argumentsChanged() {
+      showForm();
+      keepRoom(input.value);
+      var plan = JSON.parse(module.studyPlan(input.value));
+      status.textContent = plan.refusal || "";
+      status.title = plan.problem || "";
+    }
     var form = el("div", { class: "study-form" });
     var label = el("label", { for: "study-args" }, page.studyArguments);
     var input = el("input", { id: "study-args", autocomplete: "off", spellcheck: "false",
@@ -42,6 +95,7 @@ var BanyanStudy = (function () {
     root.appendChild(warnings);
     var lastChart = null;
     keepRoom(input.value);
+    showForm();
 
     function stopWorkers() {
       workers.forEach(function (w) { w.terminate(); });
@@ -102,7 +156,7 @@ var BanyanStudy = (function () {
       if (plan.problem !== undefined || plan.message !== undefined) return;
       table.style.minHeight = 1.2 * plan.studies.length * (plan.loads.length + 3) + "em";
     }
-    input.addEventListener("change", function () { keepRoom(input.value); });
+    input.addEventListener("change", argumentsChanged);
 
     this.start = function () {
       if (running) stopWorkers();
@@ -116,7 +170,8 @@ var BanyanStudy = (function () {
       BanyanChart.drawStudy(chart, { title: "", panels: [] });
       var plan = JSON.parse(module.studyPlan(args));
       if (plan.problem !== undefined || plan.message !== undefined) {
-        status.textContent = plan.problem ? page.studyWrong + " " + plan.problem : "";
+        status.textContent = plan.refusal || "";
+        status.title = plan.problem || "";
         table.textContent = plan.message || "";
         return;
       }
@@ -152,6 +207,7 @@ var BanyanStudy = (function () {
       if (running) stopWorkers();
       input.value = s.args;
       keepRoom(s.args);
+      showForm();
       command.textContent = "banyan-load " + s.args;
       table.textContent = "";
       warnings.textContent = "";

@@ -95,7 +95,9 @@ test("a study's table and CSV are banyan-load's for the same arguments", () => {
   ];
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "banyan-study-"));
   try {
-    for (const args of studies) {
+    // In English, as banyan-load prints its table; the page's Russian
+    // heading has a test of its own.
+    for (const args of studies.map((a) => a + " --lang en")) {
       const plan = JSON.parse(model.studyPlan(args));
       assert.equal(plan.problem, undefined, `${args}: ${plan.problem}`);
       const records = [];

@@ -514,7 +514,8 @@ for (const [surface, url] of Object.entries(surfaces)) {
   });
 
   test(`${surface}: a study runs in workers and gives banyan-load's table`, async () => {
-    const args = "--stages 3 --sweep 0.5:1:0.5 --cycles 4000 --engine reference";
+    // In English, as banyan-load prints it; the page's own language follows.
+    const args = "--stages 3 --sweep 0.5:1:0.5 --cycles 4000 --engine reference --lang en";
     const session = await open(url + "#" + model.writeStudyScenario(args));
     const { page } = session;
     // A link asks before it runs.
@@ -527,6 +528,45 @@ for (const [surface, url] of Object.entries(surfaces)) {
                                      /:/.test(document.querySelector("#study-status").textContent) &&
                                      !document.querySelector("#study-run").disabled);
     assert.equal(await page.textContent("#study-table"), load(args));
+    await close(session);
+  });
+
+  // The form writes banyan-load's arguments into the text beside it; a run
+  // gives banyan-load's figures under a heading in Russian, and a field that
+  // banyan-load refuses is answered in Russian, naming what was given.
+  test(`${surface}: the study's form writes the arguments, in Russian throughout`, async () => {
+    const session = await open(url + "#view=study");
+    const { page } = session;
+    await page.selectOption("#study-fabric", "crossbar-input");
+    assert.equal(await page.isEnabled("#study-wiring"), false, "a crossbar has no wiring");
+    await page.selectOption("#study-buffer", "4");
+    await page.fill("#study-stages", "3,4");
+    await page.dispatchEvent("#study-stages", "change");
+    for (const [key, value] of [["from", "0.5"], ["to", "0.9"], ["step", "0.4"], ["cycles", "4000"]]) {
+      await page.fill("#study-" + key, value);
+      await page.dispatchEvent("#study-" + key, "change");
+    }
+    const args = await page.inputValue("#study-args");
+    assert.equal(args, "--stages 3,4 --sweep 0.5:0.9:0.4 --fabric crossbar-input --buffer 4 --cycles 4000");
+    await page.click("#study-run");
+    await page.waitForFunction(() => document.querySelector("#study-table").textContent !== "" &&
+                                     !document.querySelector("#study-run").disabled);
+    const shown = (await page.textContent("#study-table")).split("\n");
+    const printed = load(args).split("\n");
+    assert.equal(shown.length, printed.length);
+    const headings = shown.filter((line, i) => line !== printed[i]);
+    assert.equal(headings.length, 4, "two configurations: a heading and the columns' names each");
+    assert.ok(headings.every((line) => !/[a-z]{4,}/.test(line.replace(/p99/, ""))),
+              headings.join("\n"));
+    assert.match(headings[0], /^Коммутатор «каждый с каждым»|^[А-Я]/);
+    await page.fill("#study-stages", "99");
+    await page.dispatchEvent("#study-stages", "change");
+    assert.match(await page.textContent("#study-status"),
+                 /^Аргумент «--stages 99» не подходит: ступеней: /);
+    await page.fill("#study-args", "--stages 3 --frob 2");
+    await page.dispatchEvent("#study-args", "change");
+    assert.equal(await page.evaluate(() => getComputedStyle(document.querySelector("#study-form-note")).visibility), "visible", "the form says it shows not all");
+    assert.equal(await page.textContent("#study-status"), "banyan-load не знает аргумента «--frob».");
     await close(session);
   });
 
@@ -658,7 +698,7 @@ test("a study's workers each take the next point, and their points are reported 
   await page.addInitScript(() => {
     Object.defineProperty(navigator, "hardwareConcurrency", { get: () => 3 });
   });
-  const args = "--stages 10,2,3 --load 1 --cycles 20000 --engine reference";
+  const args = "--stages 10,2,3 --load 1 --cycles 20000 --engine reference --lang en";
   await page.goto(surfaces.served + "#" + model.writeStudyScenario(args));
   await page.waitForSelector("body[data-ready=true]");
   await page.click("#study-run");

@@ -1,0 +1,401 @@
+#include "core/study/study_form.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <optional>
+#include <sstream>
+
+#include "core/fabrics/fabric_table.h"
+#include "core/lab/lab_texts.h"
+#include "core/study/study_settings.h"
+#include "model/numbers.h"
+
+namespace banyan::loadtool {
+namespace {
+
+namespace texts = lab::texts;
+
+// An argument as the command line has it: an option and its value, or a
+// word of its own (a flag, or a stray word).
+struct Argument {
+  std::string Name;
+  std::optional<std::string> Value;
+};
+
+// The options that take a value; every other word stands alone.
+constexpr std::array<std::string_view, 17> kValued = {
+    "--stages", "--radix", "--fabric",  "--wiring",  "--load",   "--sweep",
+    "--buffer", "--priority", "--traffic", "--engine", "--cycles", "--warmup",
+    "--seed",   "--threads",  "--csv",     "--plot",   "--lang"};
+
+bool TakesValue(std::string_view name) {
+  return std::find(kValued.begin(), kValued.end(), name) != kValued.end();
+}
+
+std::vector<Argument> Split(std::string_view text) {
+  std::vector<std::string> words;
+  std::istringstream in{std::string(text)};
+  for (std::string word; in >> word;) words.push_back(word);
+  std::vector<Argument> arguments;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (const std::size_t equals = word.find('='); word.starts_with("--") && equals != std::string::npos) {
+      arguments.push_back({word.substr(0, equals), word.substr(equals + 1)});
+    } else if (TakesValue(word) && i + 1 < words.size()) {
+      arguments.push_back({word, words[++i]});
+    } else {
+      arguments.push_back({word, std::nullopt});
+    }
+  }
+  return arguments;
+}
+
+std::string Join(const std::vector<Argument>& arguments) {
+  std::string text;
+  for (const Argument& argument : arguments) {
+    if (!text.empty()) text += ' ';
+    text += argument.Name;
+    if (argument.Value) text += ' ' + *argument.Value;
+  }
+  return text;
+}
+
+const Argument* Find(const std::vector<Argument>& arguments, std::string_view name) {
+  for (auto it = arguments.rbegin(); it != arguments.rend(); ++it) {
+    if (it->Name == name) return &*it;
+  }
+  return nullptr;
+}
+
+// The option set to `value`, where it stood or at the end; dropped for
+// nothing (the default, or a field that does not apply).
+void Set(std::vector<Argument>& arguments, std::string_view name,
+         const std::optional<std::string>& value) {
+  const auto same = [&](const Argument& a) { return a.Name == name; };
+  const auto at = std::find_if(arguments.begin(), arguments.end(), same);
+  if (!value) {
+    arguments.erase(std::remove_if(arguments.begin(), arguments.end(), same), arguments.end());
+    return;
+  }
+  if (at == arguments.end()) {
+    arguments.push_back({std::string(name), *value});
+    return;
+  }
+  at->Value = *value;
+  arguments.erase(std::remove_if(std::next(at), arguments.end(), same), arguments.end());
+}
+
+// banyan-load's defaults, which the form writes by leaving them out.
+constexpr std::string_view kDefaultSweep = "0.05:1:0.05";
+struct Default {
+  std::string_view Option;
+  std::string_view Value;
+};
+constexpr std::array<Default, 7> kDefaults = {{{"--fabric", "banyan"},
+                                               {"--radix", "2"},
+                                               {"--wiring", "banyan"},
+                                               {"--stages", "3"},
+                                               {"--buffer", "single"},
+                                               {"--priority", "alternate"},
+                                               {"--traffic", "uniform"}}};
+
+std::string Given(const std::vector<Argument>& arguments, std::string_view option) {
+  if (const Argument* found = Find(arguments, option); found != nullptr && found->Value) {
+    return *found->Value;
+  }
+  for (const Default& d : kDefaults) {
+    if (d.Option == option) return std::string(d.Value);
+  }
+  return {};
+}
+
+// A control's label of the lab's without its mnemonic and colon.
+std::string Plain(std::string_view label) {
+  std::string plain;
+  for (const char c : label) {
+    if (c != '&') plain += c;
+  }
+  if (!plain.empty() && plain.back() == ':') plain.pop_back();
+  return plain;
+}
+
+std::string RadixLabel(int radix) {
+  const std::string k = std::to_string(radix);
+  return k + "×" + k;
+}
+
+std::string DepthLabel(int depth) {
+  if (depth == 1) return std::string(texts::kBufferSingle);
+  if (depth == 0) return std::string(texts::kBufferNone);
+  std::string queue(texts::kBufferQueue);
+  queue.replace(queue.find("%1"), 2, std::to_string(depth));
+  return queue;
+}
+
+// What the traffic's text holds: its kind's name, the hot share and output.
+struct Traffic {
+  std::string Kind = "uniform";
+  std::string Share = "0.1";
+  std::string Output = "0";
+};
+Traffic ReadTraffic(const std::string& text) {
+  Traffic traffic;
+  const std::size_t colon = text.find(':');
+  traffic.Kind = text.substr(0, colon);
+  if (colon == std::string::npos) return traffic;
+  const std::string rest = text.substr(colon + 1);
+  const std::size_t at = rest.find('@');
+  traffic.Share = rest.substr(0, at);
+  if (at != std::string::npos) traffic.Output = rest.substr(at + 1);
+  return traffic;
+}
+
+struct Loads {
+  std::string From = "0.05", To = "1", Step = "0.05";
+};
+Loads ReadLoads(const std::vector<Argument>& arguments) {
+  Loads loads;
+  if (const Argument* single = Find(arguments, "--load"); single != nullptr && single->Value) {
+    loads.From = loads.To = *single->Value;
+    return loads;
+  }
+  const std::string sweep = Given(arguments, "--sweep").empty() ? std::string(kDefaultSweep)
+                                                                : Given(arguments, "--sweep");
+  const std::size_t first = sweep.find(':');
+  const std::size_t second = first == std::string::npos ? first : sweep.find(':', first + 1);
+  if (second == std::string::npos) return loads;
+  loads.From = sweep.substr(0, first);
+  loads.To = sweep.substr(first + 1, second - first - 1);
+  loads.Step = sweep.substr(second + 1);
+  return loads;
+}
+
+// The options the form shows; any other makes it less than whole.
+constexpr std::array<std::string_view, 11> kShown = {
+    "--fabric", "--radix",   "--wiring", "--stages", "--buffer", "--priority",
+    "--traffic", "--load", "--sweep",  "--cycles", "--seed"};
+
+}  // namespace
+
+Form ReadStudyForm(std::string_view text) {
+  const std::vector<Argument> arguments = Split(text);
+  Form form;
+  for (const Argument& argument : arguments) {
+    if (std::find(kShown.begin(), kShown.end(), argument.Name) == kShown.end() || !argument.Value) {
+      form.Whole = false;
+    }
+  }
+  const std::string fabricName = Given(arguments, "--fabric");
+  const load::FabricKind fabric = load::FabricNamed(fabricName).value_or(load::FabricKind::Banyan);
+  const load::FabricRules& rules = load::RulesOf(fabric);
+  const Traffic traffic = ReadTraffic(Given(arguments, "--traffic"));
+  const bool hot = traffic.Kind == "hotspot";
+  const Loads loads = ReadLoads(arguments);
+
+  FormField fabrics{"fabric", "--fabric", Plain(texts::kFabricLabel), {}, fabricName, true};
+  const std::string_view fabricLabels[] = {texts::kFabricBanyan, texts::kFabricCrossbar,
+                                           texts::kFabricCrossbarInput,
+                                           texts::kFabricCrossbarOutput, texts::kFabricBatcher};
+  static_assert(std::size(fabricLabels) == load::kFabrics.size());
+  for (std::size_t i = 0; i < load::kFabrics.size(); ++i) {
+    fabrics.Items.push_back({std::string(load::kFabrics[i].Name), std::string(fabricLabels[i])});
+  }
+  form.Fields.push_back(fabrics);
+
+  FormField radix{"radix", "--radix", Plain(texts::kRadixLabel), {}, Given(arguments, "--radix"),
+                  load::HasElements(fabric)};
+  for (const int k : {2, 4, 8}) radix.Items.push_back({std::to_string(k), RadixLabel(k)});
+  form.Fields.push_back(radix);
+
+  FormField wiring{"wiring", "--wiring", Plain(texts::kWiringLabel), {},
+                   Given(arguments, "--wiring"), rules.Wired};
+  const std::string_view wiringLabels[] = {texts::kWiringBanyan, texts::kWiringOmega,
+                                           texts::kWiringBaseline, texts::kWiringButterfly};
+  for (std::size_t i = 0; i < load::kWirings.size(); ++i) {
+    wiring.Items.push_back({std::string(load::kWirings[i].Name), std::string(wiringLabels[i])});
+  }
+  form.Fields.push_back(wiring);
+
+  form.Fields.push_back(
+      {"stages", "--stages", "Ступеней (3 или 3,4,5)", {}, Given(arguments, "--stages"), true});
+
+  FormField buffer{"buffer", "--buffer", Plain(texts::kBufferLabel), {},
+                   Given(arguments, "--buffer"), rules.Buffered};
+  buffer.Items.push_back({"single", DepthLabel(1)});
+  buffer.Items.push_back({"none", DepthLabel(0)});
+  for (int depth = 2; depth <= load::kMaxDepth; depth *= 2) {
+    buffer.Items.push_back({std::to_string(depth), DepthLabel(depth)});
+  }
+  // A depth or a list typed in the text stands in the list as it is.
+  if (std::none_of(buffer.Items.begin(), buffer.Items.end(),
+                   [&](const FormItem& item) { return item.Value == buffer.Value; })) {
+    buffer.Items.push_back({buffer.Value, buffer.Value});
+  }
+  form.Fields.push_back(buffer);
+
+  FormField priority{"priority", "--priority", Plain(texts::kPriorityLabel), {},
+                     Given(arguments, "--priority"), true};
+  priority.Items = {{"alternate", std::string(texts::kPriorityAlternate)},
+                    {"random", std::string(texts::kPriorityRandom)}};
+  form.Fields.push_back(priority);
+
+  FormField pattern{"traffic", "--traffic", Plain(texts::kPatternLabel), {}, traffic.Kind,
+                    true};
+  pattern.Items = {{"uniform", std::string(texts::kPatternUniform)},
+                   {"permutation", std::string(texts::kPatternPermutation)},
+                   {"hotspot", std::string(texts::kPatternHotspot)},
+                   {"identity", "одна перестановка: " + std::string(texts::kIdentity)},
+                   {"reversal", "одна перестановка: " + std::string(texts::kBitReversal)},
+                   {"shuffle", "одна перестановка: " + std::string(texts::kPerfectShuffle)}};
+  form.Fields.push_back(pattern);
+  form.Fields.push_back({"hot", "--traffic", Plain(texts::kHotFractionLabel), {},
+                         traffic.Share, hot});
+  form.Fields.push_back({"hotout", "--traffic", Plain(texts::kHotOutputLabel), {},
+                         traffic.Output, hot});
+  form.Fields.push_back({"from", "--sweep", "Нагрузка от", {}, loads.From, true});
+  form.Fields.push_back({"to", "--sweep", "до", {}, loads.To, true});
+  form.Fields.push_back({"step", "--sweep", "с шагом", {}, loads.Step, loads.From != loads.To});
+  const std::string cycles = Given(arguments, "--cycles");
+  form.Fields.push_back({"cycles", "--cycles", "Циклов на точку", {},
+                         cycles.empty() ? std::to_string(load::StudySettings{}.Cycles) : cycles,
+                         true});
+  const std::string seed = Given(arguments, "--seed");
+  form.Fields.push_back(
+      {"seed", "--seed", Plain(texts::kSeedLabel), {}, seed.empty() ? "1" : seed, true});
+  return form;
+}
+
+std::string WriteStudyForm(std::string_view text, std::string_view key, std::string_view value) {
+  std::vector<Argument> arguments = Split(text);
+  const std::string given(value);
+  const auto option = [&](std::string_view name, const std::string& written) {
+    std::optional<std::string> kept = written;
+    for (const Default& d : kDefaults) {
+      if (d.Option == name && d.Value == written) kept.reset();
+    }
+    Set(arguments, name, kept);
+  };
+  const Form before = ReadStudyForm(text);
+  const auto was = [&](std::string_view field) {
+    for (const FormField& f : before.Fields) {
+      if (f.Key == field) return f.Value;
+    }
+    return std::string();
+  };
+  if (key == "fabric" || key == "radix" || key == "wiring" || key == "stages" || key == "buffer" ||
+      key == "priority") {
+    option("--" + std::string(key), given);
+  } else if (key == "traffic" || key == "hot" || key == "hotout") {
+    const std::string kind = key == "traffic" ? given : was("traffic");
+    const std::string share = key == "hot" ? given : was("hot");
+    const std::string output = key == "hotout" ? given : was("hotout");
+    option("--traffic", kind != "hotspot" ? kind
+                                          : "hotspot:" + share + (output == "0" ? "" : "@" + output));
+  } else if (key == "from" || key == "to" || key == "step") {
+    const std::string from = key == "from" ? given : was("from");
+    const std::string to = key == "to" ? given : was("to");
+    const std::string step = key == "step" ? given : was("step");
+    if (from == to) {
+      Set(arguments, "--sweep", std::nullopt);
+      Set(arguments, "--load", from);
+    } else {
+      Set(arguments, "--load", std::nullopt);
+      const std::string sweep = from + ":" + to + ":" + step;
+      Set(arguments, "--sweep",
+          sweep == kDefaultSweep ? std::nullopt : std::optional<std::string>(sweep));
+    }
+  } else if (key == "cycles") {
+    Set(arguments, "--cycles",
+        given == std::to_string(load::StudySettings{}.Cycles) ? std::nullopt
+                                                               : std::optional<std::string>(given));
+  } else if (key == "seed") {
+    Set(arguments, "--seed", given == "1" ? std::nullopt : std::optional<std::string>(given));
+  }
+  // What the fabric does not take, it refuses when named: the form names it
+  // no more.
+  const load::FabricKind fabric =
+      load::FabricNamed(Given(arguments, "--fabric")).value_or(load::FabricKind::Banyan);
+  if (!load::RulesOf(fabric).Wired) Set(arguments, "--wiring", std::nullopt);
+  if (!load::RulesOf(fabric).Buffered) Set(arguments, "--buffer", std::nullopt);
+  if (!load::HasElements(fabric)) Set(arguments, "--radix", std::nullopt);
+  return Join(arguments);
+}
+
+namespace {
+
+// What each option takes, in the page's words.
+struct Taken {
+  std::string_view Option;
+  std::string_view Russian;
+};
+constexpr std::array<Taken, 17> kTaken = {{
+    {"--fabric",
+     "тип сети: banyan (из элементов), crossbar, crossbar-input, crossbar-output или "
+     "batcher-banyan"},
+    {"--radix", "элементы: 2, 4 или 8 (элементы k×k)"},
+    {"--wiring",
+     "соединения: banyan, omega, baseline или butterfly, и только у сети из элементов"},
+    {"--stages",
+     "ступеней: целые от 1 до 20 через запятую, и вместе с элементами не больше 2^20 входов"},
+    {"--buffer",
+     "буфер: single (на один пакет), none (нет) или очередь от 2 до 64 пакетов, через запятую; "
+     "коммутаторы crossbar и crossbar-output буфера не берут"},
+    {"--priority", "приоритет: alternate (чередуется) или random (случайный)"},
+    {"--load", "нагрузка: число от 0 до 1"},
+    {"--sweep",
+     "нагрузки: ОТ:ДО:ШАГ, числа от 0 до 1, ОТ не больше ДО, ШАГ больше нуля, не больше 10 001 "
+     "точки"},
+    {"--traffic",
+     "адреса: uniform, permutation, hotspot:F (F — доля пакетов на горячий выход, от 0 до 1; "
+     "hotspot:F@K — горячий выход K), identity, reversal или shuffle"},
+    {"--engine",
+     "движок: fast (быстрый, для равномерного трафика в сети из элементов) или reference"},
+    {"--cycles",
+     "циклов на точку: целое от 1 до 1 000 000 000, и в каждой из партий точки больше циклов, "
+     "чем пакету нужно на путь через сеть"},
+    {"--warmup", "разогрев: auto или целое число циклов от 0 до 1 000 000 000"},
+    {"--seed", "зерно: целое от 0 до 18446744073709551615"},
+    {"--threads", "потоков: целое от 1 до 4096"},
+    {"--csv", "таблицу страница сохраняет сама: кнопкой «Сохранить CSV»"},
+    {"--plot", "графики страница рисует сама"},
+    {"--lang", "язык графиков: ru или en"},
+}};
+
+// The first option named in banyan-load's line: where its refusals begin.
+std::string OptionNamed(std::string_view refusal) {
+  for (std::size_t at = refusal.find("--"); at != std::string_view::npos;
+       at = refusal.find("--", at + 2)) {
+    std::size_t end = at + 2;
+    while (end < refusal.size() &&
+           (std::isalnum(static_cast<unsigned char>(refusal[end])) != 0 || refusal[end] == '-')) {
+      ++end;
+    }
+    const std::string name(refusal.substr(at, end - at));
+    if (std::any_of(kTaken.begin(), kTaken.end(), [&](const Taken& t) { return t.Option == name; })) {
+      return name;
+    }
+    if (name.size() > 2) return name;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string RussianRefusal(std::string_view text, std::string_view refusal) {
+  const std::string option = OptionNamed(refusal);
+  const auto taken = std::find_if(kTaken.begin(), kTaken.end(),
+                                  [&](const Taken& t) { return t.Option == option; });
+  if (taken == kTaken.end()) {
+    if (!option.empty()) return "banyan-load не знает аргумента «" + option + "».";
+    return "banyan-load не принимает эти аргументы.";
+  }
+  std::string said = "Аргумент «" + option;
+  const std::vector<Argument> arguments = Split(text);
+  if (const Argument* given = Find(arguments, option); given != nullptr && given->Value) {
+    said += " " + *given->Value;
+  }
+  return said + "» не подходит: " + std::string(taken->Russian) + ".";
+}
+
+}  // namespace banyan::loadtool
