@@ -3,6 +3,8 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -38,10 +40,16 @@ class LegendView : public QWidget {
 
 }  // namespace
 
-HelpDialog::HelpDialog(QWidget* parent) : QDialog(parent) {
+HelpDialog::HelpDialog(const QFont& font, QWidget* parent) : QDialog(parent) {
+  setFont(font);
   setWindowTitle(ui::ToQString(texts::kHelpTitle));
   auto* column = new QVBoxLayout(this);
-  column->addWidget(new LegendView(this));
+  // At a large zoom the legend may be larger than the screen: it scrolls.
+  auto* legend = new QScrollArea(this);
+  legend->setObjectName(QStringLiteral("Legend"));
+  legend->setWidget(new LegendView(legend));
+  legend->setFrameShape(QFrame::NoFrame);
+  column->addWidget(legend, 1);
   auto* keys = new QLabel(ui::ToQString(texts::kHelpKeys), this);
   keys->setWordWrap(true);
   keys->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
@@ -49,6 +57,11 @@ HelpDialog::HelpDialog(QWidget* parent) : QDialog(parent) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   column->addWidget(buttons);
+  // As large as the legend wants, as far as the screen lets it.
+  const QSize wanted = legend->widget()->minimumSize() + QSize(40, 0);
+  const QSize screen = this->screen() != nullptr ? this->screen()->availableSize() * 0.9 : wanted;
+  legend->setMinimumSize(wanted.boundedTo(QSize(screen.width(), screen.height() / 2)));
+  resize(sizeHint().boundedTo(screen));
 }
 
 }  // namespace banyan::lab

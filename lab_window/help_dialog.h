@@ -10,7 +10,8 @@ class HelpDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit HelpDialog(QWidget* parent = nullptr);
+  // In the type it is given: the window's at its zoom.
+  HelpDialog(const QFont& font, QWidget* parent);
 };
 
 }  // namespace banyan::lab

@@ -55,7 +55,9 @@ void FitColumn(QScrollArea* area) {
   int width = area->widget()->minimumSizeHint().width() +
               area->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   if (const QScreen* screen = area->screen()) {
-    width = std::min(width, std::max(300, screen->availableSize().width() / 3));
+    // The settings' column needs about 370 px, the figures' 290: both fit
+    // beside a picture of 330 px from a screen 1024 px wide.
+    width = std::min(width, std::max(300, screen->availableSize().width() * 37 / 100));
   }
   area->setMinimumWidth(width);
 }
@@ -249,32 +251,46 @@ QMenuBar* LabWindow::MakeMenus() {
     view_->SetColouring(on ? Colouring::NextDigit : Colouring::Destination);
   });
   view->addSeparator();
+  // For a projector: the picture alone, the columns of controls and
+  // figures out of its way until asked back.
+  QAction* pictureOnly = view->addAction(ToQString(texts::kPictureOnly));
+  pictureOnly->setObjectName(QStringLiteral("PictureOnly"));
+  pictureOnly->setCheckable(true);
+  pictureOnly->setShortcut(QKeySequence(Qt::Key_F11));
+  pictureOnly->setShortcutContext(Qt::WindowShortcut);
+  connect(pictureOnly, &QAction::toggled, this, [this](bool on) {
+    for (QScrollArea* area : findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly)) {
+      area->setVisible(!on);
+    }
+  });
   add(view, texts::kZoomIn, QKeySequence::ZoomIn, [this] { Zoom(zoom_ + 0.25); });
   add(view, texts::kZoomOut, QKeySequence::ZoomOut, [this] { Zoom(zoom_ - 0.25); });
   add(view, texts::kZoomReset, QKeySequence(Qt::CTRL | Qt::Key_0), [this] { Zoom(1); });
   QMenu* help = bar->addMenu(ToQString(texts::kMenuHelp));
   add(help, texts::kHelpItem, QKeySequence::HelpContents, [this] {
-    HelpDialog dialog(this);
+    HelpDialog dialog(ZoomedFont(), this);
     dialog.exec();
   });
   return bar;
 }
 
+// The zoom is the picture's and the legend's, for the back of the room (and
+// a saved chart's): the columns of controls, figures and the chart keep
+// their type and their width, so that a larger zoom never takes room from
+// the picture.
 void LabWindow::Zoom(double factor) {
   zoom_ = std::clamp(factor, 1.0, 2.5);
+  view_->SetTextScale(zoom_);
+}
+
+QFont LabWindow::ZoomedFont() const {
   QFont font = designedFont_;
   if (font.pointSizeF() > 0) {
     font.setPointSizeF(designedFont_.pointSizeF() * zoom_);
   } else {
     font.setPixelSize(static_cast<int>(std::lround(designedFont_.pixelSize() * zoom_)));
   }
-  setFont(font);
-  // The columns widen with their text, as far as the screen lets them.
-  for (QScrollArea* area : findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly)) {
-    FitColumn(area);
-  }
-  view_->SetTextScale(zoom_);
-  chart_->SetTextScale(zoom_);
+  return font;
 }
 
 void LabWindow::SaveAs(const QString& suggested, const QString& filter,
@@ -533,6 +549,9 @@ QWidget* LabWindow::MakeFigures() {
   figures_->setFocusPolicy(Qt::TabFocus);
   figures_->setAccessibleDescription(ToQString(texts::kFiguresDescription));
   figures_->setMinimumWidth(250);
+  // A line longer than the column (the delay's percentiles) goes on below,
+  // never cut.
+  figures_->setWordWrap(true);
   column->addWidget(figures_);
   return box;
 }
@@ -600,6 +619,18 @@ void LabWindow::Open(const LabScenario& scenario) {
   lastSlice_ = 0;
   ShowOpening(false);
   if (!lab_.CatchingUp().Done) openingTimer_.start();
+}
+
+void LabWindow::Present() {
+  // A title bar and borders take about this much beside the window itself.
+  constexpr int kFrame = 60;
+  const QScreen* screen = this->screen();
+  if (screen != nullptr && (screen->availableSize().height() < 720 + kFrame ||
+                            screen->availableSize().width() < 1280 + kFrame / 2)) {
+    showMaximized();
+  } else {
+    show();
+  }
 }
 
 void LabWindow::FinishOpening() {

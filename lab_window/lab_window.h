@@ -41,6 +41,9 @@ class LabWindow : public QWidget {
  public:
   explicit LabWindow(QWidget* parent = nullptr);
   ~LabWindow() override;
+  // Shown at the designed size, or maximized on a screen too small for it
+  // with its frame, so that the window manager fits the frame to the screen.
+  void Present();
   // The cycles a scenario opened still owes, run now, for a picture saved
   // with no window.
   void FinishOpening();
@@ -114,6 +117,8 @@ class LabWindow : public QWidget {
   void ContinueOpening();
   void StopOpening();
   void ShowOpening(bool shown);
+  // The window's type at the zoom chosen, for the legend.
+  QFont ZoomedFont() const;
 
   // What the user chose in the settings' controls, kept whole while a
   // fabric runs what it takes of it, and the session it runs.

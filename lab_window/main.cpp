@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
       }
       return 0;
     }
-    window.show();
+    window.Present();
     return banyan::ui::RunEventLoop();
   });
 }

@@ -23,10 +23,12 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtCharts/QChartView>
 #include <QtCharts/QValueAxis>
 
@@ -605,18 +607,45 @@ TEST_F(LabWindowTest, EveryExportWritesItsFile) {
 
 // For a projector everything grows together: the panels' text, the
 // picture's and the chart's; Ctrl+0 brings the designed size back.
-TEST_F(LabWindowTest, ZoomMakesEverythingLarger) {
-  const double before = QFontInfo(Find<QLabel>("Figures")->font()).pixelSize();
+TEST_F(LabWindowTest, ZoomMakesThePictureLargerAndTakesNoRoomFromIt) {
+  const double figures = QFontInfo(Find<QLabel>("Figures")->font()).pixelSize();
   const auto* view = Find<NetworkView>("NetworkView");
+  const int width = view->width();
   const double pictureBefore = view->Layout().FontPixels();
   QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
   QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
+  QApplication::processEvents();
   EXPECT_DOUBLE_EQ(window.ZoomFactor(), 1.5);
-  EXPECT_GE(QFontInfo(Find<QLabel>("Figures")->font()).pixelSize(), before * 1.4);
-  EXPECT_DOUBLE_EQ(view->Layout().FontPixels(), pictureBefore * 1.5);
+  EXPECT_DOUBLE_EQ(view->Layout().FontPixels(), pictureBefore * 1.5) << "8 ports have room";
+  EXPECT_EQ(view->width(), width) << "the columns took nothing from the picture";
+  EXPECT_EQ(QFontInfo(Find<QLabel>("Figures")->font()).pixelSize(), figures);
+  // The legend (F1) is zoomed too, and scrolls where it outgrows the screen.
+  double legendPixels = 0;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    legendPixels = QFontInfo(dialog->font()).pixelSize();
+    EXPECT_NE(dialog->findChild<QScrollArea*>(QStringLiteral("Legend")), nullptr);
+    dialog->close();
+  });
+  Press(Qt::Key_F1);
+  EXPECT_NEAR(legendPixels, figures * 1.5, 1.5);
+  QApplication::setActiveWindow(&window);
+  // F11 gives the picture the window's whole width, F11 again the columns back.
+  Press(Qt::Key_F11);
+  QApplication::processEvents();
+  EXPECT_GT(view->width(), width * 3 / 2) << "the picture alone";
+  EXPECT_FALSE(Find<QLabel>("Figures")->isVisibleTo(&window));
+  Press(Qt::Key_F11);
+  QApplication::processEvents();
+  EXPECT_EQ(view->width(), width);
+  // 64 ports have no room for larger type: it stays within a port's lane.
+  window.Open(std::get<LabScenario>(*ParseScenario("view=lab&stages=6").Value));
+  for (int i = 0; i < 4; ++i) QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(window.ZoomFactor(), 2.5);
+  EXPECT_LE(view->Layout().FontPixels(), view->Layout().Pitch());
   QTest::keyClick(&window, Qt::Key_0, Qt::ControlModifier);
   EXPECT_DOUBLE_EQ(window.ZoomFactor(), 1.0);
-  EXPECT_EQ(QFontInfo(Find<QLabel>("Figures")->font()).pixelSize(), before);
 }
 
 // Pointing at a packet tells its way; clicking it highlights its

@@ -49,25 +49,33 @@ TEST(StudyFormTest, WritesArgumentsBanyanLoadTakesAndReadsThemBack) {
       {"stages", "3,4", "--stages 3,4 --sweep 0.1:1:0.1"},
       {"buffer", "4", "--stages 3,4 --sweep 0.1:1:0.1 --buffer 4"},
       {"radix", "4", "--stages 3,4 --sweep 0.1:1:0.1 --buffer 4 --radix 4"},
-      {"traffic", "hotspot", "--stages 3,4 --sweep 0.1:1:0.1 --buffer 4 --radix 4 --traffic hotspot:0.1"},
+      {"traffic", "hotspot",
+       "--stages 3,4 --sweep 0.1:1:0.1 --buffer 4 --radix 4 --traffic hotspot:0.1"},
       {"hot", "0.25", "--stages 3,4 --sweep 0.1:1:0.1 --buffer 4 --radix 4 --traffic hotspot:0.25"},
-      {"hotout", "5", "--stages 3,4 --sweep 0.1:1:0.1 --buffer 4 --radix 4 --traffic hotspot:0.25@5"},
+      {"hotout", "5",
+       "--stages 3,4 --sweep 0.1:1:0.1 --buffer 4 --radix 4 --traffic hotspot:0.25@5"},
       {"to", "0.1", "--stages 3,4 --buffer 4 --radix 4 --traffic hotspot:0.25@5 --load 0.1"},
-      {"to", "0.9", "--stages 3,4 --buffer 4 --radix 4 --traffic hotspot:0.25@5 --sweep 0.1:0.9:0.05"},
+      {"to", "0.9",
+       "--stages 3,4 --buffer 4 --radix 4 --traffic hotspot:0.25@5 --sweep 0.1:0.9:0.05"},
       {"cycles", "4000",
-       "--stages 3,4 --buffer 4 --radix 4 --traffic hotspot:0.25@5 --sweep 0.1:0.9:0.05 --cycles 4000"},
+       "--stages 3,4 --buffer 4 --radix 4 --traffic hotspot:0.25@5 --sweep 0.1:0.9:0.05 --cycles "
+       "4000"},
       {"seed", "18446744073709551615",
-       "--stages 3,4 --buffer 4 --radix 4 --traffic hotspot:0.25@5 --sweep 0.1:0.9:0.05 --cycles 4000 "
+       "--stages 3,4 --buffer 4 --radix 4 --traffic hotspot:0.25@5 --sweep 0.1:0.9:0.05 --cycles "
+       "4000 "
        "--seed 18446744073709551615"},
       // A crossbar takes no buffer and no elements: the form names them no more.
       {"fabric", "crossbar",
        "--stages 3,4 --traffic hotspot:0.25@5 --sweep 0.1:0.9:0.05 --cycles 4000 "
        "--seed 18446744073709551615 --fabric crossbar"},
       {"traffic", "uniform",
-       "--stages 3,4 --sweep 0.1:0.9:0.05 --cycles 4000 --seed 18446744073709551615 --fabric crossbar"},
-      {"fabric", "banyan", "--stages 3,4 --sweep 0.1:0.9:0.05 --cycles 4000 --seed 18446744073709551615"},
+       "--stages 3,4 --sweep 0.1:0.9:0.05 --cycles 4000 --seed 18446744073709551615 --fabric "
+       "crossbar"},
+      {"fabric", "banyan",
+       "--stages 3,4 --sweep 0.1:0.9:0.05 --cycles 4000 --seed 18446744073709551615"},
       {"wiring", "omega",
-       "--stages 3,4 --sweep 0.1:0.9:0.05 --cycles 4000 --seed 18446744073709551615 --wiring omega"},
+       "--stages 3,4 --sweep 0.1:0.9:0.05 --cycles 4000 --seed 18446744073709551615 --wiring "
+       "omega"},
       {"seed", "1", "--stages 3,4 --sweep 0.1:0.9:0.05 --cycles 4000 --wiring omega"},
   };
   std::string arguments = "--stages 3 --sweep 0.1:1:0.1";

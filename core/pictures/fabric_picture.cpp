@@ -15,7 +15,6 @@ namespace {
 
 using draw::kBlack;
 using draw::kWhite;
-constexpr double kSmallestLabelPixels = 8;
 
 // What the picture reads of a fabric: the packets queued at each input of a
 // column's boxes, oldest first.
@@ -126,14 +125,20 @@ class Painter {
     const draw::Box area{freeFrom, box.Y, Right(box) - freeFrom - 1, box.H};
     const std::string name = ElementLabel(row, stage - layout_.FirstElementColumn() + 1);
     const auto characters = static_cast<double>(name.size() - 2);  // "КЭ" is 4 bytes, 2 letters
-    const double fits = std::min(font.Pixels, area.W / (0.62 * characters));
+    double fits = std::min(font.Pixels, area.W / (0.62 * characters));
+    draw::Point at{area.X + area.W / 2, box.Y + 2 + fits / 2};
+    if (fits < kSmallestLabelPixels) {
+      // Queues that take the box's width leave its top strip, above the
+      // first port's cells: the name goes there, across the whole box.
+      const double strip =
+          layout_.PortY(static_cast<std::uint32_t>(row - 1) * layout_.BoxPorts(stage)) - mark_ / 2 -
+          box.Y - 2;
+      fits = std::min({font.Pixels, strip * 0.9, (box.W - 2) / (0.62 * characters)});
+      at = {box.X + box.W / 2, box.Y + 1 + strip / 2};
+    }
     if (fits < kSmallestLabelPixels) return;
-    picture_.Add(draw::Text{{area.X + area.W / 2, box.Y + 2 + fits / 2},
-                            name,
-                            draw::HorizontalAnchor::Centre,
-                            draw::VerticalAnchor::Middle,
-                            draw::Font{std::floor(fits), false},
-                            kBlack,
+    picture_.Add(draw::Text{at, name, draw::HorizontalAnchor::Centre, draw::VerticalAnchor::Middle,
+                            draw::Font{std::floor(fits), false}, kBlack,
                             draw::TextGround::Cleared});
   }
 

@@ -16,7 +16,6 @@ namespace {
 
 using draw::kBlack;
 using draw::kWhite;
-constexpr double kSmallestLabelPixels = 8;
 
 draw::Point Centre(const draw::Box& box) {
   return {box.X + box.W / 2, box.Y + box.H / 2};
@@ -106,18 +105,31 @@ NetworkLayout::NetworkLayout(const LabSettings& settings, draw::Box area, double
       area_(area) {
   const int stages = stages_;
   const int bits = std::countr_zero(ports_);
-  // A strip at the top for the stages' numbers.
+  // The type the zoom asks for, from the lane a port would have; a strip at
+  // the top for the stages' numbers, as tall as their type.
   constexpr double kHeader = 16;
-  pitch_ = (area.H - kHeader) / ports_;
-  top_ = area.Y + kHeader;
-  // Room for three digits of port numbers at the left; at the right, each
-  // output's key, its number in binary and a read-out count of up to six
-  // digits, in the picture's font (a digit is under 0.6 em).
-  const double numbers = std::clamp(area.W * 0.04, 22.0, 36.0);
+  scaledPixels_ = std::clamp((area.H - kHeader) / ports_ * 0.8, 7.0, 14.0) * textScale;
+  headerPixels_ = std::min(scaledPixels_, 14.0 * 2.5);
+  const double header = std::ceil(kHeader * std::max(1.0, headerPixels_ / 14.0));
+  pitch_ = (area.H - header) / ports_;
+  top_ = area.Y + header;
+  // The ports' type: as the zoom asks, where a port's lane holds it.
+  fontPixels_ = std::min(scaledPixels_, std::max(7.0, pitch_ * 0.95));
+  // Room for the port numbers at the left; at the right, each output's key,
+  // its number in binary and a read-out count of up to six digits, in the
+  // picture's font (a digit is under 0.6 em). Where the zoom's type would
+  // not fit the room a picture this wide can give, the type gives way.
+  const double inputDigits = static_cast<double>(std::to_string(ports_ - 1).size());
+  const double numbers =
+      std::clamp(inputDigits * 0.6 * fontPixels_ + 6, std::clamp(area.W * 0.04, 22.0, 36.0),
+                 std::max(36.0, area.W * 0.1));
   const int groups = DigitBits() > 1 ? bits / DigitBits() - 1 : 0;  // the spaces between digits
   const double characters = bits + groups + 2 + 6;
-  const double wanted = std::min(pitch_ * 0.7, 10.0) + 6 + characters * 0.6 * FontPixels();
+  const double key = std::min(pitch_ * 0.7, 10.0) + 6;
+  const double wanted = key + characters * 0.6 * fontPixels_;
   const double outputs = std::clamp(wanted, 70.0, std::max(70.0, area.W * 0.3));
+  fontPixels_ = std::max(7.0, std::min({fontPixels_, (numbers - 6) / (inputDigits * 0.6),
+                                        (outputs - key) / (characters * 0.6)}));
   inputX_ = area.X + numbers;
   outputX_ = Right(area) - outputs;
   const double span = std::max(1.0, outputX_ - inputX_);
@@ -161,7 +173,7 @@ draw::Box NetworkLayout::StageHeader(int stage) const {
 }
 
 double NetworkLayout::FontPixels() const {
-  return std::clamp(pitch_ * 0.8, 7.0, 14.0) * textScale_;
+  return fontPixels_;
 }
 
 draw::Color DestinationColor(std::uint32_t output, std::uint32_t ports) {
@@ -442,11 +454,11 @@ void AddWaitFrame(draw::Picture& picture, const draw::Box& spot) {
 void AddColumnHeader(draw::Picture& picture, const NetworkLayout& layout, int column,
                      const std::string& word, const std::string& number) {
   // The word where a column's step leaves room for it (about 0.61 em a
-  // letter; a header is three boxes wide, a step 2.6), the number alone
-  // where it does not.
-  const draw::Font font{layout.FontPixels(), false};
-  const bool roomy = layout.StageHeader(column).W * 2.6 / 3 >=
-                     5.5 / 9 * static_cast<double>(Letters(word + number)) * font.Pixels;
+  // letter, and a little to part it from the next), the number alone where
+  // it does not.
+  const draw::Font font{layout.HeaderPixels(), false};
+  const bool roomy = layout.ColumnStep() >=
+                     (5.5 / 9 * static_cast<double>(Letters(word + number)) + 0.5) * font.Pixels;
   const std::string shown = roomy || number.empty() ? word + number : number;
   picture.Add(draw::Text{Centre(layout.StageHeader(column)), shown, draw::HorizontalAnchor::Centre,
                          draw::VerticalAnchor::Middle, font, kBlack, draw::TextGround::None});
@@ -469,8 +481,17 @@ void AddPortColumns(draw::Picture& picture, const LabSession& session, const Net
   const draw::Box inputs = layout.Numbers(true);
   const draw::Box outputs = layout.Numbers(false);
   const double header = inputs.Y - layout.StageHeader(1).H / 2;
-  text({inputs.X, header}, std::string(draw::kInputsCaption), draw::HorizontalAnchor::Left);
-  text({outputs.X, header}, std::string(draw::kOutputsCaption), draw::HorizontalAnchor::Left);
+  // Each caption within the room before the first box and after the last,
+  // in smaller type where the zoom's would run into a stage's header.
+  const auto caption = [&](draw::Point at, std::string_view words, double room) {
+    const double fits = room / (0.62 * static_cast<double>(Letters(std::string(words))));
+    picture.Add(draw::Text{
+        at, std::string(words), draw::HorizontalAnchor::Left, draw::VerticalAnchor::Middle,
+        draw::Font{std::min(font.Pixels, std::max(7.0, std::floor(fits))), false}, kBlack,
+        draw::TextGround::None});
+  };
+  caption({inputs.X, header}, draw::kInputsCaption, layout.Box(1, 0).X - inputs.X - 2);
+  caption({outputs.X, header}, draw::kOutputsCaption, Right(outputs) - outputs.X);
   const auto& readOuts = session.ReadOutsPerOutput();
   for (std::uint32_t port = 0; port < ports; ++port) {
     const double y = layout.PortY(port);

@@ -39,7 +39,14 @@ class NetworkLayout {
   double InputX() const { return inputX_; }    // where input stubs start
   double OutputX() const { return outputX_; }  // where output wires end
   draw::Box Numbers(bool inputs) const;        // the column of port numbers
+  // The ports' and elements' type: the zoom's size where a port's lane and
+  // the columns of port numbers hold it, no larger, so that neighbours never
+  // overlap and nothing runs off the picture.
   double FontPixels() const;
+  // The headers' type above the boxes: the zoom's size, its strip as tall.
+  double HeaderPixels() const { return headerPixels_; }
+  // From one column of boxes to the next.
+  double ColumnStep() const { return columnStep_; }
   // The strip above the boxes where each stage's number stands.
   draw::Box StageHeader(int stage) const;
 
@@ -49,6 +56,9 @@ class NetworkLayout {
   std::uint32_t radix_;
   int firstElementColumn_;
   double textScale_;
+  double scaledPixels_;  // the type the zoom asks for
+  double fontPixels_;
+  double headerPixels_;
   double top_;
   double pitch_;
   double boxWidth_;
@@ -173,6 +183,8 @@ inline double Right(const draw::Box& box) {
 // a wait's frame round it;
 // a column's heading ("ступень 2", or the number alone where the word does
 // not fit); the ports' numbers, with the outputs' colours and read-outs.
+// An element's name is left out rather than set in smaller type than this.
+inline constexpr double kSmallestLabelPixels = 8;
 inline constexpr draw::Color kDropRed{200, 0, 0};
 inline constexpr draw::Color kEmptySlot{190, 190, 190};  // a queue's free place
 inline constexpr draw::Color kPaleOther{215, 215, 215};  // a packet not of the highlighted output

@@ -25,7 +25,7 @@ struct Argument {
 
 // The options that take a value; every other word stands alone.
 constexpr std::array<std::string_view, 17> kValued = {
-    "--stages", "--radix", "--fabric",  "--wiring",  "--load",   "--sweep",
+    "--stages", "--radix",    "--fabric",  "--wiring", "--load",   "--sweep",
     "--buffer", "--priority", "--traffic", "--engine", "--cycles", "--warmup",
     "--seed",   "--threads",  "--csv",     "--plot",   "--lang"};
 
@@ -40,7 +40,8 @@ std::vector<Argument> Split(std::string_view text) {
   std::vector<Argument> arguments;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
-    if (const std::size_t equals = word.find('='); word.starts_with("--") && equals != std::string::npos) {
+    if (const std::size_t equals = word.find('=');
+        word.starts_with("--") && equals != std::string::npos) {
       arguments.push_back({word.substr(0, equals), word.substr(equals + 1)});
     } else if (TakesValue(word) && i + 1 < words.size()) {
       arguments.push_back({word, words[++i]});
@@ -173,8 +174,8 @@ Loads ReadLoads(const std::vector<Argument>& arguments) {
 
 // The options the form shows; any other makes it less than whole.
 constexpr std::array<std::string_view, 11> kShown = {
-    "--fabric", "--radix",   "--wiring", "--stages", "--buffer", "--priority",
-    "--traffic", "--load", "--sweep",  "--cycles", "--seed"};
+    "--fabric",  "--radix", "--wiring", "--stages", "--buffer", "--priority",
+    "--traffic", "--load",  "--sweep",  "--cycles", "--seed"};
 
 }  // namespace
 
@@ -203,13 +204,18 @@ Form ReadStudyForm(std::string_view text) {
   }
   form.Fields.push_back(fabrics);
 
-  FormField radix{"radix", "--radix", Plain(texts::kRadixLabel), {}, Given(arguments, "--radix"),
+  FormField radix{"radix",
+                  "--radix",
+                  Plain(texts::kRadixLabel),
+                  {},
+                  Given(arguments, "--radix"),
                   load::HasElements(fabric)};
   for (const int k : {2, 4, 8}) radix.Items.push_back({std::to_string(k), RadixLabel(k)});
   form.Fields.push_back(radix);
 
-  FormField wiring{"wiring", "--wiring", Plain(texts::kWiringLabel), {},
-                   Given(arguments, "--wiring"), rules.Wired};
+  FormField wiring{
+      "wiring",   "--wiring", Plain(texts::kWiringLabel), {}, Given(arguments, "--wiring"),
+      rules.Wired};
   const std::string_view wiringLabels[] = {texts::kWiringBanyan, texts::kWiringOmega,
                                            texts::kWiringBaseline, texts::kWiringButterfly};
   for (std::size_t i = 0; i < load::kWirings.size(); ++i) {
@@ -220,8 +226,9 @@ Form ReadStudyForm(std::string_view text) {
   form.Fields.push_back(
       {"stages", "--stages", "Ступеней (3 или 3,4,5)", {}, Given(arguments, "--stages"), true});
 
-  FormField buffer{"buffer", "--buffer", Plain(texts::kBufferLabel), {},
-                   Given(arguments, "--buffer"), rules.Buffered};
+  FormField buffer{
+      "buffer",      "--buffer", Plain(texts::kBufferLabel), {}, Given(arguments, "--buffer"),
+      rules.Buffered};
   buffer.Items.push_back({"single", DepthLabel(1)});
   buffer.Items.push_back({"none", DepthLabel(0)});
   for (int depth = 2; depth <= load::kMaxDepth; depth *= 2) {
@@ -234,14 +241,14 @@ Form ReadStudyForm(std::string_view text) {
   }
   form.Fields.push_back(buffer);
 
-  FormField priority{"priority", "--priority", Plain(texts::kPriorityLabel), {},
-                     Given(arguments, "--priority"), true};
+  FormField priority{
+      "priority", "--priority", Plain(texts::kPriorityLabel), {}, Given(arguments, "--priority"),
+      true};
   priority.Items = {{"alternate", std::string(texts::kPriorityAlternate)},
                     {"random", std::string(texts::kPriorityRandom)}};
   form.Fields.push_back(priority);
 
-  FormField pattern{"traffic", "--traffic", Plain(texts::kPatternLabel), {}, traffic.Kind,
-                    true};
+  FormField pattern{"traffic", "--traffic", Plain(texts::kPatternLabel), {}, traffic.Kind, true};
   pattern.Items = {{"uniform", std::string(texts::kPatternUniform)},
                    {"permutation", std::string(texts::kPatternPermutation)},
                    {"hotspot", std::string(texts::kPatternHotspot)},
@@ -249,15 +256,18 @@ Form ReadStudyForm(std::string_view text) {
                    {"reversal", "одна перестановка: " + std::string(texts::kBitReversal)},
                    {"shuffle", "одна перестановка: " + std::string(texts::kPerfectShuffle)}};
   form.Fields.push_back(pattern);
-  form.Fields.push_back({"hot", "--traffic", Plain(texts::kHotFractionLabel), {},
-                         traffic.Share, hot});
-  form.Fields.push_back({"hotout", "--traffic", Plain(texts::kHotOutputLabel), {},
-                         traffic.Output, hot});
+  form.Fields.push_back(
+      {"hot", "--traffic", Plain(texts::kHotFractionLabel), {}, traffic.Share, hot});
+  form.Fields.push_back(
+      {"hotout", "--traffic", Plain(texts::kHotOutputLabel), {}, traffic.Output, hot});
   form.Fields.push_back({"from", "--sweep", "Нагрузка от", {}, loads.From, true});
   form.Fields.push_back({"to", "--sweep", "до", {}, loads.To, true});
   form.Fields.push_back({"step", "--sweep", "с шагом", {}, loads.Step, loads.From != loads.To});
   const std::string cycles = Given(arguments, "--cycles");
-  form.Fields.push_back({"cycles", "--cycles", "Циклов на точку", {},
+  form.Fields.push_back({"cycles",
+                         "--cycles",
+                         "Циклов на точку",
+                         {},
                          cycles.empty() ? std::to_string(load::StudySettings{}.Cycles) : cycles,
                          true});
   const std::string seed = Given(arguments, "--seed");
@@ -290,8 +300,8 @@ std::string WriteStudyForm(std::string_view text, std::string_view key, std::str
     const std::string kind = key == "traffic" ? given : was("traffic");
     const std::string share = key == "hot" ? given : was("hot");
     const std::string output = key == "hotout" ? given : was("hotout");
-    option("--traffic", kind != "hotspot" ? kind
-                                          : "hotspot:" + share + (output == "0" ? "" : "@" + output));
+    option("--traffic",
+           kind != "hotspot" ? kind : "hotspot:" + share + (output == "0" ? "" : "@" + output));
   } else if (key == "from" || key == "to" || key == "step") {
     const std::string from = key == "from" ? given : was("from");
     const std::string to = key == "to" ? given : was("to");
@@ -308,7 +318,7 @@ std::string WriteStudyForm(std::string_view text, std::string_view key, std::str
   } else if (key == "cycles") {
     Set(arguments, "--cycles",
         given == std::to_string(load::StudySettings{}.Cycles) ? std::nullopt
-                                                               : std::optional<std::string>(given));
+                                                              : std::optional<std::string>(given));
   } else if (key == "seed") {
     Set(arguments, "--seed", given == "1" ? std::nullopt : std::optional<std::string>(given));
   }
@@ -334,8 +344,7 @@ constexpr std::array<Taken, 17> kTaken = {{
      "тип сети: banyan (из элементов), crossbar, crossbar-input, crossbar-output или "
      "batcher-banyan"},
     {"--radix", "элементы: 2, 4 или 8 (элементы k×k)"},
-    {"--wiring",
-     "соединения: banyan, omega, baseline или butterfly, и только у сети из элементов"},
+    {"--wiring", "соединения: banyan, omega, baseline или butterfly, и только у сети из элементов"},
     {"--stages",
      "ступеней: целые от 1 до 20 через запятую, и вместе с элементами не больше 2^20 входов"},
     {"--buffer",
@@ -372,7 +381,8 @@ std::string OptionNamed(std::string_view refusal) {
       ++end;
     }
     const std::string name(refusal.substr(at, end - at));
-    if (std::any_of(kTaken.begin(), kTaken.end(), [&](const Taken& t) { return t.Option == name; })) {
+    if (std::any_of(kTaken.begin(), kTaken.end(),
+                    [&](const Taken& t) { return t.Option == name; })) {
       return name;
     }
     if (name.size() > 2) return name;
