@@ -968,3 +968,59 @@ TEST(FabricPictureTest, ARedCrossIsALossAndNeverAWait) {
 
 }  // namespace
 }  // namespace banyan::lab
+
+namespace banyan::lab {
+namespace {
+
+std::size_t LettersOf(const std::string& text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// At every zoom step and size a class may see, the picture's texts stay in
+// it and the port numbers stand apart: each number at least its type's
+// height from the next, and every text (a letter taken as 0.62 of its type,
+// an estimate on the wide side) within the picture's width.
+TEST(NetworkPictureTest, NoTextRunsOffThePictureOrOverItsNeighbourAtAnyZoom) {
+  const struct {
+    const char* scenario;
+    double width, height;
+  } cases[] = {{"view=lab&stages=6&buffer=8&load=0.9", 330, 540},
+               {"view=lab&stages=6&buffer=none&load=0.9", 560, 250},
+               {"view=lab&stages=3&buffer=8&load=0.9", 330, 540},
+               {"view=lab&radix=4&stages=2&buffer=4&load=0.9", 900, 900},
+               {"view=lab&fabric=crossbar-output&stages=5&load=0.9", 600, 400}};
+  for (const auto& c : cases) {
+    const ParsedScenario parsed = ParseScenario(c.scenario);
+    ASSERT_TRUE(parsed.Value) << parsed.Problem;
+    LabSession session(std::get<LabScenario>(*parsed.Value).Settings);
+    for (int i = 0; i < 40; ++i) session.Step();
+    for (const double zoom : {1.0, 1.25, 1.5, 1.75, 2.0, 2.25, 2.5}) {
+      const NetworkLayout layout(session.Settings(), {0, 0, c.width, c.height}, zoom);
+      std::vector<double> numbers;  // the inputs' numbers, top to bottom
+      for (const draw::Operation& operation : NetworkPicture(session, layout).Operations) {
+        const auto* text = std::get_if<draw::Text>(&operation);
+        if (text == nullptr) continue;
+        const double wide = 0.62 * text->Face.Pixels * static_cast<double>(LettersOf(text->Value));
+        const double left = text->Horizontal == draw::HorizontalAnchor::Left    ? text->At.X
+                            : text->Horizontal == draw::HorizontalAnchor::Right ? text->At.X - wide
+                                                                            : text->At.X - wide / 2;
+        EXPECT_GE(left, -1) << c.scenario << " at " << zoom << ": «" << text->Value << "»";
+        EXPECT_LE(left + wide, c.width + 1)
+            << c.scenario << " at " << zoom << ": «" << text->Value << "»";
+        if (text->Horizontal == draw::HorizontalAnchor::Right && text->At.X < layout.InputX()) {
+          numbers.push_back(text->At.Y);
+          EXPECT_LE(text->Face.Pixels, layout.FontPixels());
+        }
+      }
+      ASSERT_GE(numbers.size(), 2U) << c.scenario;
+      for (std::size_t i = 1; i < numbers.size(); ++i) {
+        EXPECT_GE(numbers[i] - numbers[i - 1], layout.FontPixels() - 1e-9)
+            << c.scenario << " at " << zoom << ": numbers " << i - 1 << " and " << i;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace banyan::lab

@@ -493,11 +493,17 @@ void AddPortColumns(draw::Picture& picture, const LabSession& session, const Net
   caption({inputs.X, header}, draw::kInputsCaption, layout.Box(1, 0).X - inputs.X - 2);
   caption({outputs.X, header}, draw::kOutputsCaption, Right(outputs) - outputs.X);
   const auto& readOuts = session.ReadOutsPerOutput();
+  // Where a lane is lower than the smallest type, every k-th port is
+  // numbered, so that no number is set over its neighbour's; every output
+  // keeps its colour.
+  const auto every = static_cast<std::uint32_t>(std::ceil(font.Pixels / pitch - 1e-9));
   for (std::uint32_t port = 0; port < ports; ++port) {
     const double y = layout.PortY(port);
-    text({Right(inputs), y}, std::to_string(port), draw::HorizontalAnchor::Right);
+    const bool numbered = port % every == 0;
+    if (numbered) text({Right(inputs), y}, std::to_string(port), draw::HorizontalAnchor::Right);
     const double key = std::min(pitch * 0.7, 10.0);
     picture.Add(draw::FillBox{{outputs.X, y - key / 2, key, key}, colours.OfOutput(port)});
+    if (!numbered) continue;
     std::string binary;
     for (int bit = bits - 1; bit >= 0; --bit) {
       binary += ((port >> bit) & 1U) != 0 ? '1' : '0';
