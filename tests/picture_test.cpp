@@ -1002,9 +1002,10 @@ TEST(NetworkPictureTest, NoTextRunsOffThePictureOrOverItsNeighbourAtAnyZoom) {
         const auto* text = std::get_if<draw::Text>(&operation);
         if (text == nullptr) continue;
         const double wide = 0.62 * text->Face.Pixels * static_cast<double>(LettersOf(text->Value));
-        const double left = text->Horizontal == draw::HorizontalAnchor::Left    ? text->At.X
-                            : text->Horizontal == draw::HorizontalAnchor::Right ? text->At.X - wide
-                                                                            : text->At.X - wide / 2;
+        const double left = text->Horizontal == draw::HorizontalAnchor::Left ? text->At.X
+                            : text->Horizontal == draw::HorizontalAnchor::Right
+                                ? text->At.X - wide
+                                : text->At.X - wide / 2;
         EXPECT_GE(left, -1) << c.scenario << " at " << zoom << ": «" << text->Value << "»";
         EXPECT_LE(left + wide, c.width + 1)
             << c.scenario << " at " << zoom << ": «" << text->Value << "»";

@@ -17,6 +17,7 @@ ParseResult Parse(const std::string& text) {
   std::istringstream in(text);
   for (std::string word; in >> word;) words.push_back(word);
   std::vector<const char*> argv;
+  argv.reserve(words.size());
   for (const std::string& word : words) argv.push_back(word.c_str());
   return ParseLoadOptions(static_cast<int>(argv.size()), argv.data());
 }

@@ -63,10 +63,10 @@ std::string Join(const std::vector<Argument>& arguments) {
 }
 
 const Argument* Find(const std::vector<Argument>& arguments, std::string_view name) {
-  for (auto it = arguments.rbegin(); it != arguments.rend(); ++it) {
-    if (it->Name == name) return &*it;
-  }
-  return nullptr;
+  // The last one named, as the command line takes it.
+  const auto it = std::find_if(arguments.rbegin(), arguments.rend(),
+                               [&](const Argument& a) { return a.Name == name; });
+  return it == arguments.rend() ? nullptr : &*it;
 }
 
 // The option set to `value`, where it stood or at the end; dropped for
@@ -380,7 +380,7 @@ std::string OptionNamed(std::string_view refusal) {
            (std::isalnum(static_cast<unsigned char>(refusal[end])) != 0 || refusal[end] == '-')) {
       ++end;
     }
-    const std::string name(refusal.substr(at, end - at));
+    std::string name(refusal.substr(at, end - at));
     if (std::any_of(kTaken.begin(), kTaken.end(),
                     [&](const Taken& t) { return t.Option == name; })) {
       return name;
