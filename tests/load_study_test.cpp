@@ -197,6 +197,60 @@ TEST(TrafficTest, HotspotSendsItsFractionToTheHotOutput) {
   }
 }
 
+// The traffics of the scheduling papers, as their definitions say: diagonal
+// sends 2/3 of an input's packets to its own output and 1/3 to the next,
+// unbalanced:W a share W to its own and the rest uniformly, and bursty:L
+// bursts of L packets on average for one destination each, at the load
+// offered. Counted at the inputs of an unbuffered 16x16 banyan, where every
+// arrival of a cycle stands at its own input.
+TEST(TrafficTest, DiagonalUnbalancedAndBurstyTrafficsAreAsDefined) {
+  const auto run = [](Traffic traffic, double load, int cycles) {
+    StudySettings settings;
+    settings.Stages = 4;
+    settings.Depth = 0;
+    settings.Pattern = traffic;
+    LoadRun reference(settings, load, 0);
+    struct Seen {
+      double Arrivals = 0, Own = 0, Next = 0, Bursts = 0;
+    } seen;
+    std::vector<std::int64_t> last(16, -1);  // the destination of each input's last cycle
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+      reference.Step();
+      for (std::uint32_t input = 0; input < 16; ++input) {
+        const Cell cell = reference.Network().At(1, input);
+        if (cell == 0) {
+          last[input] = -1;
+          continue;
+        }
+        const std::uint32_t to = Destination(cell);
+        seen.Arrivals += 1;
+        seen.Own += to == input ? 1 : 0;
+        seen.Next += to == (input + 1) % 16 ? 1 : 0;
+        seen.Bursts += last[input] != static_cast<std::int64_t>(to) ? 1 : 0;
+        last[input] = to;
+      }
+    }
+    const double offered = seen.Arrivals / (16.0 * cycles);
+    return std::array<double, 4>{offered, seen.Own / seen.Arrivals, seen.Next / seen.Arrivals,
+                                 seen.Arrivals / seen.Bursts};
+  };
+  const auto diagonal = run({TrafficKind::Diagonal}, 0.8, 20000);
+  EXPECT_NEAR(diagonal[0], 0.8, 0.01);
+  EXPECT_NEAR(diagonal[1], 2.0 / 3, 0.01);
+  EXPECT_NEAR(diagonal[2], 1.0 / 3, 0.01);
+  const auto unbalanced = run({TrafficKind::Unbalanced, 0.5}, 0.7, 20000);
+  EXPECT_NEAR(unbalanced[0], 0.7, 0.01);
+  EXPECT_NEAR(unbalanced[1], 0.5 + 0.5 / 16, 0.01);
+  for (const double length : {1.0, 8.0, 32.0}) {
+    Traffic bursty{TrafficKind::Bursty};
+    bursty.BurstLength = length;
+    const auto measured = run(bursty, 0.6, 200000);
+    EXPECT_NEAR(measured[0], 0.6, 0.02) << "the load offered, bursts of " << length;
+    // A burst that follows another to the same output (1 in 16) runs on.
+    EXPECT_NEAR(measured[3], length, length * 0.06) << "packets a burst";
+  }
+}
+
 // At full load and alternating priority nothing is left to chance under a
 // fixed permutation: both engines count the same, for every wiring.
 TEST(TrafficTest, FixedPermutationsCountTheSameOnBothEngines) {

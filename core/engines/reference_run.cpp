@@ -14,11 +14,13 @@ namespace {
 using Philox = r123::Philox4x32;
 
 // Independent streams of draws, one per use.
-enum Stream : std::uint32_t { kArrivals = 0, kHotspot = 1, kShuffle = 2, kCoins = 3 };
+enum Stream : std::uint32_t { kArrivals = 0, kHotspot = 1, kShuffle = 2, kCoins = 3, kBursts = 4 };
 
 std::uint64_t Threshold(double probability) {
   return static_cast<std::uint64_t>(std::llround(probability * 4294967296.0));
 }
+
+constexpr std::uint64_t kTwoThirds = (std::uint64_t{1} << 33) / 3;
 
 }  // namespace
 
@@ -31,6 +33,18 @@ LoadRun::LoadRun(const StudySettings& settings, double load, std::uint32_t batch
   fabric_ = MakeFabric(settings);
   count_.Occupancy.assign(static_cast<std::size_t>(TransitStages(settings)), 0);
   if (settings.Pattern.Kind == TrafficKind::Permutation) permutation_.resize(ports_);
+  if (settings.Pattern.Kind == TrafficKind::Bursty) {
+    // An input sends a packet in every cycle of a burst, and a burst ends
+    // after each with chance 1/L, so that it lasts L packets on average; an
+    // idle input starts one with chance a. In the long run a share
+    // a / (1/L + a (1 - 1/L)) of the cycles send, the load P for
+    // a = P / (L - P (L - 1)).
+    const double mean = settings.Pattern.BurstLength;
+    burstEnd_ = Threshold(1.0 / mean);
+    burstStart_ = Threshold(std::min(1.0, load / (mean - load * (mean - 1.0))));
+    inBurst_.assign(ports_, 0);
+    burstDestination_.assign(ports_, 0);
+  }
 }
 
 std::uint32_t LoadRun::UniformDestination(std::uint32_t random) const {
@@ -139,15 +153,31 @@ void LoadRun::Cycle(CycleObserver* observer) {
       std::swap(permutation_[i], permutation_[j]);
     }
   }
+  const TrafficKind kind = settings_.Pattern.Kind;
   for (std::uint32_t input = 0; input < ports; input += 2) {
     const std::array<std::uint32_t, 4> random = draw(input, kArrivals);
-    const std::array<std::uint32_t, 4> hot = settings_.Pattern.Kind == TrafficKind::Hotspot
-                                                 ? draw(input, kHotspot)
-                                                 : std::array<std::uint32_t, 4>{};
+    const std::array<std::uint32_t, 4> hot =
+        kind == TrafficKind::Hotspot || kind == TrafficKind::Unbalanced
+            ? draw(input, kHotspot)
+            : std::array<std::uint32_t, 4>{};
     for (std::size_t k = 0; k < 2; ++k) {  // a network has an even number of inputs
+      const std::uint32_t from = input + static_cast<std::uint32_t>(k);
+      if (kind == TrafficKind::Bursty) {
+        // Its own stream: whether a burst starts (a new destination) and
+        // whether it ends after this packet.
+        const std::array<std::uint32_t, 4> burst = draw(from, kBursts);
+        if (inBurst_[from] == 0) {
+          if (burst[0] >= burstStart_) continue;
+          inBurst_[from] = 1;
+          burstDestination_[from] = UniformDestination(burst[1]);
+        }
+        Arrive(from, burstDestination_[from], cycle_);
+        if (burst[2] < burstEnd_) inBurst_[from] = 0;
+        continue;
+      }
       if (random[2 * k] >= arrivalThreshold_) continue;
       std::uint32_t destination = 0;
-      switch (settings_.Pattern.Kind) {
+      switch (kind) {
         case TrafficKind::Uniform:
           destination = UniformDestination(random[2 * k + 1]);
           break;
@@ -161,8 +191,17 @@ void LoadRun::Cycle(CycleObserver* observer) {
         case TrafficKind::Identity:
         case TrafficKind::Reversal:
         case TrafficKind::Shuffle:
-          destination = FixedDestination(settings_, input + static_cast<std::uint32_t>(k));
+          destination = FixedDestination(settings_, from);
           break;
+        case TrafficKind::Diagonal:
+          // Two thirds to its own output, one to the next.
+          destination = random[2 * k + 1] < kTwoThirds ? from : (from + 1) & (ports - 1);
+          break;
+        case TrafficKind::Unbalanced:
+          destination = hot[k] < hotThreshold_ ? from : UniformDestination(random[2 * k + 1]);
+          break;
+        case TrafficKind::Bursty:
+          break;  // above
       }
       Arrive(input + static_cast<std::uint32_t>(k), destination, cycle_);
     }

@@ -84,6 +84,13 @@ class LoadRun {
   std::uint32_t batch_;
   std::uint32_t cycle_ = 0;
   std::vector<std::uint32_t> permutation_;
+  // Bursty traffic: each input's burst under way, and its destination; the
+  // chance that an idle input starts one, and that a burst ends after a
+  // packet, each as a threshold on a 32-bit draw.
+  std::vector<std::uint8_t> inBurst_;
+  std::vector<std::uint32_t> burstDestination_;
+  std::uint64_t burstStart_ = 0;
+  std::uint64_t burstEnd_ = 0;
   Counters count_;
   std::uint64_t droppedBefore_ = 0;
   std::uint64_t conflictsBefore_ = 0;

@@ -38,6 +38,11 @@ std::string SlicedEngineRefusal(const StudySettings& settings) {
     return "the fast engine runs networks of 2x2 elements only";
   }
   if (settings.Depth > 1) return "the fast engine runs single or no buffers only";
+  if (settings.Pattern.Kind == TrafficKind::Bursty ||
+      settings.Pattern.Kind == TrafficKind::Diagonal ||
+      settings.Pattern.Kind == TrafficKind::Unbalanced) {
+    return "the fast engine runs uniform, permutation, hot-spot and fixed traffic only";
+  }
   if (settings.Stages < 1 || settings.Stages > kMaxStages) {
     return "the fast engine runs 1 to " + std::to_string(kMaxStages) + " stages";
   }
@@ -114,6 +119,10 @@ SlicedRun::SlicedRun(const StudySettings& settings, double load, std::uint32_t b
       break;
     case TrafficKind::Uniform:
       break;
+    case TrafficKind::Bursty:
+    case TrafficKind::Diagonal:
+    case TrafficKind::Unbalanced:
+      break;  // refused: SlicedEngineRefusal
   }
 }
 
@@ -210,6 +219,10 @@ void SlicedRun::Draw() {
     case TrafficKind::Reversal:
     case TrafficKind::Shuffle:
       break;  // laid down once
+    case TrafficKind::Bursty:
+    case TrafficKind::Diagonal:
+    case TrafficKind::Unbalanced:
+      break;  // refused: SlicedEngineRefusal
   }
   if (settings_.Priority == Contention::Random) {
     stream_.Fill(draws_.coins.data(), draws_.coins.size());

@@ -135,8 +135,34 @@ std::string FabricRefusal(FabricKind fabric, bool wiringNamed, bool bufferNamed,
 }
 
 std::optional<Traffic> ParseTraffic(const std::string& text, std::string& error) {
-  if (const auto kind = TrafficNamed(text); kind && *kind != TrafficKind::Hotspot) {
+  if (const auto kind = TrafficNamed(text); kind && *kind != TrafficKind::Hotspot &&
+                                            *kind != TrafficKind::Bursty &&
+                                            *kind != TrafficKind::Unbalanced) {
     return Traffic{*kind, 0.0};
+  }
+  // bursty:L and unbalanced:W, their number after the colon.
+  const auto numbered = [&](TrafficKind kind) -> std::optional<std::optional<double>> {
+    const std::string prefix = std::string(TrafficName(kind)) + ":";
+    if (text.rfind(prefix, 0) != 0) return std::nullopt;
+    return ReadFiniteDecimal(std::string_view(text).substr(prefix.size()));
+  };
+  if (const auto burst = numbered(TrafficKind::Bursty)) {
+    if (!*burst || **burst < 1 || **burst > kMaxBurstLength) {
+      error = "--traffic: the mean burst of bursty:L must be a number from 1 to 10000, got '" +
+              text + "'";
+      return std::nullopt;
+    }
+    Traffic traffic{TrafficKind::Bursty};
+    traffic.BurstLength = **burst;
+    return traffic;
+  }
+  if (const auto share = numbered(TrafficKind::Unbalanced)) {
+    if (!*share || **share < 0 || **share > 1) {
+      error = "--traffic: the own output's share of unbalanced:W must be a number in 0..1, got '" +
+              text + "'";
+      return std::nullopt;
+    }
+    return Traffic{TrafficKind::Unbalanced, **share};
   }
   const std::string prefix = std::string(TrafficName(TrafficKind::Hotspot)) + ":";
   if (text.rfind(prefix, 0) == 0) {
@@ -162,8 +188,8 @@ std::optional<Traffic> ParseTraffic(const std::string& text, std::string& error)
     return Traffic{TrafficKind::Hotspot, *fraction, output};
   }
   error =
-      "--traffic: expected uniform, permutation, hotspot:F[@K], identity, reversal or shuffle, "
-      "got '" +
+      "--traffic: expected uniform, permutation, hotspot:F[@K], identity, reversal, shuffle, "
+      "bursty:L, diagonal or unbalanced:W, got '" +
       text + "'";
   return std::nullopt;
 }

@@ -71,14 +71,19 @@ inline constexpr std::array<Named<Contention>, 2> kPriorities = {{
 }};
 // The traffics by kind; a hot spot's fraction and output follow its name on
 // the command line (hotspot:F@K) and stand in keys of their own in scenarios.
-inline constexpr std::array<Named<TrafficKind>, 6> kTraffics = {{
+inline constexpr std::array<Named<TrafficKind>, 9> kTraffics = {{
     {TrafficKind::Uniform, "uniform"},
     {TrafficKind::Permutation, "permutation"},
     {TrafficKind::Hotspot, "hotspot"},
     {TrafficKind::Identity, "identity"},
     {TrafficKind::Reversal, "reversal"},
     {TrafficKind::Shuffle, "shuffle"},
+    {TrafficKind::Bursty, "bursty"},
+    {TrafficKind::Diagonal, "diagonal"},
+    {TrafficKind::Unbalanced, "unbalanced"},
 }};
+// The longest mean burst bursty:L takes.
+inline constexpr double kMaxBurstLength = 10'000;
 inline constexpr std::array<int, 3> kRadices = {2, 4, 8};
 // The depths a control offers, in its order: single, none, then FIFOs.
 inline constexpr std::array<int, 7> kOfferedDepths = {1, 0, 2, 4, 8, 16, 64};

@@ -51,6 +51,10 @@ struct Texts {
   const char* Identity;
   const char* Reversal;
   const char* Shuffle;
+  const char* Bursty;  // before the mean burst
+  const char* BurstyAfter;
+  const char* Diagonal;
+  const char* Unbalanced;  // before the own output's share
 };
 
 constexpr Texts kRussian = {
@@ -96,6 +100,10 @@ constexpr Texts kRussian = {
     "тождественная перестановка",
     "перестановка с обращением цифр",
     "перестановка «идеальное перемешивание»",
+    "пачки по ",
+    " пакетов в среднем",
+    "диагональный трафик (2/3 на свой выход, 1/3 на следующий)",
+    "несбалансированный трафик: на свой выход доля ",
 };
 
 constexpr Texts kEnglish = {
@@ -141,6 +149,10 @@ constexpr Texts kEnglish = {
     "identity permutation",
     "digit-reversal permutation",
     "perfect-shuffle permutation",
+    "bursts of ",
+    " packets on average",
+    "diagonal traffic (2/3 to its own output, 1/3 to the next)",
+    "unbalanced traffic: a share to its own output of ",
 };
 
 std::string Decimal(double value, int decimals) {
@@ -202,6 +214,12 @@ std::string TrafficText(const Texts& t, const load::Traffic& traffic) {
       return t.Reversal;
     case load::TrafficKind::Shuffle:
       return t.Shuffle;
+    case load::TrafficKind::Bursty:
+      return t.Bursty + Decimal(traffic.BurstLength, 3) + t.BurstyAfter;
+    case load::TrafficKind::Diagonal:
+      return t.Diagonal;
+    case load::TrafficKind::Unbalanced:
+      return t.Unbalanced + Decimal(traffic.HotFraction, 3);
     case load::TrafficKind::Hotspot:
       break;
   }

@@ -223,6 +223,25 @@ QueueArrivals BusiestOutputArrivals(const StudySettings& settings, double load) 
       each = load * (hot + (1.0 - hot) / ports);
       break;
     }
+    case TrafficKind::Bursty:
+      // Each input's packets go to each output alike in the long run; the
+      // bursts make the arrivals of one cycle follow those of the last,
+      // which this sum of independent ones leaves out.
+      each = load / ports;
+      break;
+    case TrafficKind::Diagonal: {
+      // Two inputs feed an output: its own with 2/3 of its load, the one
+      // before with 1/3.
+      const double own = load * 2 / 3;
+      const double next = load / 3;
+      return {own + next, own * (1 - own) + next * (1 - next)};
+    }
+    case TrafficKind::Unbalanced: {
+      const double share = settings.Pattern.HotFraction;
+      const double own = load * (share + (1 - share) / ports);
+      const double other = load * (1 - share) / ports;
+      return {own + (ports - 1) * other, own * (1 - own) + (ports - 1) * other * (1 - other)};
+    }
     default:
       // One input a destination: at most one packet a cycle, none waits.
       return {load, load * (1.0 - load)};
@@ -235,8 +254,10 @@ namespace {
 // under a permutation, which gives each output one input.
 bool OutputsQueue(const StudySettings& settings) {
   return settings.Fabric == FabricKind::CrossbarOutput &&
-         (settings.Pattern.Kind == TrafficKind::Uniform ||
-          settings.Pattern.Kind == TrafficKind::Hotspot);
+         settings.Pattern.Kind != TrafficKind::Permutation &&
+         settings.Pattern.Kind != TrafficKind::Identity &&
+         settings.Pattern.Kind != TrafficKind::Reversal &&
+         settings.Pattern.Kind != TrafficKind::Shuffle;
 }
 }  // namespace
 

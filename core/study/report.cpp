@@ -1,6 +1,7 @@
 #include "core/study/report.h"
 
 #include "core/study/chart_model.h"
+#include "model/numbers.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -141,6 +142,10 @@ std::string StateName(load::Steadiness state) {
 
 std::string TrafficName(const load::Traffic& traffic) {
   std::string name(load::TrafficName(traffic.Kind));
+  if (traffic.Kind == load::TrafficKind::Bursty)
+    return name + ":" + ShortestDecimal(traffic.BurstLength);
+  if (traffic.Kind == load::TrafficKind::Unbalanced)
+    return name + ":" + Number(traffic.HotFraction, 3);
   if (traffic.Kind != load::TrafficKind::Hotspot) return name;
   return name + ":" + Number(traffic.HotFraction, 3) +
          (traffic.HotOutput != 0 ? "@" + std::to_string(traffic.HotOutput) : "");
@@ -198,6 +203,17 @@ std::string DescribeNetwork(const load::StudySettings& settings) {
     case load::TrafficKind::Reversal:
     case load::TrafficKind::Shuffle:
       text += TrafficName(settings.Pattern) + " permutation traffic";
+      break;
+    case load::TrafficKind::Bursty:
+      text += "bursty traffic (bursts of " + ShortestDecimal(settings.Pattern.BurstLength) +
+              " packets on average)";
+      break;
+    case load::TrafficKind::Diagonal:
+      text += "diagonal traffic (2/3 to its own output, 1/3 to the next)";
+      break;
+    case load::TrafficKind::Unbalanced:
+      text +=
+          "unbalanced traffic (" + Number(settings.Pattern.HotFraction, 3) + " to its own output)";
       break;
   }
   text += ", " + EngineName(settings) + " engine";

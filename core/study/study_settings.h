@@ -14,11 +14,31 @@ namespace banyan::load {
 // to one hot output and the rest uniformly; or by one fixed permutation of the
 // ports' base-k digits: none moved (identity), their order reversed, or
 // rotated left by one (the perfect shuffle).
-enum class TrafficKind { Uniform, Permutation, Hotspot, Identity, Reversal, Shuffle };
+// The traffic the inputs offer. Every kind but Bursty sends a packet from
+// each input with the offered load's probability, independently cycle by
+// cycle; they differ in where it goes: a uniform output, a permutation drawn
+// anew each cycle, a hot output for a share of them, one fixed permutation;
+// Diagonal sends 2/3 of an input's packets to its own output and 1/3 to the
+// next (mod N), Unbalanced a share W to its own output and the rest
+// uniformly. Bursty is on and off: bursts of a geometric length with mean L,
+// every packet of a burst for one uniform destination, the idle spells such
+// that the offered load is still P.
+enum class TrafficKind {
+  Uniform,
+  Permutation,
+  Hotspot,
+  Identity,
+  Reversal,
+  Shuffle,
+  Bursty,
+  Diagonal,
+  Unbalanced
+};
 struct Traffic {
   TrafficKind Kind = TrafficKind::Uniform;
   std::uint32_t HotOutput = 0;  // the hot spot's output
-  double HotFraction = 0.0;
+  double HotFraction = 0.0;     // the hot spot's share, or Unbalanced's W
+  double BurstLength = 1.0;     // Bursty's mean burst, in packets
   constexpr Traffic() = default;
   constexpr Traffic(TrafficKind kind, double hotFraction = 0.0, std::uint32_t hotOutput = 0)
       : Kind(kind), HotOutput(hotOutput), HotFraction(hotFraction) {}
