@@ -121,6 +121,9 @@ TEST(LabOptionsTest, AWrongArgumentSaysWhatIsWrong) {
       {{"--fabric", "clos"},
        "--fabric: expected banyan, crossbar, crossbar-input, crossbar-output or batcher-banyan, "
        "got 'clos'"},
+      {{"--fabric", "crossbar-voq"},
+       "--fabric: expected banyan, crossbar, crossbar-input, crossbar-output or batcher-banyan, "
+       "got 'crossbar-voq'"},
       {{"--wiring", "benes"},
        "--wiring: expected banyan, omega, baseline or butterfly, got 'benes'"},
       {{"--fabric", "crossbar", "--wiring", "omega"},

@@ -97,6 +97,9 @@ TEST(ReportTest, EveryCsvColumnHoldsTheFigureItsHeaderNames) {
                                                        {"state", "not-settled"},
                                                        {"still_inside", "31"},
                                                        {"oldest_inside", "77"},
+                                                       {"scheduler", ""},
+                                                       {"iterations", ""},
+                                                       {"speedup", ""},
                                                        {"occupancy_stage1", "0.21000000"},
                                                        {"occupancy_stage2", "0.22000000"},
                                                        {"occupancy_stage3", "0.23000000"}};

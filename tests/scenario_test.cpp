@@ -102,6 +102,7 @@ TEST(ScenarioTest, AMalformedTextSaysWhatIsWrong) {
       {"view=exercise&stages=3", "stages"},
       {"view=exercise&cycle=x", "cycle"},
       {"view=exercise&cycle=1001", "от 0 до 1000"},
+      {"view=lab&fabric=crossbar-voq", "crossbar-voq"},
       {"view=lab&view=exercise", "view"},
       {"view=lab&stages", "stages"},
       {"view=lab&stages=%4", "%4"},

@@ -139,6 +139,7 @@ TEST(StudyFormTest, EveryRefusalIsSaidInRussianWithTheOptionAndWhatWasGiven) {
       {"--traffic hotspot:2", "Аргумент «--traffic hotspot:2» не подходит: адреса:"},
       {"--traffic hotspot:0.1@99", "Аргумент «--traffic hotspot:0.1@99» не подходит: адреса:"},
       {"--traffic bursty", "Аргумент «--traffic bursty» не подходит: адреса:"},
+      {"--traffic unbalanced:2", "Аргумент «--traffic unbalanced:2» не подходит: адреса:"},
       {"--engine fast --fabric crossbar", "Аргумент «--engine fast» не подходит: движок:"},
       {"--cycles 0", "Аргумент «--cycles 0» не подходит: циклов на точку:"},
       {"--cycles 20 --stages 3", "Аргумент «--cycles 20» не подходит: циклов на точку:"},
@@ -146,6 +147,14 @@ TEST(StudyFormTest, EveryRefusalIsSaidInRussianWithTheOptionAndWhatWasGiven) {
       {"--seed -1", "Аргумент «--seed -1» не подходит: зерно:"},
       {"--threads 0", "Аргумент «--threads 0» не подходит: потоков:"},
       {"--lang de", "Аргумент «--lang de» не подходит: язык графиков:"},
+      {"--scheduler islip", "Аргумент «--scheduler islip» не подходит: планировщик:"},
+      {"--fabric crossbar-voq --scheduler lqf",
+       "Аргумент «--scheduler lqf» не подходит: планировщик:"},
+      {"--fabric crossbar-voq --scheduler mwm --stages 6",
+       "Аргумент «--scheduler mwm» не подходит: планировщик:"},
+      {"--fabric crossbar-voq --iterations 0", "Аргумент «--iterations 0» не подходит: итераций"},
+      {"--fabric crossbar-voq --speedup 9", "Аргумент «--speedup 9» не подходит: ускорение:"},
+      {"--traffic bursty:0.5", "Аргумент «--traffic bursty:0.5» не подходит: адреса:"},
       {"--frob 3", "banyan-load не знает аргумента «--frob»."},
   };
   for (const auto& c : cases) {

@@ -118,11 +118,11 @@ SlicedRun::SlicedRun(const StudySettings& settings, double load, std::uint32_t b
       hot_.resize(draws_.arrive.size());
       break;
     case TrafficKind::Uniform:
-      break;
+    // Refused: SlicedEngineRefusal.
     case TrafficKind::Bursty:
     case TrafficKind::Diagonal:
     case TrafficKind::Unbalanced:
-      break;  // refused: SlicedEngineRefusal
+      break;
   }
 }
 
@@ -215,14 +215,14 @@ void SlicedRun::Draw() {
     case TrafficKind::Permutation:
       DrawPermutation();
       break;
+    // Laid down once; or refused, by SlicedEngineRefusal.
     case TrafficKind::Identity:
     case TrafficKind::Reversal:
     case TrafficKind::Shuffle:
-      break;  // laid down once
     case TrafficKind::Bursty:
     case TrafficKind::Diagonal:
     case TrafficKind::Unbalanced:
-      break;  // refused: SlicedEngineRefusal
+      break;
   }
   if (settings_.Priority == Contention::Random) {
     stream_.Fill(draws_.coins.data(), draws_.coins.size());

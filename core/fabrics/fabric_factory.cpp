@@ -5,6 +5,7 @@
 #include "core/fabrics/batcher_banyan.h"
 #include "core/fabrics/crossbar.h"
 #include "core/fabrics/delta_network.h"
+#include "core/fabrics/voq_crossbar.h"
 
 namespace banyan::load {
 
@@ -29,6 +30,9 @@ std::unique_ptr<SwitchFabric> MakeFabric(const StudySettings& settings) {
     case FabricKind::BatcherBanyan:
       return std::make_unique<BatcherBanyan>(settings.Radix, settings.Stages, depth,
                                              settings.Priority);
+    case FabricKind::CrossbarVoq:
+      return std::make_unique<VoqCrossbar>(ports, std::max(depth, 1), settings.Schedule,
+                                           IterationsOf(settings), settings.Speedup);
   }
   return nullptr;
 }

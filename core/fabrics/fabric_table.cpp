@@ -31,10 +31,10 @@ std::string_view NameIn(const std::array<Named<Kind>, N>& table, Kind kind) {
 }
 
 template <typename Table>
-std::string Listed(const Table& table, std::string_view last) {
+std::string Listed(const Table& table, std::string_view last, std::size_t count) {
   std::string text;
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    if (i > 0) text += i + 1 == table.size() ? " " + std::string(last) + " " : ", ";
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) text += i + 1 == count ? " " + std::string(last) + " " : ", ";
     text += table[i].Name;
   }
   return text;
@@ -76,6 +76,14 @@ std::string_view PriorityName(Contention priority) {
   return NameIn(kPriorities, priority);
 }
 
+std::optional<Scheduler> SchedulerNamed(std::string_view name) {
+  return Find(kSchedulers, name);
+}
+
+std::string_view SchedulerName(Scheduler scheduler) {
+  return NameIn(kSchedulers, scheduler);
+}
+
 std::optional<TrafficKind> TrafficNamed(std::string_view name) {
   return Find(kTraffics, name);
 }
@@ -109,12 +117,12 @@ std::optional<int> RadixNamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::string FabricNames(std::string_view last) {
-  return Listed(kFabrics, last);
+std::string FabricNames(std::string_view last, std::size_t count) {
+  return Listed(kFabrics, last, std::min(count, kFabrics.size()));
 }
 
 std::string WiringNames(std::string_view last) {
-  return Listed(kWirings, last);
+  return Listed(kWirings, last, kWirings.size());
 }
 
 std::string FabricRefusal(FabricKind fabric, bool wiringNamed, bool bufferNamed,

@@ -40,7 +40,7 @@ inline constexpr bool HasElements(FabricKind fabric) {
 }
 
 // In the order of FabricKind, as the controls list them.
-inline constexpr std::array<FabricRules, 5> kFabrics = {{
+inline constexpr std::array<FabricRules, 6> kFabrics = {{
     {FabricKind::Banyan, "banyan", true, true, 0, 1, {}},
     {FabricKind::Crossbar, "crossbar", false, false, 0, 0,
      "the crossbar has no buffers, its losers are dropped; use --fabric crossbar-input for a "
@@ -50,6 +50,7 @@ inline constexpr std::array<FabricRules, 5> kFabrics = {{
      "crossbar-output queues every arrival at its output at once, up to 4096 packets; it takes "
      "no --buffer"},
     {FabricKind::BatcherBanyan, "batcher-banyan", false, true, 0, 1, {}},
+    {FabricKind::CrossbarVoq, "crossbar-voq", false, true, 1, 1, {}},
 }};
 
 template <typename Kind>
@@ -84,6 +85,18 @@ inline constexpr std::array<Named<TrafficKind>, 9> kTraffics = {{
 }};
 // The longest mean burst bursty:L takes.
 inline constexpr double kMaxBurstLength = 10'000;
+// The schedulers of crossbar-voq, in the order of Scheduler.
+inline constexpr std::array<Named<Scheduler>, 4> kSchedulers = {{
+    {Scheduler::Pim, "pim"},
+    {Scheduler::Islip, "islip"},
+    {Scheduler::Rrm, "rrm"},
+    {Scheduler::Mwm, "mwm"},
+}};
+// The most iterations and speed-up crossbar-voq takes.
+inline constexpr int kMaxIterations = 64;
+inline constexpr int kMaxSpeedup = 8;
+// Its most ports: N^2 queues.
+inline constexpr int kMaxVoqPortBits = 10;
 inline constexpr std::array<int, 3> kRadices = {2, 4, 8};
 // The depths a control offers, in its order: single, none, then FIFOs.
 inline constexpr std::array<int, 7> kOfferedDepths = {1, 0, 2, 4, 8, 16, 64};
@@ -101,6 +114,8 @@ std::string_view TrafficName(TrafficKind traffic);
 std::optional<int> DepthNamed(std::string_view name);
 std::string DepthName(int depth);
 std::optional<int> RadixNamed(std::string_view name);
+std::optional<Scheduler> SchedulerNamed(std::string_view name);
+std::string_view SchedulerName(Scheduler scheduler);
 
 // Every name of a table, in its order.
 template <typename Table>
@@ -111,7 +126,8 @@ std::vector<std::string> NamesOf(const Table& table) {
   return names;
 }
 // Every name of a table, as "a, b or c", for a message that lists them.
-std::string FabricNames(std::string_view last = "or");
+// The first `count` fabrics' names, all by default.
+std::string FabricNames(std::string_view last = "or", std::size_t count = kFabrics.size());
 std::string WiringNames(std::string_view last = "or");
 
 // Why a fabric does not take the options given, in the command line's words

@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view kFabricLabels[] = {texts::kFabricBanyan, texts::kFabricCrossbar,
                                               texts::kFabricCrossbarInput,
                                               texts::kFabricCrossbarOutput, texts::kFabricBatcher};
-static_assert(std::size(kFabricLabels) == load::kFabrics.size());
+static_assert(std::size(kFabricLabels) == kLabFabrics);
 constexpr std::string_view kWiringLabels[] = {texts::kWiringBanyan, texts::kWiringOmega,
                                               texts::kWiringBaseline, texts::kWiringButterfly};
 static_assert(std::size(kWiringLabels) == load::kWirings.size());
@@ -120,7 +120,8 @@ std::vector<ControlItem> ItemsOf(Control control, const LabSettings& chosen) {
   std::vector<ControlItem> items;
   switch (control) {
     case Control::Fabric:
-      for (const load::FabricRules& fabric : load::kFabrics) {
+      for (std::size_t i = 0; i < kLabFabrics; ++i) {
+        const load::FabricRules& fabric = load::kFabrics[i];
         items.push_back({Number(fabric.Kind), std::string(kFabricLabels[Number(fabric.Kind)])});
       }
       break;

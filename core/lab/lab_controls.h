@@ -49,6 +49,13 @@ struct ControlShape {
 };
 ControlShape ShapeOf(Control control);
 
+// The fabrics the lab draws: the table's first ones; the crossbar with
+// virtual output queues, after them, is banyan-load's alone.
+inline constexpr std::size_t kLabFabrics = 5;
+inline bool IsLabFabric(load::FabricKind fabric) {
+  return static_cast<std::size_t>(fabric) < kLabFabrics;
+}
+
 // The seed a control takes, and the scenario and the command line too:
 // any of banyan-load's.
 inline constexpr std::uint64_t kMaxSeed = std::numeric_limits<std::uint64_t>::max();

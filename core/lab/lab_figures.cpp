@@ -273,6 +273,8 @@ std::vector<TheoryLine> TheoryLines(const LabSettings& settings) {
       if (settings.Depth == 0)
         return {{texts::kChartCrossbar, texts::kFigureCrossbarOwn, crossbar}};
       return {queuedInputs, unbufferedCrossbar};
+    case load::FabricKind::CrossbarVoq:
+      return {};  // not one of the lab's
   }
   return {};
 }

@@ -132,7 +132,9 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
       options.Scenario.Placed.reset();
     } else if (name == "--fabric") {
       const auto fabric = load::FabricNamed(value);
-      if (!fabric) return fail("--fabric: expected " + load::FabricNames() + Got(value));
+      if (!fabric || !IsLabFabric(*fabric)) {
+        return fail("--fabric: expected " + load::FabricNames("or", kLabFabrics) + Got(value));
+      }
       s.Fabric = *fabric;
       // A fabric's own depth and wiring unless they are given.
       s.Depth = load::DepthFor(s.Fabric, s.Depth);

@@ -30,6 +30,7 @@ namespace banyan::lab::texts {
   X(kFabricCrossbarInput, "коммутатор, очереди на входах") \
   X(kFabricCrossbarOutput, "коммутатор, очереди на выходах") \
   X(kFabricBatcher, "Бэтчер и баньян") \
+  X(kFabricVoq, "коммутатор «каждый с каждым», очереди по выходам") \
   X(kRadixName, "Размер элемента") \
   X(kRadixLabel, "&Элементы:") \
   X(kRadixItem, "%1×%1") \

@@ -185,8 +185,10 @@ ParsedScenario Lab(Reader& pairs) {
   }
   if (auto fabric = pairs.Take(Key(Control::Fabric))) {
     const auto kind = load::FabricNamed(*fabric);
-    if (!kind)
-      return {std::nullopt, Unfit(Key(Control::Fabric), *fabric, load::FabricNames("или"))};
+    if (!kind || !IsLabFabric(*kind)) {
+      return {std::nullopt,
+              Unfit(Key(Control::Fabric), *fabric, load::FabricNames("или", kLabFabrics))};
+    }
     s.Fabric = *kind;
   }
   if (auto wiring = pairs.Take(Key(Control::Wiring))) {

@@ -43,7 +43,7 @@ struct Texts {
   const char* PacketsPerInput;   // the occupancy axis with deeper buffers
   const char* QueuesTitle;       // the output-queued crossbar's occupancy, before the load
   const char* PacketsPerOutput;  // and its axis
-  const char* Fabrics[5];        // by load::FabricKind, before the size
+  const char* Fabrics[6];        // by load::FabricKind, before the size
   const char* Wirings[4];        // the banyan fabric by its wiring, before the size
   const char* OfElements;        // before "k×k"
   const char* Depth;             // before a deeper buffer's depth
@@ -92,7 +92,8 @@ constexpr Texts kRussian = {
     "Заполнение очередей на выходах при нагрузке ",
     "Пакетов в очереди выхода",
     {"Баньян-сеть", "Кроссбар без буферов", "Кроссбар с очередями на входах",
-     "Кроссбар с очередями на выходах", "Сеть Бэтчера — баньян"},
+     "Кроссбар с очередями на выходах", "Сеть Бэтчера — баньян",
+     "Кроссбар с очередями по выходам на входах"},
     {"Баньян-сеть", "Омега-сеть", "Базовая сеть", "Сеть-бабочка"},
     " из элементов ",
     "буфер, пакетов: ",
@@ -141,7 +142,7 @@ constexpr Texts kEnglish = {
     "Occupancy of the output queues at load ",
     "Packets per output queue",
     {"Banyan network", "Crossbar without buffers", "Input-queued crossbar",
-     "Output-queued crossbar", "Batcher–banyan network"},
+     "Output-queued crossbar", "Batcher–banyan network", "Crossbar with virtual output queues"},
     {"Banyan network", "Omega network", "Baseline network", "Butterfly network"},
     " of ",
     "buffers of ",

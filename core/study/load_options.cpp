@@ -2,6 +2,7 @@
 
 #include "core/engines/sliced_run.h"
 #include "core/fabrics/fabric_table.h"
+#include "core/fabrics/voq_scheduler.h"
 #include "model/numbers.h"
 
 #include <CLI/CLI.hpp>
@@ -147,6 +148,9 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
   std::string fabric = "banyan";
   std::string wiring = "banyan";
   std::string radix = "2";
+  std::string scheduler = "islip";
+  std::string iterations = "1";
+  int speedup = 1;
   options.Threads = std::max(1U, std::thread::hardware_concurrency());
 
   app.add_option("--stages", stages,
@@ -165,6 +169,25 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
       app.add_option("--wiring", wiring,
                      "how the stages are wired: banyan, omega, baseline or butterfly")
           ->check(CLI::IsMember(load::NamesOf(load::kWirings)))
+          ->capture_default_str();
+  auto* schedulerOption =
+      app.add_option("--scheduler", scheduler,
+                     "crossbar-voq's matching: pim (random grants and accepts), islip "
+                     "(round-robin pointers moved by accepted first-iteration grants), rrm "
+                     "(pointers moved by every grant) or mwm (maximum-weight matching by queue "
+                     "length, up to 32 ports)")
+          ->check(CLI::IsMember(load::NamesOf(load::kSchedulers)))
+          ->capture_default_str();
+  auto* iterationsOption =
+      app.add_option("--iterations", iterations,
+                     "iterations of crossbar-voq's pim, islip or rrm matching: 1 to 64, or log "
+                     "for log2 N")
+          ->capture_default_str();
+  auto* speedupOption =
+      app.add_option("--speedup", speedup,
+                     "matchings a cycle of crossbar-voq, 1 to 8; beyond 1 the outputs queue what "
+                     "comes faster than they send it")
+          ->check(CLI::Range(1, load::kMaxSpeedup))
           ->capture_default_str();
   auto* loadOption =
       app.add_option("--load", load, "one offered load P in 0..1 (packets per input per cycle)");
@@ -254,6 +277,52 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
       !refusal.empty()) {
     error = refusal;
     return result;
+  }
+  // The scheduler's options are crossbar-voq's alone, as the wiring is the
+  // banyan's.
+  if (study.Fabric != load::FabricKind::CrossbarVoq) {
+    for (const auto* option : {schedulerOption, iterationsOption, speedupOption}) {
+      if (option->count() > 0) {
+        error = option->get_name() + ": only --fabric crossbar-voq has a scheduler; got --fabric " +
+                fabric;
+        return result;
+      }
+    }
+  } else {
+    study.Schedule = load::SchedulerNamed(scheduler).value_or(load::Scheduler::Islip);
+    if (iterations == "log") {
+      study.Iterations = 0;
+    } else if (const auto k = ReadWhole(iterations);
+               k && *k >= 1 && *k <= static_cast<std::uint64_t>(load::kMaxIterations)) {
+      study.Iterations = static_cast<int>(*k);
+    } else {
+      error = "--iterations: expected a whole number from 1 to " +
+              std::to_string(load::kMaxIterations) + ", or log, got '" + iterations + "'";
+      return result;
+    }
+    if (study.Schedule == load::Scheduler::Mwm && iterationsOption->count() > 0) {
+      error = "--iterations: mwm finds its matching whole, in no iterations";
+      return result;
+    }
+    study.Speedup = speedup;
+    for (const int n : *stageCounts) {
+      const int bits = n * digitBits;
+      if (bits > load::kMaxVoqPortBits) {
+        error =
+            "--stages: crossbar-voq holds a queue for every input and output, N^2 of them: "
+            "up to " +
+            std::to_string(1 << load::kMaxVoqPortBits) + " ports, 2^" + std::to_string(bits) +
+            " asked";
+        return result;
+      }
+      if (study.Schedule == load::Scheduler::Mwm &&
+          (std::uint32_t{1} << bits) > load::VoqScheduler::kMaxMwmPorts) {
+        error = "--scheduler mwm: the exact maximum-weight matching (N^3 a cycle) runs up to " +
+                std::to_string(load::VoqScheduler::kMaxMwmPorts) + " ports, 2^" +
+                std::to_string(bits) + " asked; use islip or pim beyond";
+        return result;
+      }
+    }
   }
   if (loadOption->count() > 0) {
     const auto value = ReadFiniteDecimal(load);

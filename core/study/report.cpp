@@ -178,6 +178,16 @@ std::string DescribeNetwork(const load::StudySettings& settings) {
     case load::FabricKind::BatcherBanyan:
       text += "Batcher-banyan network";
       break;
+    case load::FabricKind::CrossbarVoq:
+      text += "crossbar with virtual output queues, scheduler " +
+              std::string(load::SchedulerName(settings.Schedule));
+      if (settings.Schedule != load::Scheduler::Mwm) {
+        const int iterations = load::IterationsOf(settings);
+        text +=
+            ", " + std::to_string(iterations) + (iterations == 1 ? " iteration" : " iterations");
+      }
+      text += ", speed-up " + std::to_string(settings.Speedup);
+      break;
   }
   const int depth = settings.Depth;
   if (settings.Fabric == load::FabricKind::CrossbarOutput) {
@@ -284,7 +294,8 @@ std::string FormatCsv(const std::vector<StudyResults>& studies) {
   std::string csv =
       "offered_load,throughput,throughput_ci95,refused,dropped,delay_mean,delay_ci95,delay_p99,"
       "patel_unbuffered,crossbar,stages,buffer,priority,traffic,warmup,delay_settled,engine,"
-      "fabric,radix,buffer_depth,wiring,state,still_inside,oldest_inside";
+      "fabric,radix,buffer_depth,wiring,state,still_inside,oldest_inside,scheduler,iterations,"
+      "speedup";
   for (int s = 1; s <= deepest; ++s) csv += ",occupancy_stage" + std::to_string(s);
   csv += "\n";
   for (const StudyResults& study : studies) {
@@ -305,7 +316,16 @@ std::string FormatCsv(const std::vector<StudyResults>& studies) {
              "," + (buffered ? std::to_string(settings.Depth) : "") + "," +
              (wired ? std::string(load::WiringName(settings.Wires)) : "") + "," +
              StateName(r.State) + "," + std::to_string(r.StillInside) + "," +
-             std::to_string(r.OldestInside);
+             std::to_string(r.OldestInside) + ",";
+      if (settings.Fabric == load::FabricKind::CrossbarVoq) {
+        csv += std::string(load::SchedulerName(settings.Schedule)) + "," +
+               (settings.Schedule == load::Scheduler::Mwm
+                    ? std::string()
+                    : std::to_string(load::IterationsOf(settings))) +
+               "," + std::to_string(settings.Speedup);
+      } else {
+        csv += ",,";
+      }
       for (int s = 1; s <= deepest; ++s) {
         csv += ",";
         if (static_cast<std::size_t>(s) <= r.Occupancy.size()) {

@@ -24,10 +24,10 @@ struct Argument {
 };
 
 // The options that take a value; every other word stands alone.
-constexpr std::array<std::string_view, 17> kValued = {
-    "--stages", "--radix",    "--fabric",  "--wiring", "--load",   "--sweep",
-    "--buffer", "--priority", "--traffic", "--engine", "--cycles", "--warmup",
-    "--seed",   "--threads",  "--csv",     "--plot",   "--lang"};
+constexpr std::array<std::string_view, 20> kValued = {
+    "--stages",   "--radix",   "--fabric", "--wiring",    "--load",       "--sweep",  "--buffer",
+    "--priority", "--traffic", "--engine", "--cycles",    "--warmup",     "--seed",   "--threads",
+    "--csv",      "--plot",    "--lang",   "--scheduler", "--iterations", "--speedup"};
 
 bool TakesValue(std::string_view name) {
   return std::find(kValued.begin(), kValued.end(), name) != kValued.end();
@@ -195,9 +195,9 @@ Form ReadStudyForm(std::string_view text) {
   const Loads loads = ReadLoads(arguments);
 
   FormField fabrics{"fabric", "--fabric", Plain(texts::kFabricLabel), {}, fabricName, true};
-  const std::string_view fabricLabels[] = {texts::kFabricBanyan, texts::kFabricCrossbar,
-                                           texts::kFabricCrossbarInput,
-                                           texts::kFabricCrossbarOutput, texts::kFabricBatcher};
+  const std::string_view fabricLabels[] = {
+      texts::kFabricBanyan,         texts::kFabricCrossbar, texts::kFabricCrossbarInput,
+      texts::kFabricCrossbarOutput, texts::kFabricBatcher,  texts::kFabricVoq};
   static_assert(std::size(fabricLabels) == load::kFabrics.size());
   for (std::size_t i = 0; i < load::kFabrics.size(); ++i) {
     fabrics.Items.push_back({std::string(load::kFabrics[i].Name), std::string(fabricLabels[i])});
@@ -339,7 +339,7 @@ struct Taken {
   std::string_view Option;
   std::string_view Russian;
 };
-constexpr std::array<Taken, 17> kTaken = {{
+constexpr std::array<Taken, 20> kTaken = {{
     {"--fabric",
      "тип сети: banyan (из элементов), crossbar, crossbar-input, crossbar-output или "
      "batcher-banyan"},
@@ -357,7 +357,8 @@ constexpr std::array<Taken, 17> kTaken = {{
      "точки"},
     {"--traffic",
      "адреса: uniform, permutation, hotspot:F (F — доля пакетов на горячий выход, от 0 до 1; "
-     "hotspot:F@K — горячий выход K), identity, reversal или shuffle"},
+     "hotspot:F@K — горячий выход K), identity, reversal, shuffle, bursty:L (пачки по L "
+     "пакетов в среднем, от 1 до 10 000), diagonal или unbalanced:W (доля W на свой выход)"},
     {"--engine",
      "движок: fast (быстрый, для равномерного трафика в сети из элементов) или reference"},
     {"--cycles",
@@ -366,6 +367,12 @@ constexpr std::array<Taken, 17> kTaken = {{
     {"--warmup", "разогрев: auto или целое число циклов от 0 до 1 000 000 000"},
     {"--seed", "зерно: целое от 0 до 18446744073709551615"},
     {"--threads", "потоков: целое от 1 до 4096"},
+    {"--scheduler",
+     "планировщик: pim, islip, rrm или mwm (mwm — до 32 входов), и только у "
+     "--fabric crossbar-voq"},
+    {"--iterations",
+     "итераций планировщика: целое от 1 до 64 или log, у pim, islip и rrm сети crossbar-voq"},
+    {"--speedup", "ускорение: целое от 1 до 8, и только у --fabric crossbar-voq"},
     {"--csv", "таблицу страница сохраняет сама: кнопкой «Сохранить CSV»"},
     {"--plot", "графики страница рисует сама"},
     {"--lang", "язык графиков: ru или en"},

@@ -1,11 +1,17 @@
 #include "core/study/study_settings.h"
 
+#include <algorithm>
+
 #include <bit>
 
 namespace banyan::load {
 
 int PortBits(const StudySettings& settings) {
   return settings.Stages * std::countr_zero(static_cast<unsigned>(settings.Radix));
+}
+
+int IterationsOf(const StudySettings& settings) {
+  return settings.Iterations > 0 ? settings.Iterations : std::max(1, PortBits(settings));
 }
 
 bool RunsOnBanyanNetwork(const StudySettings& settings) {

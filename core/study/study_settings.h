@@ -54,7 +54,17 @@ enum class Engine { Reference, Fast };
 // rewirings), or one of the fabrics it is measured against: an unbuffered
 // crossbar, one with a FIFO at each input, one with a queue at each output,
 // and a Batcher sorting network ahead of a banyan.
-enum class FabricKind { Banyan, Crossbar, CrossbarInput, CrossbarOutput, BatcherBanyan };
+enum class FabricKind {
+  Banyan,
+  Crossbar,
+  CrossbarInput,
+  CrossbarOutput,
+  BatcherBanyan,
+  CrossbarVoq
+};
+// How a crossbar with virtual output queues matches its inputs to its
+// outputs: see VoqScheduler.
+enum class Scheduler { Pim, Islip, Rrm, Mwm };
 
 inline constexpr int kMaxDepth = 64;
 inline constexpr int kMaxPortBits = 20;  // up to 2^20 ports
@@ -75,6 +85,11 @@ struct StudySettings {
   // without it the point is only marked.
   bool ExtendWarmup = false;
   Traffic Pattern;
+  // The crossbar with virtual output queues: its scheduler, the iterations
+  // of one matching (0: log2 N), and the matchings a cycle (its speed-up).
+  Scheduler Schedule = Scheduler::Islip;
+  int Iterations = 1;
+  int Speedup = 1;
   std::uint64_t Cycles = 100'000;  // measured, over all batches of a load point
   std::uint64_t Warmup = 1'000;    // before each batch
   std::uint64_t MaxWarmup = 256'000;
@@ -87,6 +102,8 @@ inline Buffering BufferMode(const StudySettings& settings) {
 }
 // log2 of the ports, N = 2^PortBits.
 int PortBits(const StudySettings& settings);
+// The iterations a matching runs: those asked for, or log2 N for 0.
+int IterationsOf(const StudySettings& settings);
 // The settings BanyanNetwork runs: the banyan of two-by-two elements with a
 // single contact at each input, the window's network.
 bool RunsOnBanyanNetwork(const StudySettings& settings);
