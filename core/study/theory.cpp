@@ -133,6 +133,64 @@ std::vector<TheoryRow> TheoryRows(std::uint64_t cycles, std::uint64_t warmup) {
                   0.0};
     rows.push_back(row);
   }
+  // Virtual output queues, 32 ports, 64 packets a queue: the scheduling
+  // papers' results.
+  const auto voq = [&](Scheduler scheduler, int speedup = 1) {
+    StudySettings settings = Network(FabricKind::CrossbarVoq, 5, 2, 64, cycles, warmup);
+    settings.Schedule = scheduler;
+    settings.Speedup = speedup;
+    return settings;
+  };
+  {
+    const double matched = 1 - std::pow(1 - 1.0 / 32, 32);
+    rows.push_back({"PIM of one iteration, every queue full, 32 ports",
+                    "Anderson, Owicki, Saxe and Thacker 1993", "1 - (1 - 1/N)^N: " + Fixed(matched),
+                    voq(Scheduler::Pim), 1.0, TheoryRow::Figure::Throughput, matched});
+  }
+  rows.push_back({"iSLIP of one iteration carries uniform traffic, 32 ports at 0.9",
+                  "McKeown 1999, iSLIP", "all offered: 0.9000", voq(Scheduler::Islip), 0.9,
+                  TheoryRow::Figure::Throughput, 0.9});
+  {
+    StudySettings settings = voq(Scheduler::Mwm);
+    settings.Pattern = {TrafficKind::Diagonal};
+    rows.push_back({"maximum-weight matching carries diagonal traffic, 32 ports at 0.9",
+                    "McKeown, Mekkittikul, Anantharam and Walrand 1999",
+                    "every admissible load: 0.9000", settings, 0.9, TheoryRow::Figure::Throughput,
+                    0.9});
+  }
+  {
+    // Speed-up 2 with output queues: a packet's wait is nearly the
+    // output-queued crossbar's.
+    const double wait = 31.0 / 32 * 0.8 / (2 * 0.2);
+    rows.push_back({"iSLIP with a speed-up of 2: mean wait, 32 ports at 0.8",
+                    "Chuang, Goel, McKeown and Prabhakar 1999 (output queueing emulated)",
+                    "the output-queued crossbar's W = (N-1)/N * p / (2(1-p)): " + Fixed(wait),
+                    voq(Scheduler::Islip, 2), 0.8, TheoryRow::Figure::MeanWait, wait});
+  }
+  {
+    TheoryRow row{"RRM's pointers fall into step: it carries less than 0.7 offered, 32 ports",
+                  "McKeown 1999, round-robin matching (saturates near 0.63)",
+                  "about 0.63 at most",
+                  voq(Scheduler::Rrm),
+                  0.7,
+                  TheoryRow::Figure::Throughput,
+                  0.63};
+    row.Checked = false;
+    rows.push_back(row);
+  }
+  {
+    StudySettings settings = voq(Scheduler::Islip);
+    settings.Pattern = {TrafficKind::Diagonal};
+    TheoryRow row{"iSLIP falls short under diagonal traffic, 32 ports at 0.9",
+                  "McKeown 1999; Shah 2002 (not all admissible loads)",
+                  "below 0.9",
+                  settings,
+                  0.9,
+                  TheoryRow::Figure::Throughput,
+                  0.9};
+    row.Checked = false;
+    rows.push_back(row);
+  }
   {
     // Jenq's two-state Markov model takes each buffer's state as independent
     // of the others', a simplification later work found optimistic; here the

@@ -119,7 +119,9 @@ TheoryPage MakeTheoryPage(const std::vector<load::TheoryRow>& rows,
       "\n" + std::to_string(result.Held) + " of " + std::to_string(result.Checked) +
       " rows lie within their intervals; " +
       std::to_string(static_cast<int>(rows.size()) - result.Checked) +
-      " shows a published figure of another model beside the measurement.\n\n"
+      (static_cast<int>(rows.size()) - result.Checked == 1
+           ? " shows a published figure, or one of another model, beside the measurement.\n\n"
+           : " show a published figure, or one of another model, beside the measurement.\n\n") +
       "How the rows are measured:\n\n"
       "- Throughput is read out per output per cycle; the mean wait is the delay from "
       "arrival to read-out less the fewest cycles a packet takes (two through a crossbar: "
