@@ -218,3 +218,35 @@ BENCHMARK(BM_Sweep)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The crossbar with virtual output queues under uniform traffic at load 0.9
+// (below every scheduler's saturation but RRM's), 64 packets a queue:
+// port-cycles per second for each scheduler, with one and four iterations,
+// against the FIFO crossbar of the same size (scheduler -1). Arguments:
+// stages, scheduler (Scheduler's number, -1 the FIFO crossbar), iterations.
+void BM_VoqCycle(benchmark::State& state) {
+  StudySettings settings;
+  settings.Stages = static_cast<int>(state.range(0));
+  settings.Depth = 64;
+  if (state.range(1) < 0) {
+    settings.Fabric = banyan::load::FabricKind::CrossbarInput;
+  } else {
+    settings.Fabric = banyan::load::FabricKind::CrossbarVoq;
+    settings.Schedule = static_cast<banyan::load::Scheduler>(state.range(1));
+    settings.Iterations = static_cast<int>(state.range(2));
+  }
+  LoadRun run(settings, 0.9, 0);
+  for (int c = 0; c < 2000; ++c) run.Step();
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+    run.Step();
+  }
+  benchmark::DoNotOptimize(run.Count().ReadOut);
+  state.counters["port_cycles_per_s"] = benchmark::Counter(
+      static_cast<double>(1U << settings.Stages) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_VoqCycle)
+    ->ArgsProduct({{4, 6, 8}, {-1, 0, 1, 2}, {1, 4}})
+    ->Args({4, 3, 1})
+    ->Args({5, 3, 1})
+    ->Unit(benchmark::kMicrosecond);

@@ -15,12 +15,21 @@ VoqCrossbar::VoqCrossbar(std::uint32_t ports, int depth, Scheduler scheduler, in
       outputs_(ports, 0),
       outputQueues_(speedup_ > 1 ? ports : 0),
       matchings_(static_cast<std::size_t>(speedup_)),
+      requests_(static_cast<std::size_t>(ports) * scheduler_.Words(), 0),
       occupied_(2, 0) {}
+
+void VoqCrossbar::Mark(std::uint32_t input, std::uint32_t output, bool holds) {
+  std::uint64_t& word =
+      requests_[static_cast<std::size_t>(output) * scheduler_.Words() + input / 64];
+  const std::uint64_t bit = std::uint64_t{1} << (input % 64);
+  word = holds ? word | bit : word & ~bit;
+}
 
 bool VoqCrossbar::Offer(std::uint32_t input, Cell packet) {
   const std::uint32_t queue = input * ports_ + Destination(packet);
   if (queues_.Full(queue)) return false;
   queues_.Push(queue, packet);
+  if (queues_.Count(queue) == 1) Mark(input, Destination(packet), true);
   ++occupied_[0];
   return true;
 }
@@ -52,7 +61,7 @@ void VoqCrossbar::RunCycle(FabricSink& sink) {
   const auto draw = [&sink](int stage, std::uint32_t place) { return sink.Draw(stage, place); };
   const bool hears = sink.HearsMoves();
   for (int round = 0; round < speedup_; ++round) {
-    matchings_[static_cast<std::size_t>(round)] = scheduler_.Match(length, draw, round);
+    matchings_[static_cast<std::size_t>(round)] = scheduler_.Match(requests_, length, draw, round);
     const std::vector<std::uint32_t>& match = matchings_[static_cast<std::size_t>(round)];
     for (std::uint32_t input = 0; input < ports_; ++input) {
       const std::uint32_t output = match[input];
@@ -60,6 +69,7 @@ void VoqCrossbar::RunCycle(FabricSink& sink) {
       const std::uint32_t queue = input * ports_ + output;
       const Cell packet = queues_.Front(queue);
       queues_.Pop(queue);
+      if (queues_.Count(queue) == 0) Mark(input, output, false);
       --occupied_[0];
       if (hears) sink.Move({packet, input, output, 1, PacketMove::Kind::Crossed});
       if (speedup_ == 1) {

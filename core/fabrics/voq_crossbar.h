@@ -51,6 +51,9 @@ class VoqCrossbar final : public SwitchFabric {
   std::vector<Cell> outputs_;              // speed-up 1: what crossed last cycle
   std::vector<GrowingFifo> outputQueues_;  // a speed-up beyond 1
   std::vector<std::vector<std::uint32_t>> matchings_;
+  // For each output, a bit per input whose queue for it holds packets.
+  std::vector<std::uint64_t> requests_;
+  void Mark(std::uint32_t input, std::uint32_t output, bool holds);
   std::vector<std::uint64_t> occupied_;
   std::uint64_t dropped_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "core/fabrics/voq_scheduler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
 
@@ -12,19 +13,73 @@ std::uint32_t Pick(std::uint32_t word, std::uint32_t count) {
   return static_cast<std::uint32_t>((std::uint64_t{word} * count) >> 32);
 }
 
+// The set bit of `bits` (words of 64) first at or after `from`, round the
+// end to the start; kNone when none is set.
+std::uint32_t FirstFrom(const std::uint64_t* bits, std::uint32_t words, std::uint32_t from) {
+  const std::uint32_t start = from / 64;
+  const std::uint64_t head = bits[start] & (~std::uint64_t{0} << (from % 64));
+  if (head != 0) return start * 64 + static_cast<std::uint32_t>(std::countr_zero(head));
+  for (std::uint32_t k = 1; k <= words; ++k) {
+    const std::uint32_t w = (start + k) % words;
+    if (bits[w] != 0) return w * 64 + static_cast<std::uint32_t>(std::countr_zero(bits[w]));
+  }
+  return VoqScheduler::kNone;
+}
+
+// The `k`-th set bit of `bits`, counting from 0.
+std::uint32_t NthSet(const std::uint64_t* bits, std::uint32_t words, std::uint32_t k) {
+  for (std::uint32_t w = 0; w < words; ++w) {
+    const auto count = static_cast<std::uint32_t>(std::popcount(bits[w]));
+    if (k >= count) {
+      k -= count;
+      continue;
+    }
+    std::uint64_t word = bits[w];
+    for (; k > 0; --k) word &= word - 1;
+    return w * 64 + static_cast<std::uint32_t>(std::countr_zero(word));
+  }
+  return VoqScheduler::kNone;
+}
+
+std::uint32_t CountSet(const std::uint64_t* bits, std::uint32_t words) {
+  std::uint32_t count = 0;
+  for (std::uint32_t w = 0; w < words; ++w) {
+    count += static_cast<std::uint32_t>(std::popcount(bits[w]));
+  }
+  return count;
+}
+
 }  // namespace
 
 VoqScheduler::VoqScheduler(std::uint32_t ports, Scheduler kind, int iterations)
     : ports_(ports),
+      words_((ports + 63) / 64),
       kind_(kind),
       iterations_count_(std::max(1, iterations)),
       match_(ports, kNone),
       matchedTo_(ports, kNone),
       grant_(ports, 0),
       accept_(ports, 0),
-      granted_(ports, kNone) {}
+      granted_(ports, kNone),
+      freeInputs_(words_),
+      grantsTo_(static_cast<std::size_t>(ports) * words_),
+      requests_(static_cast<std::size_t>(ports) * words_) {}
 
 const std::vector<std::uint32_t>& VoqScheduler::Match(const Lengths& length, const Draws& draw,
+                                                      int round) {
+  std::fill(requests_.begin(), requests_.end(), 0);
+  for (std::uint32_t output = 0; output < ports_; ++output) {
+    for (std::uint32_t input = 0; input < ports_; ++input) {
+      if (length(input, output) > 0) {
+        requests_[output * words_ + input / 64] |= std::uint64_t{1} << (input % 64);
+      }
+    }
+  }
+  return Match(requests_, length, draw, round);
+}
+
+const std::vector<std::uint32_t>& VoqScheduler::Match(const std::vector<std::uint64_t>& requests,
+                                                      const Lengths& length, const Draws& draw,
                                                       int round) {
   std::fill(match_.begin(), match_.end(), kNone);
   std::fill(matchedTo_.begin(), matchedTo_.end(), kNone);
@@ -33,25 +88,35 @@ const std::vector<std::uint32_t>& VoqScheduler::Match(const Lengths& length, con
     MaximumWeight(length);
     return match_;
   }
+  std::fill(freeInputs_.begin(), freeInputs_.end(), ~std::uint64_t{0});
+  if (ports_ % 64 != 0) freeInputs_.back() = (std::uint64_t{1} << (ports_ % 64)) - 1;
   for (int iteration = 0; iteration < iterations_count_; ++iteration) {
-    Iterate(length, draw, round, iteration);
+    Iterate(requests, draw, round, iteration);
   }
   return match_;
 }
 
-void VoqScheduler::Iterate(const Lengths& length, const Draws& draw, int round, int iteration) {
+void VoqScheduler::Iterate(const std::vector<std::uint64_t>& requests, const Draws& draw, int round,
+                           int iteration) {
   const std::uint32_t n = ports_;
-  const auto asks = [&](std::uint32_t input, std::uint32_t output) {
-    return match_[input] == kNone && matchedTo_[output] == kNone && length(input, output) > 0;
-  };
+  const std::uint32_t words = words_;
   // Each phase of each iteration of each round draws words of its own.
   const int stage = 1 + 2 * (round * 64 + iteration);
+  std::vector<std::uint64_t> asking(words);  // one output's requests from unmatched inputs
+  const auto askingFor = [&](std::uint32_t output) {
+    const std::uint64_t* row = requests.data() + static_cast<std::size_t>(output) * words;
+    for (std::uint32_t w = 0; w < words; ++w) asking[w] = row[w] & freeInputs_[w];
+  };
   if (recording_) {
     Iteration record;
     record.Requests.resize(n);
-    for (std::uint32_t input = 0; input < n; ++input) {
-      for (std::uint32_t output = 0; output < n; ++output) {
-        if (asks(input, output)) record.Requests[input].push_back(output);
+    for (std::uint32_t output = 0; output < n; ++output) {
+      if (matchedTo_[output] != kNone) continue;
+      askingFor(output);
+      for (std::uint32_t input = 0; input < n; ++input) {
+        if (((asking[input / 64] >> (input % 64)) & 1U) != 0) {
+          record.Requests[input].push_back(output);
+        }
       }
     }
     iterations_.push_back(std::move(record));
@@ -59,47 +124,40 @@ void VoqScheduler::Iterate(const Lengths& length, const Draws& draw, int round, 
 
   // Grants: each unmatched output to one of the unmatched inputs asking it.
   std::fill(granted_.begin(), granted_.end(), kNone);
+  for (const std::uint32_t input : granting_) {
+    std::fill_n(grantsTo_.begin() + static_cast<std::ptrdiff_t>(input) * words, words, 0);
+  }
+  granting_.clear();
   for (std::uint32_t output = 0; output < n; ++output) {
     if (matchedTo_[output] != kNone) continue;
+    askingFor(output);
+    std::uint32_t input = kNone;
     if (kind_ == Scheduler::Pim) {
-      candidates_.clear();
-      for (std::uint32_t input = 0; input < n; ++input) {
-        if (asks(input, output)) candidates_.push_back(input);
-      }
-      if (candidates_.empty()) continue;
-      granted_[output] =
-          candidates_[Pick(draw(stage, output), static_cast<std::uint32_t>(candidates_.size()))];
-      continue;
-    }
-    for (std::uint32_t k = 0; k < n; ++k) {
-      const std::uint32_t input = (grant_[output] + k) % n;
-      if (!asks(input, output)) continue;
-      granted_[output] = input;
+      const std::uint32_t count = CountSet(asking.data(), words);
+      if (count == 0) continue;
+      input = NthSet(asking.data(), words, Pick(draw(stage, output), count));
+    } else {
+      input = FirstFrom(asking.data(), words, grant_[output]);
+      if (input == kNone) continue;
       // The naive rule: the pointer passes the input granted, accepted or not.
       if (kind_ == Scheduler::Rrm) grant_[output] = (input + 1) % n;
-      break;
     }
+    granted_[output] = input;
+    std::uint64_t* grants = grantsTo_.data() + static_cast<std::size_t>(input) * words;
+    if (CountSet(grants, words) == 0) granting_.push_back(input);
+    grants[output / 64] |= std::uint64_t{1} << (output % 64);
   }
 
-  // Accepts: each unmatched input takes one of the grants it received.
+  // Accepts: each input granted takes one of its grants.
+  std::sort(granting_.begin(), granting_.end());
   std::vector<std::uint32_t> accepted(recording_ ? n : 0, kNone);
-  for (std::uint32_t input = 0; input < n; ++input) {
-    if (match_[input] != kNone) continue;
+  for (const std::uint32_t input : granting_) {
+    const std::uint64_t* grants = grantsTo_.data() + static_cast<std::size_t>(input) * words;
     std::uint32_t chosen = kNone;
     if (kind_ == Scheduler::Pim) {
-      candidates_.clear();
-      for (std::uint32_t output = 0; output < n; ++output) {
-        if (granted_[output] == input) candidates_.push_back(output);
-      }
-      if (candidates_.empty()) continue;
-      chosen =
-          candidates_[Pick(draw(stage + 1, input), static_cast<std::uint32_t>(candidates_.size()))];
+      chosen = NthSet(grants, words, Pick(draw(stage + 1, input), CountSet(grants, words)));
     } else {
-      for (std::uint32_t k = 0; k < n && chosen == kNone; ++k) {
-        const std::uint32_t output = (accept_[input] + k) % n;
-        if (granted_[output] == input) chosen = output;
-      }
-      if (chosen == kNone) continue;
+      chosen = FirstFrom(grants, words, accept_[input]);
       if (kind_ == Scheduler::Rrm) {
         accept_[input] = (chosen + 1) % n;
       } else if (iteration == 0) {
@@ -109,10 +167,9 @@ void VoqScheduler::Iterate(const Lengths& length, const Draws& draw, int round, 
       }
     }
     match_[input] = chosen;
+    matchedTo_[chosen] = input;
+    freeInputs_[input / 64] &= ~(std::uint64_t{1} << (input % 64));
     if (recording_) accepted[input] = chosen;
-  }
-  for (std::uint32_t input = 0; input < n; ++input) {
-    if (match_[input] != kNone) matchedTo_[match_[input]] = input;
   }
   if (recording_) {
     iterations_.back().Grants = granted_;

@@ -42,6 +42,13 @@ class VoqScheduler {
   using Lengths = std::function<std::uint32_t(std::uint32_t, std::uint32_t)>;
   using Draws = std::function<std::uint32_t(int, std::uint32_t)>;
   const std::vector<std::uint32_t>& Match(const Lengths& length, const Draws& draw, int round = 0);
+  // The same where the caller keeps, for each output, a bit per input that
+  // holds packets for it (Words() words an output), as the crossbar does:
+  // the round-robin and random schedulers then look at 64 inputs at a time.
+  // MWM still asks `length` for its weights.
+  const std::vector<std::uint32_t>& Match(const std::vector<std::uint64_t>& requests,
+                                          const Lengths& length, const Draws& draw, int round = 0);
+  std::uint32_t Words() const { return words_; }
 
   // For a picture and the tests: each output's grant pointer and each
   // input's accept pointer (round-robin schedulers), and what each
@@ -59,18 +66,23 @@ class VoqScheduler {
   Scheduler Kind() const { return kind_; }
 
  private:
-  void Iterate(const Lengths& length, const Draws& draw, int round, int iteration);
+  void Iterate(const std::vector<std::uint64_t>& requests, const Draws& draw, int round,
+               int iteration);
   void MaximumWeight(const Lengths& length);
 
   std::uint32_t ports_;
+  std::uint32_t words_;  // 64 ports a word
   Scheduler kind_;
   int iterations_count_;
-  std::vector<std::uint32_t> match_;      // by input
-  std::vector<std::uint32_t> matchedTo_;  // by output: its input, or kNone
-  std::vector<std::uint32_t> grant_;      // by output
-  std::vector<std::uint32_t> accept_;     // by input
-  std::vector<std::uint32_t> granted_;    // this iteration, by output
-  std::vector<std::uint32_t> candidates_;
+  std::vector<std::uint32_t> match_;       // by input
+  std::vector<std::uint32_t> matchedTo_;   // by output: its input, or kNone
+  std::vector<std::uint32_t> grant_;       // by output
+  std::vector<std::uint32_t> accept_;      // by input
+  std::vector<std::uint32_t> granted_;     // this iteration, by output
+  std::vector<std::uint64_t> freeInputs_;  // a bit per unmatched input
+  std::vector<std::uint64_t> grantsTo_;    // by input, a bit per output granting it
+  std::vector<std::uint64_t> requests_;    // built from lengths for the first Match
+  std::vector<std::uint32_t> granting_;    // the inputs granted this iteration
   bool recording_ = false;
   std::vector<Iteration> iterations_;
 };
