@@ -97,6 +97,20 @@ std::vector<CoverageCase> Cases() {
   cases.push_back({"InputQueuedCrossbar",
                    Short(FabricKind::CrossbarInput, 2, 2, 64, Contention::Random), 1.0, 0.6553,
                    kNone, "Karol, Hluchyj and Morgan, N = 4"});
+  {
+    // Virtual output queues, 16 ports, 64 packets a queue: PIM of one
+    // iteration with every queue full matches 1 - (1 - 1/N)^N of the ports
+    // (Anderson, Owicki, Saxe and Thacker); iSLIP carries every packet of a
+    // uniform load below 1 (McKeown).
+    StudySettings pim = Short(FabricKind::CrossbarVoq, 2, 4, 64, Contention::Alternate);
+    pim.Schedule = Scheduler::Pim;
+    cases.push_back({"PimOfOneIterationWithFullQueues", pim, 1.0, CrossbarThroughput(4, 1.0), kNone,
+                     "1 - (1 - 1/N)^N of the ports matched"});
+    StudySettings islip = Short(FabricKind::CrossbarVoq, 2, 4, 64, Contention::Alternate);
+    islip.Schedule = Scheduler::Islip;
+    cases.push_back({"IslipCarriesEveryPacketOffered", islip, 0.9, 0.9, kNone,
+                     "every packet is carried"});
+  }
   cases.push_back({"BatcherBanyan", Short(FabricKind::BatcherBanyan, 2, 2, 64, Contention::Random),
                    1.0, 0.6553, kNone, "as the input-queued crossbar of 4 ports"});
   // Deep FIFOs near saturation, where the queues take thousands of cycles to
