@@ -108,8 +108,8 @@ std::vector<CoverageCase> Cases() {
                      "1 - (1 - 1/N)^N of the ports matched"});
     StudySettings islip = Short(FabricKind::CrossbarVoq, 2, 4, 64, Contention::Alternate);
     islip.Schedule = Scheduler::Islip;
-    cases.push_back({"IslipCarriesEveryPacketOffered", islip, 0.9, 0.9, kNone,
-                     "every packet is carried"});
+    cases.push_back(
+        {"IslipCarriesEveryPacketOffered", islip, 0.9, 0.9, kNone, "every packet is carried"});
   }
   cases.push_back({"BatcherBanyan", Short(FabricKind::BatcherBanyan, 2, 2, 64, Contention::Random),
                    1.0, 0.6553, kNone, "as the input-queued crossbar of 4 ports"});

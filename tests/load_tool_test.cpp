@@ -141,11 +141,20 @@ TEST(LoadToolTest, DrawsTheChartsAsSvgAndPng) {
   EXPECT_NE(svg.find("\xD0\x9F\xD1\x80\xD0\xB5\xD0\xB4\xD0\xBB\xD0\xB0\xD0\xB3\xD0\xB0"
                      "\xD0\xB5\xD0\xBC\xD0\xB0\xD1\x8F"),  // "Предлагаемая"
             std::string::npos);
+  // A long configuration's title is set smaller rather than cut: nothing
+  // is placed left of the page.
+  const ProcessResult longTitle =
+      RunLoad({"--fabric", "crossbar-voq", "--stages", "4", "--buffer", "8", "--speedup", "2",
+               "--load", "0.5", "--cycles", "2000", "--plot", folder.File("voq.svg")});
+  ASSERT_EQ(longTitle.exitCode, 0) << longTitle.err;
+  const std::string voq = ReadFile(folder.File("voq.svg"));
+  EXPECT_NE(voq.find("iSLIP"), std::string::npos) << "the scheduler is named";
+  EXPECT_EQ(voq.find("matrix(1,0,0,1,-"), std::string::npos) << "something placed off the page";
   const ProcessResult png =
       RunLoad({"--load", "0.5", "--cycles", "100", "--plot", folder.File("load.png")});
   ASSERT_EQ(png.exitCode, 0) << png.err;
   EXPECT_EQ(ReadFile(folder.File("load.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
-  EXPECT_EQ(folder.Names().size(), 2U) << "nothing but the two pictures is left";
+  EXPECT_EQ(folder.Names().size(), 3U) << "nothing but the three pictures is left";
 }
 
 TEST(LoadToolTest, AFileThatCannotBeWrittenFailsBeforeTheRunAndLeavesNothing) {

@@ -78,6 +78,32 @@ TEST(StudyFormTest, WritesArgumentsBanyanLoadTakesAndReadsThemBack) {
        "--stages 3,4 --sweep 0.1:0.9:0.05 --cycles 4000 --seed 18446744073709551615 --wiring "
        "omega"},
       {"seed", "1", "--stages 3,4 --sweep 0.1:0.9:0.05 --cycles 4000 --wiring omega"},
+      // The crossbar with virtual output queues and its scheduler; the
+      // traffics of the scheduling papers.
+      {"fabric", "crossbar-voq",
+       "--stages 3,4 --sweep 0.1:0.9:0.05 --cycles 4000 --fabric crossbar-voq"},
+      {"scheduler", "pim",
+       "--stages 3,4 --sweep 0.1:0.9:0.05 --cycles 4000 --fabric crossbar-voq --scheduler pim"},
+      {"iterations", "log",
+       "--stages 3,4 --sweep 0.1:0.9:0.05 --cycles 4000 --fabric crossbar-voq --scheduler pim "
+       "--iterations log"},
+      {"speedup", "2",
+       "--stages 3,4 --sweep 0.1:0.9:0.05 --cycles 4000 --fabric crossbar-voq --scheduler pim "
+       "--iterations log --speedup 2"},
+      {"traffic", "bursty",
+       "--stages 3,4 --sweep 0.1:0.9:0.05 --cycles 4000 --fabric crossbar-voq --scheduler pim "
+       "--iterations log --speedup 2 --traffic bursty:8"},
+      {"burst", "16",
+       "--stages 3,4 --sweep 0.1:0.9:0.05 --cycles 4000 --fabric crossbar-voq --scheduler pim "
+       "--iterations log --speedup 2 --traffic bursty:16"},
+      {"scheduler", "mwm",
+       "--stages 3,4 --sweep 0.1:0.9:0.05 --cycles 4000 --fabric crossbar-voq --scheduler mwm "
+       "--speedup 2 --traffic bursty:16"},
+      {"traffic", "unbalanced",
+       "--stages 3,4 --sweep 0.1:0.9:0.05 --cycles 4000 --fabric crossbar-voq --scheduler mwm "
+       "--speedup 2 --traffic unbalanced:0.5"},
+      {"fabric", "banyan",
+       "--stages 3,4 --sweep 0.1:0.9:0.05 --cycles 4000 --traffic unbalanced:0.5"},
   };
   std::string arguments = "--stages 3 --sweep 0.1:1:0.1";
   for (const auto& step : steps) {

@@ -55,6 +55,8 @@ struct Texts {
   const char* BurstyAfter;
   const char* Diagonal;
   const char* Unbalanced;  // before the own output's share
+  const char* Iterations;  // after their number
+  const char* Speedup;     // before its factor
 };
 
 constexpr Texts kRussian = {
@@ -105,6 +107,8 @@ constexpr Texts kRussian = {
     " пакетов в среднем",
     "диагональный трафик (2/3 на свой выход, 1/3 на следующий)",
     "несбалансированный трафик: на свой выход доля ",
+    " итер.",
+    "ускорение ",
 };
 
 constexpr Texts kEnglish = {
@@ -154,6 +158,8 @@ constexpr Texts kEnglish = {
     " packets on average",
     "diagonal traffic (2/3 to its own output, 1/3 to the next)",
     "unbalanced traffic: a share to its own output of ",
+    " iter.",
+    "speed-up ",
 };
 
 std::string Decimal(double value, int decimals) {
@@ -192,6 +198,18 @@ std::string BufferText(const Texts& t, const load::StudySettings& settings) {
 
 // The fabric, by its kind, its wiring and its elements, before its size.
 std::string FabricText(const Texts& t, const load::StudySettings& settings) {
+  if (settings.Fabric == load::FabricKind::CrossbarVoq) {
+    // Its scheduler as the papers name it, its iterations and speed-up.
+    constexpr const char* kSchedulers[] = {"PIM", "iSLIP", "RRM", "MWM"};
+    std::string text = std::string(t.Fabrics[static_cast<std::size_t>(settings.Fabric)]) + " (" +
+                       kSchedulers[static_cast<std::size_t>(settings.Schedule)];
+    if (settings.Schedule != load::Scheduler::Mwm) {
+      text += ", " + std::to_string(load::IterationsOf(settings)) + t.Iterations;
+    }
+    if (settings.Speedup != 1)
+      text += ", " + std::string(t.Speedup) + std::to_string(settings.Speedup);
+    return text + ")";
+  }
   if (settings.Fabric != load::FabricKind::Banyan) {
     return t.Fabrics[static_cast<std::size_t>(settings.Fabric)];
   }

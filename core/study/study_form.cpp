@@ -139,6 +139,8 @@ struct Traffic {
   std::string Kind = "uniform";
   std::string Share = "0.1";
   std::string Output = "0";
+  std::string Burst = "8";
+  std::string Own = "0.5";
 };
 Traffic ReadTraffic(const std::string& text) {
   Traffic traffic;
@@ -146,6 +148,14 @@ Traffic ReadTraffic(const std::string& text) {
   traffic.Kind = text.substr(0, colon);
   if (colon == std::string::npos) return traffic;
   const std::string rest = text.substr(colon + 1);
+  if (traffic.Kind == "bursty") {
+    traffic.Burst = rest;
+    return traffic;
+  }
+  if (traffic.Kind == "unbalanced") {
+    traffic.Own = rest;
+    return traffic;
+  }
   const std::size_t at = rest.find('@');
   traffic.Share = rest.substr(0, at);
   if (at != std::string::npos) traffic.Output = rest.substr(at + 1);
@@ -173,9 +183,9 @@ Loads ReadLoads(const std::vector<Argument>& arguments) {
 }
 
 // The options the form shows; any other makes it less than whole.
-constexpr std::array<std::string_view, 11> kShown = {
-    "--fabric",  "--radix", "--wiring", "--stages", "--buffer", "--priority",
-    "--traffic", "--load",  "--sweep",  "--cycles", "--seed"};
+constexpr std::array<std::string_view, 14> kShown = {
+    "--fabric", "--radix", "--wiring", "--stages", "--buffer",    "--priority",   "--traffic",
+    "--load",   "--sweep", "--cycles", "--seed",   "--scheduler", "--iterations", "--speedup"};
 
 }  // namespace
 
@@ -254,12 +264,43 @@ Form ReadStudyForm(std::string_view text) {
                    {"hotspot", std::string(texts::kPatternHotspot)},
                    {"identity", "одна перестановка: " + std::string(texts::kIdentity)},
                    {"reversal", "одна перестановка: " + std::string(texts::kBitReversal)},
-                   {"shuffle", "одна перестановка: " + std::string(texts::kPerfectShuffle)}};
+                   {"shuffle", "одна перестановка: " + std::string(texts::kPerfectShuffle)},
+                   {"bursty", "пачки пакетов на один выход"},
+                   {"diagonal", "диагональный: 2/3 на свой выход, 1/3 на следующий"},
+                   {"unbalanced", "несбалансированный: доля на свой выход"}};
   form.Fields.push_back(pattern);
   form.Fields.push_back(
       {"hot", "--traffic", Plain(texts::kHotFractionLabel), {}, traffic.Share, hot});
   form.Fields.push_back(
       {"hotout", "--traffic", Plain(texts::kHotOutputLabel), {}, traffic.Output, hot});
+  form.Fields.push_back({"burst",
+                         "--traffic",
+                         "Пачка, пакетов в среднем",
+                         {},
+                         traffic.Burst,
+                         traffic.Kind == "bursty"});
+  form.Fields.push_back(
+      {"own", "--traffic", "Доля на свой выход", {}, traffic.Own, traffic.Kind == "unbalanced"});
+  // The crossbar with virtual output queues: its scheduler.
+  const bool voq = fabric == load::FabricKind::CrossbarVoq;
+  const std::string scheduler = Given(arguments, "--scheduler");
+  FormField schedule{
+      "scheduler", "--scheduler", "Планировщик", {}, scheduler.empty() ? "islip" : scheduler, voq};
+  schedule.Items = {{"pim", "PIM: случайные разрешения"},
+                    {"islip", "iSLIP: указатели по кругу"},
+                    {"rrm", "RRM: указатели по кругу, наивно"},
+                    {"mwm", "MWM: наибольший вес (до 32 входов)"}};
+  form.Fields.push_back(schedule);
+  const std::string iterations = Given(arguments, "--iterations");
+  form.Fields.push_back({"iterations",
+                         "--iterations",
+                         "Итераций (или log)",
+                         {},
+                         iterations.empty() ? "1" : iterations,
+                         voq && schedule.Value != "mwm"});
+  const std::string speedup = Given(arguments, "--speedup");
+  form.Fields.push_back(
+      {"speedup", "--speedup", "Ускорение", {}, speedup.empty() ? "1" : speedup, voq});
   form.Fields.push_back({"from", "--sweep", "Нагрузка от", {}, loads.From, true});
   form.Fields.push_back({"to", "--sweep", "до", {}, loads.To, true});
   form.Fields.push_back({"step", "--sweep", "с шагом", {}, loads.Step, loads.From != loads.To});
@@ -296,12 +337,27 @@ std::string WriteStudyForm(std::string_view text, std::string_view key, std::str
   if (key == "fabric" || key == "radix" || key == "wiring" || key == "stages" || key == "buffer" ||
       key == "priority") {
     option("--" + std::string(key), given);
-  } else if (key == "traffic" || key == "hot" || key == "hotout") {
+  } else if (key == "traffic" || key == "hot" || key == "hotout" || key == "burst" ||
+             key == "own") {
     const std::string kind = key == "traffic" ? given : was("traffic");
-    const std::string share = key == "hot" ? given : was("hot");
-    const std::string output = key == "hotout" ? given : was("hotout");
-    option("--traffic",
-           kind != "hotspot" ? kind : "hotspot:" + share + (output == "0" ? "" : "@" + output));
+    const auto field = [&](std::string_view name) { return key == name ? given : was(name); };
+    std::string written = kind;
+    if (kind == "hotspot") {
+      written += ":" + field("hot") + (field("hotout") == "0" ? "" : "@" + field("hotout"));
+    } else if (kind == "bursty") {
+      written += ":" + field("burst");
+    } else if (kind == "unbalanced") {
+      written += ":" + field("own");
+    }
+    option("--traffic", written);
+  } else if (key == "scheduler") {
+    Set(arguments, "--scheduler",
+        given == "islip" ? std::nullopt : std::optional<std::string>(given));
+    // mwm finds its matching whole, in no iterations.
+    if (given == "mwm") Set(arguments, "--iterations", std::nullopt);
+  } else if (key == "iterations" || key == "speedup") {
+    Set(arguments, "--" + std::string(key),
+        given == "1" ? std::nullopt : std::optional<std::string>(given));
   } else if (key == "from" || key == "to" || key == "step") {
     const std::string from = key == "from" ? given : was("from");
     const std::string to = key == "to" ? given : was("to");
@@ -329,6 +385,11 @@ std::string WriteStudyForm(std::string_view text, std::string_view key, std::str
   if (!load::RulesOf(fabric).Wired) Set(arguments, "--wiring", std::nullopt);
   if (!load::RulesOf(fabric).Buffered) Set(arguments, "--buffer", std::nullopt);
   if (!load::HasElements(fabric)) Set(arguments, "--radix", std::nullopt);
+  if (fabric != load::FabricKind::CrossbarVoq) {
+    for (const std::string_view name : {"--scheduler", "--iterations", "--speedup"}) {
+      Set(arguments, name, std::nullopt);
+    }
+  }
   return Join(arguments);
 }
 

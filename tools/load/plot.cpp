@@ -319,6 +319,12 @@ bool WritePage(const std::string& path, const std::function<ChartPage()>& build,
   const int columns = std::min(kColumns, std::max(1, static_cast<int>(page.Panels.size())));
   const int rows = (static_cast<int>(page.Panels.size()) + columns - 1) / columns;
   const QRectF area(0, 0, columns * kPanelWidth, kTitleHeight + rows * kPanelHeight);
+  // A title wider than the page (a long configuration) is set smaller, so
+  // that none of it is cut.
+  if (const double wide = title->boundingRect().width(); wide > area.width() - 20) {
+    title->setFont(
+        Font(std::max(12, static_cast<int>(kTitlePixels * (area.width() - 20) / wide)), true));
+  }
   title->setPos((area.width() - title->boundingRect().width()) / 2,
                 (kTitleHeight - title->boundingRect().height()) / 2);
   std::vector<DrawnPanel> panels;
