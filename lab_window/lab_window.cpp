@@ -368,9 +368,9 @@ QWidget* LabWindow::MakeSettings() {
   // Each control as the lab's table lists it: its items, and later what it
   // shows for the settings chosen. The object names are for tests and
   // style sheets.
-  static constexpr const char* kObjectNames[] = {"Fabric",      "Radix",     "Wiring", "Stages",
-                                                 "Buffer",      "Priority",  "Load",   "Pattern",
-                                                 "HotFraction", "HotOutput", "Seed"};
+  static constexpr const char* kObjectNames[] = {
+      "Fabric",  "Radix",       "Wiring",    "Stages", "Buffer",    "Priority",   "Load",
+      "Pattern", "HotFraction", "HotOutput", "Seed",   "Scheduler", "Iterations", "Speedup"};
   static_assert(std::size(kObjectNames) == std::size(kControls));
   for (const Control control : kControls) {
     const ControlShape shape = ShapeOf(control);

@@ -119,11 +119,8 @@ TEST(LabOptionsTest, AWrongArgumentSaysWhatIsWrong) {
        "--radix: 8x8 elements make more than 64 ports in 3 stages, the most the lab draws; give "
        "--stages 2 or fewer"},
       {{"--fabric", "clos"},
-       "--fabric: expected banyan, crossbar, crossbar-input, crossbar-output or batcher-banyan, "
-       "got 'clos'"},
-      {{"--fabric", "crossbar-voq"},
-       "--fabric: expected banyan, crossbar, crossbar-input, crossbar-output or batcher-banyan, "
-       "got 'crossbar-voq'"},
+       "--fabric: expected banyan, crossbar, crossbar-input, crossbar-output, batcher-banyan or "
+       "crossbar-voq, got 'clos'"},
       {{"--wiring", "benes"},
        "--wiring: expected banyan, omega, baseline or butterfly, got 'benes'"},
       {{"--fabric", "crossbar", "--wiring", "omega"},

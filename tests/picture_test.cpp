@@ -16,6 +16,7 @@
 
 #include "core/fabrics/crossbar.h"
 #include "core/fabrics/delta_network.h"
+#include "core/fabrics/voq_crossbar.h"
 #include "core/lab/lab_figures.h"
 #include "core/lab/lab_flows.h"
 #include "core/lab/lab_texts.h"
@@ -652,8 +653,8 @@ TEST(LegendTest, EveryMarkOfThePicturesIsExplained) {
   for (const std::string_view text :
        {texts::kLegendBusyWire, texts::kLegendFreeWire, texts::kLegendPacket, texts::kLegendDigits,
         texts::kLegendHighlight, texts::kLegendMore, texts::kLegendCrossbar, texts::kLegendSorter,
-        texts::kLegendWaiting, texts::kLegendFreeSlot, texts::kLegendBar, texts::kLegendRequest,
-        texts::kLegendLost, texts::kLegendOutput}) {
+        texts::kLegendVoq, texts::kLegendWaiting, texts::kLegendFreeSlot, texts::kLegendBar,
+        texts::kLegendRequest, texts::kLegendLost, texts::kLegendOutput}) {
     EXPECT_EQ(words.count(std::string(text)), 1U) << text;
   }
   for (std::uint32_t digit = 0; digit < 8; ++digit) {
@@ -1021,6 +1022,51 @@ TEST(NetworkPictureTest, NoTextRunsOffThePictureOrOverItsNeighbourAtAnyZoom) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace banyan::lab
+
+namespace banyan::lab {
+namespace {
+
+// The crossbar with virtual output queues is drawn as it stands: a cell in
+// its output's colour for each queue that holds packets, an empty slot for
+// each that does not, and the last cycle's matching across the box, one line
+// for each output a packet crossed to.
+TEST(NetworkPictureTest, TheVoqCrossbarShowsEveryQueueAndTheLastMatching) {
+  const ParsedScenario parsed = ParseScenario("view=lab&fabric=crossbar-voq&buffer=4&load=0.9");
+  ASSERT_TRUE(parsed.Value) << parsed.Problem;
+  LabSession session(std::get<LabScenario>(*parsed.Value).Settings);
+  for (int i = 0; i < 30; ++i) session.Step();
+  const NetworkLayout layout(session.Settings(), {0, 0, 900, 500});
+  const draw::Box box = layout.Box(1, 0);
+  const auto& fabric = dynamic_cast<const load::VoqCrossbar&>(session.Fabric());
+  std::uint32_t holding = 0;
+  for (std::uint32_t i = 0; i < 8; ++i) {
+    for (std::uint32_t o = 0; o < 8; ++o) holding += fabric.QueueLength(i, o) > 0 ? 1U : 0U;
+  }
+  std::uint32_t crossed = 0;
+  for (const std::uint32_t from : session.CrossedFrom()) crossed += from != kNoPacket ? 1U : 0U;
+  ASSERT_GT(holding, 0U);
+  ASSERT_GT(crossed, 0U);
+  std::uint32_t cells = 0;
+  std::uint32_t slots = 0;
+  std::uint32_t crossings = 0;
+  const auto inside = [&](double x) { return x > box.X && x < box.X + box.W; };
+  for (const draw::Operation& operation : NetworkPicture(session, layout).Operations) {
+    if (const auto* fill = std::get_if<draw::FillBox>(&operation)) {
+      cells += inside(fill->Area.X) && fill->Area.W <= 14 ? 1U : 0U;
+    } else if (const auto* stroke = std::get_if<draw::StrokeBox>(&operation)) {
+      slots += inside(stroke->Area.X) && stroke->Area.W <= 14 ? 1U : 0U;
+    } else if (const auto* line = std::get_if<draw::Line>(&operation)) {
+      crossings += inside(line->From.X) && line->Stroke != draw::kBlack ? 1U : 0U;
+    }
+  }
+  ASSERT_GT(cells + slots, 0U) << "box " << box.X << " " << box.W;
+  EXPECT_EQ(cells, holding);
+  EXPECT_EQ(slots, 64 - holding);
+  EXPECT_EQ(crossings, crossed);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/fabrics/fabric_table.h"
+#include "core/fabrics/voq_scheduler.h"
 #include "core/lab/lab_figures.h"
 #include "core/lab/lab_texts.h"
 #include "model/numbers.h"
@@ -12,9 +13,12 @@ namespace banyan::lab {
 namespace {
 
 // Each fabric's, wiring's and traffic's label, by its kind's number.
-constexpr std::string_view kFabricLabels[] = {texts::kFabricBanyan, texts::kFabricCrossbar,
-                                              texts::kFabricCrossbarInput,
-                                              texts::kFabricCrossbarOutput, texts::kFabricBatcher};
+constexpr std::string_view kFabricLabels[] = {
+    texts::kFabricBanyan,         texts::kFabricCrossbar, texts::kFabricCrossbarInput,
+    texts::kFabricCrossbarOutput, texts::kFabricBatcher,  texts::kFabricVoq};
+constexpr std::string_view kSchedulerLabels[] = {texts::kSchedulerPim, texts::kSchedulerIslip,
+                                                 texts::kSchedulerRrm, texts::kSchedulerMwm};
+static_assert(std::size(kSchedulerLabels) == load::kSchedulers.size());
 static_assert(std::size(kFabricLabels) == kLabFabrics);
 constexpr std::string_view kWiringLabels[] = {texts::kWiringBanyan, texts::kWiringOmega,
                                               texts::kWiringBaseline, texts::kWiringButterfly};
@@ -79,6 +83,12 @@ std::string_view ControlKey(Control control) {
       return "hotout";
     case Control::Seed:
       return "seed";
+    case Control::Scheduler:
+      return "scheduler";
+    case Control::Iterations:
+      return "iterations";
+    case Control::Speedup:
+      return "speedup";
   }
   return "fabric";
 }
@@ -107,13 +117,20 @@ ControlShape ShapeOf(Control control) {
       return {texts::kHotOutputLabel, texts::kHotOutputName, {}};
     case Control::Seed:
       return {texts::kSeedLabel, texts::kSeedName, {}, 1, 0, true};
+    case Control::Scheduler:
+      return {texts::kSchedulerLabel, texts::kSchedulerName, {}};
+    case Control::Iterations:
+      return {texts::kIterationsLabel, texts::kIterationsName, {}};
+    case Control::Speedup:
+      return {texts::kSpeedupLabel, texts::kSpeedupName, {}};
   }
   return {};
 }
 
 bool IsList(Control control) {
   return control == Control::Fabric || control == Control::Radix || control == Control::Wiring ||
-         control == Control::Buffer || control == Control::Priority || control == Control::Pattern;
+         control == Control::Buffer || control == Control::Priority ||
+         control == Control::Pattern || control == Control::Scheduler;
 }
 
 std::vector<ControlItem> ItemsOf(Control control, const LabSettings& chosen) {
@@ -151,6 +168,17 @@ std::vector<ControlItem> ItemsOf(Control control, const LabSettings& chosen) {
     case Control::Pattern:
       for (std::size_t i = 0; i < std::size(kLabTraffics); ++i) {
         items.push_back({Number(kLabTraffics[i]), std::string(kTrafficLabels[i])});
+      }
+      break;
+    case Control::Scheduler:
+      for (const auto& scheduler : load::kSchedulers) {
+        // Maximum-weight matching where it runs at once.
+        if (scheduler.Value == load::Scheduler::Mwm &&
+            Ports(Applied(chosen)) > load::VoqScheduler::kMaxMwmPorts) {
+          continue;
+        }
+        items.push_back(
+            {Number(scheduler.Value), std::string(kSchedulerLabels[Number(scheduler.Value)])});
       }
       break;
     default:
@@ -191,6 +219,7 @@ ControlView RawViewOf(Control control, const LabSettings& chosen) {
   const LabSettings applied = Applied(chosen);
   const load::FabricRules& rules = load::RulesOf(applied.Fabric);
   const bool hot = applied.Pattern.Kind == load::TrafficKind::Hotspot;
+  const bool voq = applied.Fabric == load::FabricKind::CrossbarVoq;
   switch (control) {
     case Control::Fabric:
       return {true, true, static_cast<double>(Number(applied.Fabric)), 0, 0};
@@ -224,6 +253,16 @@ ControlView RawViewOf(Control control, const LabSettings& chosen) {
               static_cast<double>(kMaxSeed),
               0,
               std::to_string(applied.Seed)};
+    case Control::Scheduler:
+      return {voq, voq, static_cast<double>(Number(applied.Schedule)), 0, 0};
+    case Control::Iterations: {
+      const bool iterates = voq && applied.Schedule != load::Scheduler::Mwm;
+      return {iterates, iterates, static_cast<double>(applied.Iterations), 1,
+              static_cast<double>(load::kMaxIterations)};
+    }
+    case Control::Speedup:
+      return {voq, voq, static_cast<double>(applied.Speedup), 1,
+              static_cast<double>(load::kMaxSpeedup)};
   }
   return {};
 }
@@ -282,6 +321,15 @@ LabSettings Choose(LabSettings chosen, Control control, double value) {
       if (!std::isnan(value) && value >= 0 && value <= 0x1p53) {
         chosen.Seed = static_cast<std::uint64_t>(std::round(value));
       }
+      break;
+    case Control::Scheduler:
+      chosen.Schedule = static_cast<load::Scheduler>(listed(Number(chosen.Schedule)));
+      break;
+    case Control::Iterations:
+      chosen.Iterations = Whole(value, 1, load::kMaxIterations, chosen.Iterations);
+      break;
+    case Control::Speedup:
+      chosen.Speedup = Whole(value, 1, load::kMaxSpeedup, chosen.Speedup);
       break;
   }
   return chosen;

@@ -25,11 +25,15 @@ enum class Control {
   HotFraction,
   HotOutput,
   Seed,
+  Scheduler,
+  Iterations,
+  Speedup,
 };
-inline constexpr Control kControls[] = {Control::Fabric,    Control::Radix,   Control::Wiring,
-                                        Control::Stages,    Control::Buffer,  Control::Priority,
-                                        Control::Load,      Control::Pattern, Control::HotFraction,
-                                        Control::HotOutput, Control::Seed};
+inline constexpr Control kControls[] = {Control::Fabric,     Control::Radix,   Control::Wiring,
+                                        Control::Stages,     Control::Buffer,  Control::Priority,
+                                        Control::Load,       Control::Pattern, Control::HotFraction,
+                                        Control::HotOutput,  Control::Seed,    Control::Scheduler,
+                                        Control::Iterations, Control::Speedup};
 
 // The control's name in scenarios' keys and in the page's data.
 std::string_view ControlKey(Control control);
@@ -49,9 +53,8 @@ struct ControlShape {
 };
 ControlShape ShapeOf(Control control);
 
-// The fabrics the lab draws: the table's first ones; the crossbar with
-// virtual output queues, after them, is banyan-load's alone.
-inline constexpr std::size_t kLabFabrics = 5;
+// The fabrics the lab draws: the table's first ones, every one of them now.
+inline constexpr std::size_t kLabFabrics = 6;
 inline bool IsLabFabric(load::FabricKind fabric) {
   return static_cast<std::size_t>(fabric) < kLabFabrics;
 }

@@ -121,7 +121,11 @@ std::vector<std::string> FigureLines(const LabSession& session) {
              {n(DelayQuantile(c, 0.5)), n(DelayQuantile(c, 0.9)), n(DelayQuantile(c, 0.99))}));
   }
   lines.emplace_back(outputQueues ? texts::kFigureQueueLength : texts::kFigureOccupancy);
-  const double places = static_cast<double>(c.Cycles) * session.Ports() *
+  // An input of the crossbar with virtual output queues has a queue for
+  // every output.
+  const double queuesAnInput =
+      settings.Fabric == load::FabricKind::CrossbarVoq ? session.Ports() : 1.0;
+  const double places = static_cast<double>(c.Cycles) * session.Ports() * queuesAnInput *
                         (outputQueues ? 1 : std::max(1, settings.Depth));
   for (std::size_t s = 0; s < c.Occupancy.size(); ++s) {
     const double share = static_cast<double>(c.Occupancy[s]) / places;
@@ -274,7 +278,12 @@ std::vector<TheoryLine> TheoryLines(const LabSettings& settings) {
         return {{texts::kChartCrossbar, texts::kFigureCrossbarOwn, crossbar}};
       return {queuedInputs, unbufferedCrossbar};
     case load::FabricKind::CrossbarVoq:
-      return {};  // not one of the lab's
+      // PIM of one iteration matches at most what an unbuffered crossbar
+      // carries, 1 - (1 - p/N)^N; the others carry every admissible load.
+      if (settings.Schedule == load::Scheduler::Pim && settings.Iterations == 1) {
+        return {{texts::kChartCrossbar, texts::kFigureCrossbarOwn, crossbar}};
+      }
+      return {{texts::kChartOffered, texts::kFigureOutputQueued, load}};
   }
   return {};
 }

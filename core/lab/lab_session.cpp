@@ -1,5 +1,7 @@
 #include "core/lab/lab_session.h"
 
+#include "core/fabrics/voq_scheduler.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -46,6 +48,13 @@ LabSettings Applied(LabSettings settings) {
   if (!load::RulesOf(settings.Fabric).Wired) settings.Wires = load::Wiring::Banyan;
   settings.Load = LoadOf(settings);
   settings.Pattern.HotOutput = std::min(settings.Pattern.HotOutput, Ports(settings) - 1);
+  settings.Iterations = std::clamp(settings.Iterations, 1, load::kMaxIterations);
+  // Maximum-weight matching runs where it runs at once.
+  if (settings.Schedule == load::Scheduler::Mwm &&
+      Ports(settings) > load::VoqScheduler::kMaxMwmPorts) {
+    settings.Schedule = load::Scheduler::Islip;
+  }
+  settings.Speedup = std::clamp(settings.Speedup, 1, load::kMaxSpeedup);
   return settings;
 }
 
@@ -60,6 +69,9 @@ load::StudySettings StudyOf(const LabSettings& settings) {
   study.Priority = drawn.Priority;
   study.Pattern = drawn.Pattern;
   study.Seed = drawn.Seed;
+  study.Schedule = drawn.Schedule;
+  study.Iterations = drawn.Iterations;
+  study.Speedup = drawn.Speedup;
   return study;
 }
 

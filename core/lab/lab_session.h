@@ -29,6 +29,11 @@ struct LabSettings {
   double Load = 0.5;  // arrivals per input per cycle; 0: packets by hand only
   load::Traffic Pattern{load::TrafficKind::Uniform, 0.1};
   std::uint64_t Seed = 1;
+  // The crossbar with virtual output queues: its scheduler, iterations and
+  // speed-up.
+  load::Scheduler Schedule = load::Scheduler::Islip;
+  int Iterations = 1;
+  int Speedup = 1;
   friend bool operator==(const LabSettings&, const LabSettings&) = default;
 };
 

@@ -30,7 +30,7 @@ namespace banyan::lab::texts {
   X(kFabricCrossbarInput, "коммутатор, очереди на входах") \
   X(kFabricCrossbarOutput, "коммутатор, очереди на выходах") \
   X(kFabricBatcher, "Бэтчер и баньян") \
-  X(kFabricVoq, "коммутатор «каждый с каждым», очереди по выходам") \
+  X(kFabricVoq, "коммутатор, очереди по выходам") \
   X(kRadixName, "Размер элемента") \
   X(kRadixLabel, "&Элементы:") \
   X(kRadixItem, "%1×%1") \
@@ -62,6 +62,16 @@ namespace banyan::lab::texts {
   X(kHotFractionLabel, "&Доля на выход:") \
   X(kHotOutputName, "Номер горячего выхода") \
   X(kHotOutputLabel, "Горячий &выход:") \
+  X(kSchedulerName, "Планировщик коммутатора с очередями по выходам") \
+  X(kSchedulerLabel, "Планиров&щик:") \
+  X(kSchedulerPim, "PIM, случайный") \
+  X(kSchedulerIslip, "iSLIP, по кругу") \
+  X(kSchedulerRrm, "RRM, по кругу наивно") \
+  X(kSchedulerMwm, "MWM, наибольший вес") \
+  X(kIterationsName, "Итераций запросов, разрешений и согласий в цикле") \
+  X(kIterationsLabel, "Итераци&й:") \
+  X(kSpeedupName, "Сопоставлений за цикл: ускорение коммутатора") \
+  X(kSpeedupLabel, "Ускорение:") \
   X(kSeedName, "Начальное число случайного потока") \
   X(kSeedLabel, "&Зерно:") \
   X(kPermutationBox, "Перестановка вручную") \
@@ -132,6 +142,7 @@ namespace banyan::lab::texts {
   X(kFigureLostPerStage, "  по ступеням: %1") \
   X(kStageWord, "ступень ") \
   X(kCrossbarHeader, "коммутатор %1×%1") \
+  X(kVoqHeader, "коммутатор %1×%1, очереди по выходам") \
   X(kSorterHeader, "сортировщик") \
   X(kCyclesUnit, " цикл.") \
   X(kFigureOccupancy, "Заполнение ступеней:") \
@@ -212,6 +223,7 @@ namespace banyan::lab::texts {
   X(kLegendMore, "очередь выхода длиннее, чем помещается: «+N» — сколько пакетов ждут ещё") \
   X(kLegendCrossbar, "коммутатор «каждый с каждым»: одна коробка, линия через неё — пакет на выход") \
   X(kLegendSorter, "сортировщик Бэтчера перед баньяном: из него пакеты идут по порядку адресов") \
+  X(kLegendVoq, "очереди по выходам: у входа клетка на каждый выход, в цвете выхода, пока в ней есть пакеты") \
   X(kLegendWaiting, "пакет ждёт: в последнем цикле его не пропустили — конфликт или занятый путь дальше") \
   X(kLegendFreeSlot, "свободное место в очереди") \
   X(kLegendBar, "длинная очередь: серым — насколько она полна") \

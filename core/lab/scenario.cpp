@@ -191,6 +191,23 @@ ParsedScenario Lab(Reader& pairs) {
     }
     s.Fabric = *kind;
   }
+  if (auto scheduler = pairs.Take(Key(Control::Scheduler))) {
+    const auto kind = load::SchedulerNamed(*scheduler);
+    if (!kind) {
+      return {std::nullopt, Unfit(Key(Control::Scheduler), *scheduler, "pim, islip, rrm или mwm")};
+    }
+    s.Schedule = *kind;
+  }
+  for (const auto& [control, most] : {std::pair{Control::Iterations, load::kMaxIterations},
+                                      std::pair{Control::Speedup, load::kMaxSpeedup}}) {
+    if (auto given = pairs.Take(Key(control))) {
+      const auto value = Whole(*given, static_cast<std::uint64_t>(most));
+      if (!value || *value < 1) {
+        return {std::nullopt, Unfit(Key(control), *given, "целое от 1 до " + std::to_string(most))};
+      }
+      (control == Control::Iterations ? s.Iterations : s.Speedup) = static_cast<int>(*value);
+    }
+  }
   if (auto wiring = pairs.Take(Key(Control::Wiring))) {
     const auto kind = load::WiringNamed(*wiring);
     if (!kind)
@@ -368,6 +385,12 @@ std::string WriteScenario(const Scenario& scenario) {
       pairs.emplace_back(Key(Control::Wiring), load::WiringName(s.Wires));
     if (s.Pattern.HotOutput != 0)
       pairs.emplace_back(Key(Control::HotOutput), std::to_string(s.Pattern.HotOutput));
+    // The scheduler's, for the fabric that has one.
+    if (s.Fabric == load::FabricKind::CrossbarVoq) {
+      pairs.emplace_back(Key(Control::Scheduler), load::SchedulerName(s.Schedule));
+      pairs.emplace_back(Key(Control::Iterations), std::to_string(s.Iterations));
+      pairs.emplace_back(Key(Control::Speedup), std::to_string(s.Speedup));
+    }
     if (l->Placed) {
       std::string list;
       for (const std::uint32_t destination : *l->Placed) {

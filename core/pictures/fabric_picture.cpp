@@ -5,6 +5,7 @@
 #include "core/fabrics/batcher_banyan.h"
 #include "core/fabrics/crossbar.h"
 #include "core/fabrics/delta_network.h"
+#include "core/fabrics/voq_crossbar.h"
 #include "core/lab/lab_figures.h"
 #include "core/lab/lab_texts.h"
 #include "core/pictures/network_picture.h"
@@ -266,6 +267,62 @@ void DrawCrossbar(Painter& p, const LabSession& session, const NetworkLayout& la
                   "");
 }
 
+// The crossbar with virtual output queues: one box, and at each input a
+// cell for each output's queue, in that output's colour while it holds
+// packets (their count beside where more than one), an empty slot when it
+// holds none; where N cells do not fit, a bar for how full the input's
+// queues are. The last cycle's matching crosses the box in its packets'
+// colours.
+void DrawVoq(Painter& p, const LabSession& session, const NetworkLayout& layout,
+             const load::VoqCrossbar& fabric) {
+  const std::uint32_t ports = layout.Ports();
+  const draw::Box box = layout.Box(1, 0);
+  for (std::uint32_t port = 0; port < ports; ++port) {
+    const double y = layout.PortY(port);
+    p.Wire(0, 1, {layout.InputX(), y}, {box.X, y});
+    p.Wire(session.CrossedOnto(2, port), 2, {Right(box), y}, {layout.OutputX(), y});
+  }
+  p.Box(1, 0);
+  const double room = box.W * 0.55;
+  const double cell = std::min(p.Mark(), room / ports - 1);
+  const bool cells = cell >= 3;
+  double queuesEnd = box.X + 2;
+  for (std::uint32_t input = 0; input < ports; ++input) {
+    const double y = layout.PortY(input);
+    if (!cells) {
+      std::uint32_t held = 0;
+      for (std::uint32_t output = 0; output < ports; ++output) {
+        held += fabric.QueueLength(input, output);
+      }
+      const double capacity = static_cast<double>(ports) * fabric.Queues().Capacity();
+      const draw::Box bar{box.X + 1.5, y - p.Mark() / 2, room, p.Mark()};
+      const double full = bar.W * std::min(1.0, held / capacity);
+      p.Picture().Add(draw::FillBox{{bar.X, bar.Y, full, bar.H}, kQueueFill});
+      p.Picture().Add(draw::StrokeBox{bar, kEmptySlot, 1.0, false, kWhite});
+      queuesEnd = std::max(queuesEnd, Right(bar) + 2);
+      continue;
+    }
+    for (std::uint32_t output = 0; output < ports; ++output) {
+      const draw::Box spot{box.X + 1.5 + output * (cell + 1), y - cell / 2, cell, cell};
+      const std::uint32_t queue = input * ports + output;
+      if (fabric.Queues().Count(queue) == 0) {
+        p.Picture().Add(draw::StrokeBox{spot, kEmptySlot, 1.0, false, kWhite});
+      } else {
+        p.Packet(spot, fabric.Queues().Front(queue), 1, input, 0);
+      }
+      queuesEnd = std::max(queuesEnd, Right(spot) + 2);
+    }
+  }
+  const double outputsAt = Right(box) - 1;
+  for (std::uint32_t output = 0; output < ports; ++output) {
+    const std::uint32_t from = session.CrossedFrom()[output];
+    if (from != kNoPacket) {
+      p.Crossing(session.CrossedOnto(2, output), 2, queuesEnd, from, outputsAt, output);
+    }
+  }
+  AddColumnHeader(p.Picture(), layout, 1, Fill(texts::kVoqHeader, {std::to_string(ports)}), "");
+}
+
 void DrawBatcherBanyan(Painter& p, const LabSession& session, const NetworkLayout& layout,
                        const load::BatcherBanyan& fabric) {
   const load::DigitWiring& wires = fabric.Banyan();
@@ -362,6 +419,8 @@ draw::Picture FabricPicture(const LabSession& session, const NetworkLayout& layo
     DrawCrossbar(painter, session, layout, *crossbar);
   } else if (const auto* batcher = dynamic_cast<const load::BatcherBanyan*>(&fabric)) {
     DrawBatcherBanyan(painter, session, layout, *batcher);
+  } else if (const auto* voq = dynamic_cast<const load::VoqCrossbar*>(&fabric)) {
+    DrawVoq(painter, session, layout, *voq);
   }
   AddPortColumns(painter.Picture(), session, layout, colours);
   return painter.Done();

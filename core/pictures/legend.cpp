@@ -80,6 +80,16 @@ Legend LegendPicture(double fontPixels) {
   line(markWidth * 0.35, y + row * 0.25, markWidth * 0.65, y - row * 0.25, colour, 3,
        draw::Dash::Solid);
   text(texts::kLegendSorter);
+  // An input's queues, one for each output: two holding packets, one empty.
+  for (int q = 0; q < 3; ++q) {
+    const draw::Box slot{q * (cell + 1), y - cell / 2, cell, cell};
+    if (q == 1) {
+      p.Add(draw::StrokeBox{slot, kEmptySlot, 1, false, draw::kWhite});
+    } else {
+      p.Add(draw::FillBox{slot, DestinationColor(static_cast<std::uint32_t>(q), 8)});
+    }
+  }
+  text(texts::kLegendVoq);
   const draw::Box waiting{markWidth - cell, y - cell / 2, cell, cell};
   p.Add(draw::FillBox{waiting, colour});
   AddWaitFrame(p, waiting);
