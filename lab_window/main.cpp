@@ -15,7 +15,7 @@ namespace {
 constexpr banyan::ui::ProgramTexts kTexts = {
     "banyan-lab", BANYAN_VERSION,
     "Usage: banyan-lab [FILE] [--stages N] [--radix 2|4|8] [--fabric banyan|crossbar|\n"
-    "                  crossbar-input|crossbar-output|batcher-banyan]\n"
+    "                  crossbar-input|crossbar-output|batcher-banyan|crossbar-voq]\n"
     "                  [--wiring banyan|omega|baseline|butterfly] [--buffer single|none|B]\n"
     "                  [--priority alternate|random] [--load P]\n"
     "                  [--traffic uniform|permutation|hotspot:F[@K]] [--seed S]\n"

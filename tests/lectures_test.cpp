@@ -94,6 +94,12 @@ TEST(LecturesTest, MeasuredFiguresMeetTheirTheoryByTheirOwnMechanism) {
       {"Блокировка головой", 2 - std::sqrt(2.0) + 0.01, 4000, load::FabricKind::CrossbarInput, 2,
        64, 6, Losses::AtTheInputs},
       {"Очереди на выходах", 0.9, 8000, load::FabricKind::CrossbarOutput, 2, 16, 4, Losses::None},
+      // Virtual output queues: iSLIP carries the load; PIM of one iteration
+      // matches what an unbuffered crossbar would, with every queue full.
+      {"Очереди по выходам на входах и iSLIP", 0.9, 8000, load::FabricKind::CrossbarVoq, 2, 16,
+       4, Losses::None},
+      {"PIM за одну итерацию", 1 - std::pow(1 - 1.0 / 32, 32), 8000, load::FabricKind::CrossbarVoq,
+       2, 32, 5, Losses::AtTheInputs},
   };
   for (const auto& c : cases) {
     const LabScenario lecture = Lecture(Titled(c.title));

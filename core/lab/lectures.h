@@ -29,6 +29,10 @@ inline constexpr Lecture kLectures[] = {
      "view=lab&fabric=crossbar-input&stages=6&buffer=8&load=1"},
     {"Очереди на выходах пропускают всю нагрузку",
      "view=lab&fabric=crossbar-output&stages=4&load=0.9"},
+    {"Очереди по выходам на входах и iSLIP: 0,9 без блокировки головой",
+     "view=lab&fabric=crossbar-voq&stages=4&buffer=64&load=0.9&scheduler=islip"},
+    {"PIM за одну итерацию: 1 − (1 − 1/N)^N при полных очередях",
+     "view=lab&fabric=crossbar-voq&stages=5&buffer=8&load=1&scheduler=pim"},
     {"Бэтчер и баньян пропускают любую перестановку, и тождественную",
      "view=lab&fabric=batcher-banyan&stages=3&load=0&permutation=0,1,2,3,4,5,6,7"},
 };
