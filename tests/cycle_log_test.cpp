@@ -6,6 +6,7 @@
 
 #include "core/lab/cycle_log.h"
 #include "core/lab/lab_figures.h"
+#include "core/lab/lab_flows.h"
 #include "model/packet.h"
 #include "tests/run_helpers.h"
 
@@ -199,6 +200,36 @@ TEST(CycleLogTest, EachSentenceNamesItsElementAndPortsByTheirSides) {
     lab.Step();
     EXPECT_EQ(DescribeCycle(lab.LastEvents(), settings), c.secondCycle) << c.what;
   }
+}
+
+}  // namespace
+}  // namespace banyan::lab
+
+namespace banyan::lab {
+namespace {
+
+// A cycle of virtual output queues stepped by hand tells its scheduler's
+// phases in the window's sentences: each input's requests, each output's
+// grant, each grant accepted; then what crossed.
+TEST(CycleLogTest, AVoqCycleTellsItsRequestsGrantsAndAccepts) {
+  LabSettings settings;
+  settings.Fabric = load::FabricKind::CrossbarVoq;
+  settings.Stages = 2;
+  settings.Depth = 4;
+  settings.Load = 0;
+  LabSession session(settings);
+  ASSERT_TRUE(session.PlacePacket(0, 1));
+  ASSERT_TRUE(session.PlacePacket(0, 2));
+  ASSERT_TRUE(session.PlacePacket(1, 1));
+  const std::vector<std::string> lines = StepByHand(session);
+  // iSLIP's pointers at 0: outputs 1 and 2 both grant input 0, which takes 1.
+  const std::vector<std::string> phases = {
+      "Вход 0: запрос на выходы 1, 2", "Вход 1: запрос на выходы 1", "Выход 1: разрешение входу 0",
+      "Выход 2: разрешение входу 0", "Вход 0: принято разрешение выхода 1"};
+  ASSERT_GE(lines.size(), 2 + phases.size());
+  const auto first = lines.begin() + 2;
+  EXPECT_EQ(std::vector<std::string>(first, first + static_cast<std::ptrdiff_t>(phases.size())),
+            phases);
 }
 
 }  // namespace

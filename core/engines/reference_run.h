@@ -60,6 +60,8 @@ class LoadRun {
   // The two-by-two banyan, for settings it runs (RunsOnBanyanNetwork).
   const BanyanNetwork& Network() const { return static_cast<const BanyanNetwork&>(*fabric_); }
   const SwitchFabric& Fabric() const { return *fabric_; }
+  // For a picture's records of what the fabric did (a scheduler's phases).
+  SwitchFabric& MutableFabric() { return *fabric_; }
   // The random word the next cycle draws for the contentions of one place
   // of one stage (FabricSink::Draw), known before it runs.
   std::uint32_t ComingDraw(int stage, std::uint32_t place) const;

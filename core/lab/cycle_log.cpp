@@ -1,5 +1,7 @@
 #include "core/lab/cycle_log.h"
 
+#include "core/fabrics/voq_crossbar.h"
+
 #include <bit>
 
 #include "core/lab/lab_figures.h"
@@ -80,6 +82,35 @@ std::vector<std::string> CycleLogLines(const LabSession& session) {
       Fill(texts::kLogCycle,
            {std::to_string(session.Cycle()), std::to_string(arrived.Accepted + arrived.Refused),
             std::to_string(arrived.Refused)})};
+  // A scheduler's phases of the cycle's matching, iteration by iteration:
+  // the requests, the grants and the grants accepted.
+  if (const auto* voq = dynamic_cast<const load::VoqCrossbar*>(&session.Fabric())) {
+    const auto& iterations = voq->Schedule().Iterations();
+    for (std::size_t k = 0; k < iterations.size(); ++k) {
+      const load::VoqScheduler::Iteration& it = iterations[k];
+      if (iterations.size() > 1)
+        lines.push_back(Fill(texts::kLogIteration, {std::to_string(k + 1)}));
+      for (std::size_t input = 0; input < it.Requests.size(); ++input) {
+        if (it.Requests[input].empty()) continue;
+        std::string outputs;
+        for (const std::uint32_t output : it.Requests[input]) {
+          if (!outputs.empty()) outputs += ", ";
+          outputs += std::to_string(output);
+        }
+        lines.push_back(Fill(texts::kLogRequest, {std::to_string(input), outputs}));
+      }
+      for (std::size_t output = 0; output < it.Grants.size(); ++output) {
+        if (it.Grants[output] == load::VoqScheduler::kNone) continue;
+        lines.push_back(
+            Fill(texts::kLogGrant, {std::to_string(output), std::to_string(it.Grants[output])}));
+      }
+      for (std::size_t input = 0; input < it.Accepts.size(); ++input) {
+        if (it.Accepts[input] == load::VoqScheduler::kNone) continue;
+        lines.push_back(
+            Fill(texts::kLogAccept, {std::to_string(input), std::to_string(it.Accepts[input])}));
+      }
+    }
+  }
   for (std::string& line : DescribeCycle(session.LastEvents(), session.Settings())) {
     lines.push_back(std::move(line));
   }

@@ -1,5 +1,6 @@
 #include "core/lab/lab_session.h"
 
+#include "core/fabrics/voq_crossbar.h"
 #include "core/fabrics/voq_scheduler.h"
 
 #include <algorithm>
@@ -75,6 +76,13 @@ load::StudySettings StudyOf(const LabSettings& settings) {
   return study;
 }
 
+void LabSession::RecordEvents(bool on) {
+  recording_ = on;
+  if (auto* voq = dynamic_cast<load::VoqCrossbar*>(&run_.MutableFabric())) {
+    voq->Schedule().RecordIterations(on);
+  }
+}
+
 bool IsTwoByTwoBanyan(const LabSettings& settings) {
   return load::RunsOnBanyanNetwork(StudyOf(settings));
 }
@@ -95,6 +103,7 @@ void LabSession::Change(const LabSettings& settings) {
 
 void LabSession::Reset() {
   run_ = load::LoadRun(StudyOf(settings_), settings_.Load, 0);
+  RecordEvents(recording_);
   Clear();
 }
 

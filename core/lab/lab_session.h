@@ -154,7 +154,8 @@ class LabSession : private load::CycleObserver {
   static constexpr std::uint64_t kRecentCycles = 1000;
   double RecentThroughput() const;
   // With recording on, the events of the last cycle (else none).
-  void RecordEvents(bool on) { recording_ = on; }
+  // A scheduler of virtual output queues records its phases alike.
+  void RecordEvents(bool on);
   bool Recording() const { return recording_; }
   // The packets of the last cycle's arrivals: placed, and turned away by a
   // still-full input.

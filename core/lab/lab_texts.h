@@ -161,6 +161,10 @@ namespace banyan::lab::texts {
   X(kLogCrossbarLost, "Вход %1: пакет на выход %2 потерян: выход отдан другому, буфера нет.") \
   X(kLogCrossbarReadOut, "Выход %1: пакет [%2] считан.") \
   X(kLogCycle, "Цикл %1: поступило пакетов %2, отказано %3") \
+  X(kLogIteration, "Итерация %1.") \
+  X(kLogRequest, "Вход %1: запрос на выходы %2") \
+  X(kLogGrant, "Выход %1: разрешение входу %2") \
+  X(kLogAccept, "Вход %1: принято разрешение выхода %2") \
   X(kLogPlaced, "Поставлена перестановка (выходы входов 0, 1, 2, …): %1") \
   X(kFigurePermutationOnWay, "Перестановка в пути…") \
   X(kChartMeasured, "измерено") \
