@@ -96,8 +96,8 @@ TEST(LecturesTest, MeasuredFiguresMeetTheirTheoryByTheirOwnMechanism) {
       {"Очереди на выходах", 0.9, 8000, load::FabricKind::CrossbarOutput, 2, 16, 4, Losses::None},
       // Virtual output queues: iSLIP carries the load; PIM of one iteration
       // matches what an unbuffered crossbar would, with every queue full.
-      {"Очереди по выходам на входах и iSLIP", 0.9, 8000, load::FabricKind::CrossbarVoq, 2, 16,
-       4, Losses::None},
+      {"Очереди по выходам на входах и iSLIP", 0.9, 8000, load::FabricKind::CrossbarVoq, 2, 16, 4,
+       Losses::None},
       {"PIM за одну итерацию", 1 - std::pow(1 - 1.0 / 32, 32), 8000, load::FabricKind::CrossbarVoq,
        2, 32, 5, Losses::AtTheInputs},
   };
