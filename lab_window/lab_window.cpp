@@ -239,9 +239,9 @@ QMenuBar* LabWindow::MakeMenus() {
   quit->setShortcutContext(Qt::ApplicationShortcut);
   QMenu* lectures = bar->addMenu(ToQString(texts::kMenuLectures));
   for (std::size_t i = 0; i < std::size(kLectures); ++i) {
-    // Numbered, the number its key.
-    const QString title =
-        QStringLiteral("&%1 ").arg(i + 1) + ToQString(kLectures[i].Title).replace('&', "&&");
+    // Numbered, the number its key up to 9 (two digits make no key).
+    const QString title = (i < 9 ? QStringLiteral("&%1 ") : QStringLiteral("%1 ")).arg(i + 1) +
+                          ToQString(kLectures[i].Title).replace('&', "&&");
     connect(lectures->addAction(title), &QAction::triggered, this, [this, i] { OpenLecture(i); });
   }
   QMenu* view = bar->addMenu(ToQString(texts::kMenuView));
@@ -368,9 +368,10 @@ QWidget* LabWindow::MakeSettings() {
   // Each control as the lab's table lists it: its items, and later what it
   // shows for the settings chosen. The object names are for tests and
   // style sheets.
-  static constexpr const char* kObjectNames[] = {
-      "Fabric",  "Radix",       "Wiring",    "Stages", "Buffer",    "Priority",   "Load",
-      "Pattern", "HotFraction", "HotOutput", "Seed",   "Scheduler", "Iterations", "Speedup"};
+  static constexpr const char* kObjectNames[] = {"Fabric",      "Radix",     "Wiring", "Stages",
+                                                 "Buffer",      "Priority",  "Load",   "Pattern",
+                                                 "HotFraction", "HotOutput", "Seed",   "Scheduler",
+                                                 "Iterations",  "Speedup",   "Burst"};
   static_assert(std::size(kObjectNames) == std::size(kControls));
   for (const Control control : kControls) {
     const ControlShape shape = ShapeOf(control);

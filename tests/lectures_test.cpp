@@ -192,5 +192,33 @@ TEST(LecturesTest, AHotSpotIsMeasuredAgainstItsOwnTheory) {
   EXPECT_TRUE(TheoryLines(dropped).empty());
 }
 
+// The scheduling papers' lectures: under diagonal traffic at 0.9 iSLIP
+// falls short where maximum-weight matching carries it all; bursts of 16
+// leave the throughput the load and make the delay several times that of
+// the same load in single packets.
+TEST(LecturesTest, TheSchedulingLecturesShowWhatTheirTitlesSay) {
+  const auto run = [](std::string_view title, int cycles) {
+    LabSession session(Lecture(Titled(title)).Settings);
+    for (int cycle = 0; cycle < cycles; ++cycle) session.Step();
+    return session;
+  };
+  const LabSession islip = run("Диагональный трафик: iSLIP", 20000);
+  EXPECT_EQ(islip.Settings().Pattern.Kind, load::TrafficKind::Diagonal);
+  EXPECT_LT(islip.Throughput().Mean, 0.86);
+  const LabSession mwm = run("…а сопоставление наибольшего веса", 20000);
+  EXPECT_EQ(mwm.Settings().Schedule, load::Scheduler::Mwm);
+  EXPECT_NEAR(mwm.Throughput().Mean, 0.9, 0.015);
+  const LabSession bursts = run("Пачки по 16", 20000);
+  EXPECT_NEAR(bursts.Throughput().Mean, 0.6, 0.02);
+  LabSettings single = bursts.Settings();
+  single.Pattern.Kind = load::TrafficKind::Uniform;
+  LabSession plain(single);
+  for (int cycle = 0; cycle < 20000; ++cycle) plain.Step();
+  const auto delay = [](const LabSession& s) {
+    return static_cast<double>(s.Count().DelaySum) / static_cast<double>(s.Count().ReadOut);
+  };
+  EXPECT_GT(delay(bursts), 3 * delay(plain)) << delay(bursts) << " against " << delay(plain);
+}
+
 }  // namespace
 }  // namespace banyan::lab

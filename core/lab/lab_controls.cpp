@@ -28,9 +28,11 @@ static_assert(std::size(kPriorityLabels) == load::kPriorities.size());
 // The lab's traffics: random ones only; the fixed permutations are placed
 // by hand.
 constexpr load::TrafficKind kLabTraffics[] = {
-    load::TrafficKind::Uniform, load::TrafficKind::Permutation, load::TrafficKind::Hotspot};
-constexpr std::string_view kTrafficLabels[] = {texts::kPatternUniform, texts::kPatternPermutation,
-                                               texts::kPatternHotspot};
+    load::TrafficKind::Uniform, load::TrafficKind::Permutation, load::TrafficKind::Hotspot,
+    load::TrafficKind::Bursty,  load::TrafficKind::Diagonal,    load::TrafficKind::Unbalanced};
+constexpr std::string_view kTrafficLabels[] = {texts::kPatternUniform,  texts::kPatternPermutation,
+                                               texts::kPatternHotspot,  texts::kPatternBursty,
+                                               texts::kPatternDiagonal, texts::kPatternUnbalanced};
 
 std::string DepthLabel(int depth) {
   if (depth == 1) return std::string(texts::kBufferSingle);
@@ -89,6 +91,8 @@ std::string_view ControlKey(Control control) {
       return "iterations";
     case Control::Speedup:
       return "speedup";
+    case Control::Burst:
+      return "burst";
   }
   return "fabric";
 }
@@ -123,6 +127,8 @@ ControlShape ShapeOf(Control control) {
       return {texts::kIterationsLabel, texts::kIterationsName, {}};
     case Control::Speedup:
       return {texts::kSpeedupLabel, texts::kSpeedupName, {}};
+    case Control::Burst:
+      return {texts::kBurstLabel, texts::kBurstName, {}, 1, 1};
   }
   return {};
 }
@@ -241,7 +247,10 @@ ControlView RawViewOf(Control control, const LabSettings& chosen) {
     case Control::Pattern:
       return {true, true, static_cast<double>(Number(applied.Pattern.Kind)), 0, 0};
     case Control::HotFraction:
-      return {hot, true, applied.Pattern.HotFraction, 0, 1};
+      // The hot spot's share, or the share unbalanced traffic keeps for
+      // each input's own output.
+      return {hot || applied.Pattern.Kind == load::TrafficKind::Unbalanced, true,
+              applied.Pattern.HotFraction, 0, 1};
     case Control::HotOutput:
       return {hot, true, static_cast<double>(applied.Pattern.HotOutput), 0,
               static_cast<double>(Ports(applied) - 1)};
@@ -263,6 +272,10 @@ ControlView RawViewOf(Control control, const LabSettings& chosen) {
     case Control::Speedup:
       return {voq, voq, static_cast<double>(applied.Speedup), 1,
               static_cast<double>(load::kMaxSpeedup)};
+    case Control::Burst: {
+      const bool bursty = applied.Pattern.Kind == load::TrafficKind::Bursty;
+      return {bursty, true, applied.Pattern.BurstLength, 1, 100};
+    }
   }
   return {};
 }
@@ -330,6 +343,9 @@ LabSettings Choose(LabSettings chosen, Control control, double value) {
       break;
     case Control::Speedup:
       chosen.Speedup = Whole(value, 1, load::kMaxSpeedup, chosen.Speedup);
+      break;
+    case Control::Burst:
+      if (!std::isnan(value)) chosen.Pattern.BurstLength = std::clamp(value, 1.0, 100.0);
       break;
   }
   return chosen;

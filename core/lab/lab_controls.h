@@ -28,12 +28,13 @@ enum class Control {
   Scheduler,
   Iterations,
   Speedup,
+  Burst,
 };
 inline constexpr Control kControls[] = {Control::Fabric,     Control::Radix,   Control::Wiring,
                                         Control::Stages,     Control::Buffer,  Control::Priority,
                                         Control::Load,       Control::Pattern, Control::HotFraction,
                                         Control::HotOutput,  Control::Seed,    Control::Scheduler,
-                                        Control::Iterations, Control::Speedup};
+                                        Control::Iterations, Control::Speedup, Control::Burst};
 
 // The control's name in scenarios' keys and in the page's data.
 std::string_view ControlKey(Control control);

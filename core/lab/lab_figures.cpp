@@ -254,6 +254,15 @@ std::vector<TheoryLine> HotSpotLines(const LabSettings& settings) {
 
 std::vector<TheoryLine> TheoryLines(const LabSettings& settings) {
   if (settings.Pattern.Kind == load::TrafficKind::Hotspot) return HotSpotLines(settings);
+  // The formulas are uniform traffic's: under the scheduling papers'
+  // traffics only the output queues' is known (they carry any admissible
+  // load), and no line is better than a wrong one.
+  if (settings.Pattern.Kind == load::TrafficKind::Bursty ||
+      settings.Pattern.Kind == load::TrafficKind::Diagonal ||
+      settings.Pattern.Kind == load::TrafficKind::Unbalanced) {
+    if (settings.Fabric != load::FabricKind::CrossbarOutput) return {};
+    return {{texts::kChartOffered, texts::kFigureOutputQueued, settings.Load}};
+  }
   const double load = settings.Load;
   const double crossbar = load::CrossbarThroughput(settings.Stages, load, settings.Radix);
   // Saturated input queues under uniform traffic carry 2 - sqrt 2 as N

@@ -56,6 +56,11 @@ namespace banyan::lab::texts {
   X(kPatternUniform, "равномерный") \
   X(kPatternPermutation, "перестановка в каждом цикле") \
   X(kPatternHotspot, "горячая точка") \
+  X(kPatternBursty, "пачками") \
+  X(kPatternDiagonal, "диагональ (2/3 и 1/3)") \
+  X(kPatternUnbalanced, "доля на свой выход") \
+  X(kBurstName, "Средняя длина пачки пакетов на один выход") \
+  X(kBurstLabel, "Пачка, пакетов:") \
   X(kPatternName, "Адреса пакетов") \
   X(kPatternLabel, "&Адреса:") \
   X(kHotFractionName, "Доля пакетов на горячий выход") \

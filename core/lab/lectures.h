@@ -33,6 +33,12 @@ inline constexpr Lecture kLectures[] = {
      "view=lab&fabric=crossbar-voq&stages=4&buffer=64&load=0.9&scheduler=islip"},
     {"PIM за одну итерацию: 1 − (1 − 1/N)^N при полных очередях",
      "view=lab&fabric=crossbar-voq&stages=5&buffer=8&load=1&scheduler=pim"},
+    {"Диагональный трафик: iSLIP не пропускает 0,9",
+     "view=lab&fabric=crossbar-voq&stages=4&buffer=64&load=0.9&traffic=diagonal&scheduler=islip"},
+    {"…а сопоставление наибольшего веса (MWM) пропускает",
+     "view=lab&fabric=crossbar-voq&stages=4&buffer=64&load=0.9&traffic=diagonal&scheduler=mwm"},
+    {"Пачки по 16 пакетов: та же нагрузка, задержка много больше",
+     "view=lab&fabric=crossbar-voq&stages=4&buffer=64&load=0.6&traffic=bursty&burst=16"},
     {"Бэтчер и баньян пропускают любую перестановку, и тождественную",
      "view=lab&fabric=batcher-banyan&stages=3&load=0&permutation=0,1,2,3,4,5,6,7"},
 };

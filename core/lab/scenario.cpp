@@ -235,7 +235,8 @@ ParsedScenario Lab(Reader& pairs) {
     const auto kind = load::TrafficNamed(*traffic);
     if (!kind || Choose(s, Control::Pattern, static_cast<double>(*kind)).Pattern.Kind != *kind) {
       return {std::nullopt,
-              Unfit(Key(Control::Pattern), *traffic, "uniform, permutation или hotspot")};
+              Unfit(Key(Control::Pattern), *traffic,
+                    "uniform, permutation, hotspot, bursty, diagonal или unbalanced")};
     }
     s.Pattern.Kind = *kind;
   }
@@ -243,6 +244,13 @@ ParsedScenario Lab(Reader& pairs) {
     const auto value = Fraction(*hot);
     if (!value) return {std::nullopt, Unfit(Key(Control::HotFraction), *hot, "число от 0 до 1")};
     s.Pattern.HotFraction = *value;
+  }
+  if (auto burst = pairs.Take(Key(Control::Burst))) {
+    const auto value = ReadFiniteDecimal(*burst);
+    if (!value || *value < 1 || *value > 100) {
+      return {std::nullopt, Unfit(Key(Control::Burst), *burst, "число от 1 до 100")};
+    }
+    s.Pattern.BurstLength = *value;
   }
   if (auto output = pairs.Take(Key(Control::HotOutput))) {
     const std::uint64_t last = Ports(s) - 1;
@@ -385,6 +393,8 @@ std::string WriteScenario(const Scenario& scenario) {
       pairs.emplace_back(Key(Control::Wiring), load::WiringName(s.Wires));
     if (s.Pattern.HotOutput != 0)
       pairs.emplace_back(Key(Control::HotOutput), std::to_string(s.Pattern.HotOutput));
+    if (s.Pattern.Kind == load::TrafficKind::Bursty)
+      pairs.emplace_back(Key(Control::Burst), ShortestDecimal(s.Pattern.BurstLength));
     // The scheduler's, for the fabric that has one.
     if (s.Fabric == load::FabricKind::CrossbarVoq) {
       pairs.emplace_back(Key(Control::Scheduler), load::SchedulerName(s.Schedule));
