@@ -495,6 +495,9 @@ QWidget* LabWindow::MakeControls() {
   step_ = new ui::PushButton(ToQString(texts::kStep), box);
   step_->setObjectName(QStringLiteral("Step"));
   step_->setAccessibleDescription(ToQString(texts::kStepDescription));
+  phase_ = new ui::PushButton(ToQString(texts::kPhaseButton), box);
+  phase_->setObjectName(QStringLiteral("Phase"));
+  phase_->setAccessibleDescription(ToQString(texts::kPhaseDescription));
   run_ = new ui::PushButton(ToQString(texts::kRun), box);
   run_->setObjectName(QStringLiteral("Run"));
   reset_ = new ui::PushButton(ToQString(texts::kReset), box);
@@ -509,12 +512,14 @@ QWidget* LabWindow::MakeControls() {
   auto* speedLabel = new QLabel(ToQString(texts::kSpeedLabel), box);
   speedLabel->setBuddy(speed_);
   column->addWidget(step_);
+  column->addWidget(phase_);
   column->addWidget(run_);
   column->addWidget(reset_);
   column->addWidget(speedLabel);
   column->addWidget(speed_);
   column->addWidget(speedText_);
   connect(step_, &QPushButton::clicked, this, &LabWindow::Step);
+  connect(phase_, &QPushButton::clicked, this, &LabWindow::StepPhase);
   connect(run_, &QPushButton::clicked, this, &LabWindow::RunOrPause);
   connect(reset_, &QPushButton::clicked, this, &LabWindow::Reset);
   const auto shortcut = [this](const QKeySequence& keys, void (LabWindow::*slot)()) {
@@ -522,6 +527,7 @@ QWidget* LabWindow::MakeControls() {
     connect(s, &QShortcut::activated, this, slot);
   };
   shortcut(Qt::Key_F6, &LabWindow::Step);
+  shortcut(Qt::Key_F7, &LabWindow::StepPhase);
   shortcut(Qt::Key_F5, &LabWindow::RunOrPause);
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), &LabWindow::Reset);
   // Faster and slower from anywhere, as a lecturer at the keyboard wants.
@@ -687,6 +693,14 @@ void LabWindow::Step() {
   view_->update();
 }
 
+void LabWindow::StepPhase() {
+  if (Running()) RunOrPause();
+  ForgetStateMessage();
+  for (const std::string& line : lab_.StepPhase().Lines) log_->appendPlainText(ToQString(line));
+  ShowFigures();
+  view_->update();
+}
+
 void LabWindow::RunOrPause() {
   if (Running()) {
     timer_.stop();
@@ -798,6 +812,9 @@ void LabWindow::LogCycle() {
 }
 
 void LabWindow::ShowFigures() {
+  // A phase shown goes with any other action; the button is the VOQ's.
+  view_->SetPhase(lab_.Phase());
+  phase_->setEnabled(lab_.Session().Settings().Fabric == load::FabricKind::CrossbarVoq);
   QStringList lines;
   for (const std::string& line : FigureLines(lab_.Session())) lines << ToQString(line);
   figures_->setText(lines.join(QLatin1Char('\n')));

@@ -97,6 +97,8 @@ class LabWindow : public QWidget {
   // After a control's choice, whether it changed the settings.
   void SettingsChanged(Control control, bool changed);
   void Step();
+  // The next phase of a VOQ cycle, or the cycle after the last.
+  void StepPhase();
   void RunOrPause();
   void Reset();
   void Tick();
@@ -135,6 +137,7 @@ class LabWindow : public QWidget {
   QComboBox* permutations_ = nullptr;
   QLineEdit* typed_ = nullptr;
   QPushButton* step_ = nullptr;
+  QPushButton* phase_ = nullptr;
   QPushButton* run_ = nullptr;
   QPushButton* reset_ = nullptr;
   SpeedSlider* speed_ = nullptr;

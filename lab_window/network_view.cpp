@@ -39,6 +39,12 @@ NetworkLayout NetworkView::Layout() const {
   return LayoutIn(session_.Settings(), size(), textScale_);
 }
 
+void NetworkView::SetPhase(std::optional<int> phase) {
+  if (options_.Phase == phase) return;
+  options_.Phase = phase;
+  update();
+}
+
 void NetworkView::SetColouring(Colouring colouring) {
   options_.Colours = colouring;
   update();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
 #include "core/lab/lab_session.h"
 #include "core/pictures/network_picture.h"
@@ -22,6 +23,8 @@ class NetworkView : public QWidget {
 
   const PictureOptions& Options() const { return options_; }
   void SetColouring(Colouring colouring);
+  // A phase of the coming matching of virtual output queues, or none.
+  void SetPhase(std::optional<int> phase);
   // Every packet shown again, as a newly opened scenario starts.
   void ClearHighlight();
   // The picture's text, from 1 (as its pitch sizes it) up, for a projector.

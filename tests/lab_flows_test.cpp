@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "core/fabrics/voq_crossbar.h"
 #include "core/lab/lab_flows.h"
 #include "core/lab/lab_texts.h"
 #include "tests/counters_helpers.h"
@@ -177,6 +178,47 @@ TEST(LabStateTest, StoppingOrActingEndsTheCatchingUpWhereItIs) {
     lab.CatchUp(1000);
     EXPECT_EQ(lab.Session().Cycle(), cycle) << "act " << i << ": nothing more runs";
   }
+}
+
+// A VOQ cycle phase by phase: each of the coming matching's requests, grants
+// and accepts in turn, then the cycle, which makes exactly the matching the
+// phases showed; any other act shows no phase; a fabric with no scheduler
+// steps its cycle at once.
+TEST(LabStateTest, AVoqCycleStepsPhaseByPhaseIntoTheMatchingItShowed) {
+  for (const auto& [scheduler, iterations] :
+       {std::pair{load::Scheduler::Islip, 1}, std::pair{load::Scheduler::Islip, 2},
+        std::pair{load::Scheduler::Pim, 1}, std::pair{load::Scheduler::Pim, 3}}) {
+    LabState lab;
+    ASSERT_TRUE(lab.Choose(Control::Fabric, static_cast<double>(load::FabricKind::CrossbarVoq)));
+    lab.Choose(Control::Scheduler, static_cast<double>(scheduler));
+    lab.Choose(Control::Iterations, iterations);
+    lab.Choose(Control::Buffer, 8);
+    lab.Choose(Control::Load, 0.9);
+    for (int i = 0; i < 20; ++i) lab.Step();
+    const std::optional<LabSession::MatchingPreview> coming = lab.Session().ComingMatching();
+    ASSERT_TRUE(coming.has_value());
+    ASSERT_EQ(coming->Iterations.size(), static_cast<std::size_t>(iterations));
+    const std::uint64_t cycle = lab.Session().Cycle();
+    for (int phase = 0; phase < 3 * iterations; ++phase) {
+      const LabState::PhaseStep step = lab.StepPhase();
+      EXPECT_EQ(step.Phase, phase);
+      EXPECT_EQ(lab.Session().Cycle(), cycle) << "no cycle while phases are shown";
+    }
+    const LabState::PhaseStep last = lab.StepPhase();
+    EXPECT_FALSE(last.Phase.has_value());
+    EXPECT_EQ(lab.Session().Cycle(), cycle + 1);
+    const auto& fabric = dynamic_cast<const load::VoqCrossbar&>(lab.Session().Fabric());
+    EXPECT_EQ(fabric.LastMatchings().front(), coming->Match) << "the matching the phases showed";
+  }
+  LabState lab;
+  ASSERT_TRUE(lab.Choose(Control::Fabric, static_cast<double>(load::FabricKind::CrossbarVoq)));
+  ASSERT_TRUE(lab.StepPhase().Phase.has_value());
+  lab.Reset();
+  EXPECT_FALSE(lab.Phase().has_value()) << "a reset shows no phase";
+  ASSERT_TRUE(lab.Choose(Control::Fabric, static_cast<double>(load::FabricKind::Banyan)));
+  const LabState::PhaseStep banyan = lab.StepPhase();
+  EXPECT_FALSE(banyan.Phase.has_value());
+  EXPECT_EQ(lab.Session().Cycle(), 1U) << "a banyan's cycle is one step";
 }
 
 // A slice takes about a fiftieth of a second wherever it runs: the pace

@@ -208,6 +208,30 @@ TEST_F(LabWindowTest, AScenarioOfManyCyclesCatchesUpWithItsProgressAndStops) {
       << "a link made now opens the cycle reached";
 }
 
+// F7 steps a VOQ cycle phase by phase, the picture and the log following,
+// and runs the cycle after the last phase; the button is the VOQ's alone.
+TEST_F(LabWindowTest, F7StepsAVoqCyclePhaseByPhase) {
+  EXPECT_FALSE(Find<QPushButton>("Phase")->isEnabled()) << "a banyan has no phases";
+  window.Open(std::get<LabScenario>(
+      *ParseScenario("view=lab&fabric=crossbar-voq&buffer=8&load=0.9&cycle=20").Value));
+  EXPECT_TRUE(Find<QPushButton>("Phase")->isEnabled());
+  auto* view = Find<NetworkView>("NetworkView");
+  const std::uint64_t cycle = window.Session().Cycle();
+  for (int phase = 0; phase < 3; ++phase) {
+    Press(Qt::Key_F7);
+    EXPECT_EQ(view->Options().Phase, phase);
+  }
+  EXPECT_NE(Find<QPlainTextEdit>("Log")->toPlainText().indexOf(QStringLiteral("запрос на выходы")),
+            -1);
+  EXPECT_EQ(window.Session().Cycle(), cycle);
+  Press(Qt::Key_F7);
+  EXPECT_EQ(window.Session().Cycle(), cycle + 1);
+  EXPECT_FALSE(view->Options().Phase.has_value());
+  Press(Qt::Key_F7);
+  Press(Qt::Key_F6);
+  EXPECT_FALSE(view->Options().Phase.has_value()) << "a step shows no phase";
+}
+
 // The colouring by digit opens with a scenario and is saved with it.
 TEST_F(LabWindowTest, TheColouringByDigitOpensAndIsSavedWithTheScenario) {
   const ParsedScenario parsed = ParseScenario("view=lab&stages=2&colour=digit");

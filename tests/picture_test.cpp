@@ -1067,6 +1067,48 @@ TEST(NetworkPictureTest, TheVoqCrossbarShowsEveryQueueAndTheLastMatching) {
   EXPECT_EQ(cells, holding);
   EXPECT_EQ(slots, 64 - holding);
   EXPECT_EQ(crossings, crossed);
+
+  // Phase by phase, the coming matching in place of the last: its requests
+  // dotted, then its grants as thin lines, then the accepted pairs in their
+  // packets' colours, with the pointers iSLIP starts from.
+  const std::optional<LabSession::MatchingPreview> coming = session.ComingMatching();
+  ASSERT_TRUE(coming.has_value());
+  const load::VoqScheduler::Iteration& first = coming->Iterations.front();
+  std::uint32_t requests = 0;
+  for (const auto& asked : first.Requests) requests += static_cast<std::uint32_t>(asked.size());
+  std::uint32_t grants = 0;
+  for (const std::uint32_t input : first.Grants)
+    grants += input != load::VoqScheduler::kNone ? 1U : 0U;
+  std::uint32_t accepts = 0;
+  for (const std::uint32_t output : first.Accepts) {
+    accepts += output != load::VoqScheduler::kNone ? 1U : 0U;
+  }
+  ASSERT_GT(requests, grants);
+  const auto lines = [&](int phase) {
+    PictureOptions options;
+    options.Phase = phase;
+    std::array<std::uint32_t, 3> counted{};  // dotted, thin black, coloured
+    std::uint32_t pointers = 0;
+    for (const draw::Operation& operation : NetworkPicture(session, layout, options).Operations) {
+      if (const auto* line = std::get_if<draw::Line>(&operation);
+          line != nullptr && inside(line->From.X)) {
+        if (line->Style == draw::Dash::Dotted) {
+          ++counted[0];
+        } else if (line->Stroke == draw::kBlack) {
+          ++counted[1];
+        } else {
+          ++counted[2];
+        }
+      } else if (const auto* text = std::get_if<draw::Text>(&operation)) {
+        pointers += text->Value.rfind("р→", 0) == 0 || text->Value.rfind("с→", 0) == 0 ? 1U : 0U;
+      }
+    }
+    EXPECT_EQ(pointers, 16U) << "phase " << phase << ": a grant and an accept pointer a port";
+    return counted;
+  };
+  EXPECT_EQ(lines(0), (std::array<std::uint32_t, 3>{requests, 0, 0}));
+  EXPECT_EQ(lines(1), (std::array<std::uint32_t, 3>{0, grants, 0}));
+  EXPECT_EQ(lines(2), (std::array<std::uint32_t, 3>{0, 0, accepts}));
 }
 
 }  // namespace

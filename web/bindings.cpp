@@ -52,6 +52,8 @@ EMSCRIPTEN_BINDINGS(banyan) {
       .function("controls", &Lab::Controls)
       .function("choose", &Lab::Choose)
       .function("chooseTyped", &Lab::ChooseTyped)
+      .function("stepPhase", &Lab::StepPhase)
+      .function("hasPhases", &Lab::HasPhases)
       .function("catchUp", &Lab::CatchUp)
       .function("catchingUp", &Lab::CatchingUp)
       .function("stopCatchingUp", &Lab::StopCatchingUp)

@@ -42,6 +42,8 @@ class VoqCrossbar final : public SwitchFabric {
   const VoqScheduler& Schedule() const { return scheduler_; }
   VoqScheduler& Schedule() { return scheduler_; }
   const std::vector<std::vector<std::uint32_t>>& LastMatchings() const { return matchings_; }
+  // For each output, a bit per input whose queue for it holds packets.
+  const std::vector<std::uint64_t>& Requests() const { return requests_; }
 
  private:
   std::uint32_t ports_;

@@ -87,32 +87,49 @@ std::vector<std::string> CycleLogLines(const LabSession& session) {
   if (const auto* voq = dynamic_cast<const load::VoqCrossbar*>(&session.Fabric())) {
     const auto& iterations = voq->Schedule().Iterations();
     for (std::size_t k = 0; k < iterations.size(); ++k) {
-      const load::VoqScheduler::Iteration& it = iterations[k];
       if (iterations.size() > 1)
         lines.push_back(Fill(texts::kLogIteration, {std::to_string(k + 1)}));
-      for (std::size_t input = 0; input < it.Requests.size(); ++input) {
-        if (it.Requests[input].empty()) continue;
-        std::string outputs;
-        for (const std::uint32_t output : it.Requests[input]) {
-          if (!outputs.empty()) outputs += ", ";
-          outputs += std::to_string(output);
-        }
-        lines.push_back(Fill(texts::kLogRequest, {std::to_string(input), outputs}));
-      }
-      for (std::size_t output = 0; output < it.Grants.size(); ++output) {
-        if (it.Grants[output] == load::VoqScheduler::kNone) continue;
-        lines.push_back(
-            Fill(texts::kLogGrant, {std::to_string(output), std::to_string(it.Grants[output])}));
-      }
-      for (std::size_t input = 0; input < it.Accepts.size(); ++input) {
-        if (it.Accepts[input] == load::VoqScheduler::kNone) continue;
-        lines.push_back(
-            Fill(texts::kLogAccept, {std::to_string(input), std::to_string(it.Accepts[input])}));
+      for (const SchedulingPhase phase :
+           {SchedulingPhase::Requests, SchedulingPhase::Grants, SchedulingPhase::Accepts}) {
+        for (std::string& line : PhaseLines(iterations[k], phase)) lines.push_back(std::move(line));
       }
     }
   }
   for (std::string& line : DescribeCycle(session.LastEvents(), session.Settings())) {
     lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::vector<std::string> PhaseLines(const load::VoqScheduler::Iteration& iteration,
+                                    SchedulingPhase phase) {
+  std::vector<std::string> lines;
+  switch (phase) {
+    case SchedulingPhase::Requests:
+      for (std::size_t input = 0; input < iteration.Requests.size(); ++input) {
+        if (iteration.Requests[input].empty()) continue;
+        std::string outputs;
+        for (const std::uint32_t output : iteration.Requests[input]) {
+          if (!outputs.empty()) outputs += ", ";
+          outputs += std::to_string(output);
+        }
+        lines.push_back(Fill(texts::kLogRequest, {std::to_string(input), outputs}));
+      }
+      break;
+    case SchedulingPhase::Grants:
+      for (std::size_t output = 0; output < iteration.Grants.size(); ++output) {
+        if (iteration.Grants[output] == load::VoqScheduler::kNone) continue;
+        lines.push_back(Fill(texts::kLogGrant,
+                             {std::to_string(output), std::to_string(iteration.Grants[output])}));
+      }
+      break;
+    case SchedulingPhase::Accepts:
+      for (std::size_t input = 0; input < iteration.Accepts.size(); ++input) {
+        if (iteration.Accepts[input] == load::VoqScheduler::kNone) continue;
+        lines.push_back(Fill(texts::kLogAccept,
+                             {std::to_string(input), std::to_string(iteration.Accepts[input])}));
+      }
+      break;
   }
   return lines;
 }

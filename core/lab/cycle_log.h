@@ -11,6 +11,13 @@ namespace banyan::lab {
 // the window's labels name with one digit for the row and one for the stage.
 inline constexpr std::uint32_t kMaxLoggedPorts = 8;
 
+// One phase of an iteration of a scheduler of virtual output queues in the
+// window's sentences: each input's requests ("Вход 3: запрос на выходы 1,
+// 5"), each output's grant, or each grant accepted.
+enum class SchedulingPhase { Requests, Grants, Accepts };
+std::vector<std::string> PhaseLines(const load::VoqScheduler::Iteration& iteration,
+                                    SchedulingPhase phase);
+
 // A cycle's events in the designed window's sentences ("КЭ23: передан пакет
 // с 0 входа на 1 выход"), a read-out naming the packet by its address bits;
 // a packet lost for want of a buffer, which the designed window never meets,

@@ -174,6 +174,30 @@ Placement LabState::Placed(Placement placement) {
   return placement;
 }
 
+LabState::PhaseStep LabState::StepPhase() {
+  owed_.reset();  // a phase shown is the user's act too
+  const std::optional<LabSession::MatchingPreview> coming = session_.ComingMatching();
+  const int phases = coming ? 3 * static_cast<int>(coming->Iterations.size()) : 0;
+  const int next = phase_ ? *phase_ + 1 : 0;
+  if (next >= phases) {
+    phase_.reset();
+    return {lab::StepByHand(session_), std::nullopt};
+  }
+  phase_ = next;
+  const load::VoqScheduler::Iteration& iteration =
+      coming->Iterations[static_cast<std::size_t>(next / 3)];
+  PhaseStep step{{}, next};
+  if (next % 3 == 0 && coming->Iterations.size() > 1) {
+    step.Lines.push_back(Fill(texts::kLogIteration, {std::to_string(next / 3 + 1)}));
+  }
+  for (std::string& line : PhaseLines(iteration, static_cast<SchedulingPhase>(next % 3))) {
+    step.Lines.push_back(std::move(line));
+  }
+  // Told as the log tells a cycle: for the networks small enough to log.
+  if (session_.Ports() > kMaxLoggedPorts) step.Lines.clear();
+  return step;
+}
+
 std::uint64_t RunClock::Due(double seconds, int cyclesPerSecond) {
   if (!(seconds > 0) || cyclesPerSecond <= 0) return 0;
   owed_ = std::min(owed_ + seconds * cyclesPerSecond, cyclesPerSecond * 0.25 + 1.0);

@@ -105,21 +105,40 @@ class LabState {
   // Where the catching up stands: Done once every cycle has run or it was
   // stopped, with the cycles of the last scenario reached and asked for.
   CaughtUp CatchingUp() const;
-  // The user stops it: the lab stays at the cycle reached.
-  void StopCatchingUp() { owed_.reset(); }
+  // The user stops it: the lab stays at the cycle reached. Any action that
+  // ends a catching up shows no phase any more either.
+  void StopCatchingUp() {
+    owed_.reset();
+    phase_.reset();
+  }
   Placement PlaceTyped(std::string_view text);
   Placement PlaceChosen(int choice);
   std::vector<std::string> StepByHand() {
     StopCatchingUp();
+    phase_.reset();
     return lab::StepByHand(session_);
   }
+  // A cycle of virtual output queues at the teacher's pace: each call shows
+  // the next phase of the coming matching (requests, grants, accepts, each
+  // iteration in turn) and, after the last, runs the cycle by hand. What it
+  // says, and the phase now shown (0 the first iteration's requests), none
+  // once the cycle ran. Every other fabric's cycle is one step.
+  struct PhaseStep {
+    std::vector<std::string> Lines;
+    std::optional<int> Phase;
+  };
+  PhaseStep StepPhase();
+  std::optional<int> Phase() const { return phase_; }
+
   // A cycle of the run, and a reset: the user's too.
   void Step() {
     StopCatchingUp();
+    phase_.reset();
     session_.Step();
   }
   void Reset() {
     StopCatchingUp();
+    phase_.reset();
     session_.Reset();
   }
 
@@ -137,6 +156,7 @@ class LabState {
   std::uint64_t reached_ = 0;
   std::uint64_t total_ = 0;
   bool placed_ = false;
+  std::optional<int> phase_;
 };
 
 // The run's clock: the cycles owed at a speed for the time since the last

@@ -76,6 +76,22 @@ load::StudySettings StudyOf(const LabSettings& settings) {
   return study;
 }
 
+std::optional<LabSession::MatchingPreview> LabSession::ComingMatching() const {
+  const auto* voq = dynamic_cast<const load::VoqCrossbar*>(&run_.Fabric());
+  if (voq == nullptr) return std::nullopt;
+  load::VoqScheduler scheduler = voq->Schedule();
+  MatchingPreview preview;
+  preview.GrantPointers = scheduler.GrantPointers();
+  preview.AcceptPointers = scheduler.AcceptPointers();
+  scheduler.RecordIterations(true);
+  preview.Match = scheduler.Match(
+      voq->Requests(),
+      [voq](std::uint32_t input, std::uint32_t output) { return voq->QueueLength(input, output); },
+      [this](int stage, std::uint32_t place) { return run_.ComingDraw(stage, place); });
+  preview.Iterations = scheduler.Iterations();
+  return preview;
+}
+
 void LabSession::RecordEvents(bool on) {
   recording_ = on;
   if (auto* voq = dynamic_cast<load::VoqCrossbar*>(&run_.MutableFabric())) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/fabrics/voq_scheduler.h"
 #include "core/lab/permutations.h"
 #include "core/study/load_study.h"
 
@@ -131,6 +132,17 @@ class LabSession : private load::CycleObserver {
   // The fabric as it stands; the banyan of two-by-two elements where
   // IsTwoByTwoBanyan.
   const load::SwitchFabric& Fabric() const { return run_.Fabric(); }
+  // The crossbar with virtual output queues: the matching the next cycle
+  // will make, iteration by iteration, as its scheduler will make it (the
+  // same pointers and the same random words), with the pointers it starts
+  // from; nothing for every other fabric.
+  struct MatchingPreview {
+    std::vector<load::VoqScheduler::Iteration> Iterations;
+    std::vector<std::uint32_t> GrantPointers;
+    std::vector<std::uint32_t> AcceptPointers;
+    std::vector<std::uint32_t> Match;  // by input
+  };
+  std::optional<MatchingPreview> ComingMatching() const;
   const load::BanyanNetwork& Network() const { return run_.Network(); }
   const ElementState& Element(int stage, std::uint32_t row) const;
   // In every other fabric: the packet that crossed onto a port of a level

@@ -274,7 +274,7 @@ void DrawCrossbar(Painter& p, const LabSession& session, const NetworkLayout& la
 // queues are. The last cycle's matching crosses the box in its packets'
 // colours.
 void DrawVoq(Painter& p, const LabSession& session, const NetworkLayout& layout,
-             const load::VoqCrossbar& fabric) {
+             const load::VoqCrossbar& fabric, const std::optional<int>& phase) {
   const std::uint32_t ports = layout.Ports();
   const draw::Box box = layout.Box(1, 0);
   for (std::uint32_t port = 0; port < ports; ++port) {
@@ -314,10 +314,71 @@ void DrawVoq(Painter& p, const LabSession& session, const NetworkLayout& layout,
     }
   }
   const double outputsAt = Right(box) - 1;
-  for (std::uint32_t output = 0; output < ports; ++output) {
-    const std::uint32_t from = session.CrossedFrom()[output];
-    if (from != kNoPacket) {
-      p.Crossing(session.CrossedOnto(2, output), 2, queuesEnd, from, outputsAt, output);
+  const std::optional<LabSession::MatchingPreview> coming =
+      phase ? session.ComingMatching() : std::nullopt;
+  if (!coming) {
+    for (std::uint32_t output = 0; output < ports; ++output) {
+      const std::uint32_t from = session.CrossedFrom()[output];
+      if (from != kNoPacket) {
+        p.Crossing(session.CrossedOnto(2, output), 2, queuesEnd, from, outputsAt, output);
+      }
+    }
+  } else {
+    // The coming matching up to the phase shown: the pairs accepted so far
+    // as the packets that will cross, then this iteration's requests
+    // (dotted) or grants (thin), and the round-robin pointers it starts from.
+    const auto iteration = static_cast<std::size_t>(*phase / 3);
+    const int part = *phase % 3;
+    for (std::size_t k = 0; k <= iteration && k < coming->Iterations.size(); ++k) {
+      if (k == iteration && part < 2) break;
+      const std::vector<std::uint32_t>& accepts = coming->Iterations[k].Accepts;
+      for (std::uint32_t input = 0; input < accepts.size(); ++input) {
+        const std::uint32_t output = accepts[input];
+        if (output == load::VoqScheduler::kNone) continue;
+        p.Crossing(fabric.Queues().Front(input * ports + output), 1, queuesEnd, input, outputsAt,
+                   output);
+      }
+    }
+    const load::VoqScheduler::Iteration& now = coming->Iterations.at(iteration);
+    if (part == 0) {
+      for (std::uint32_t input = 0; input < now.Requests.size(); ++input) {
+        for (const std::uint32_t output : now.Requests[input]) {
+          p.Request(queuesEnd, input, outputsAt, output);
+        }
+      }
+    } else if (part == 1) {
+      for (std::uint32_t output = 0; output < now.Grants.size(); ++output) {
+        if (now.Grants[output] == load::VoqScheduler::kNone) continue;
+        p.Picture().Add(draw::Line{{outputsAt, layout.PortY(output)},
+                                   {queuesEnd, layout.PortY(now.Grants[output])},
+                                   kBlack,
+                                   1.0,
+                                   draw::Dash::Solid,
+                                   draw::LineFit::Smooth});
+      }
+    }
+    if (fabric.Schedule().Kind() == load::Scheduler::Islip ||
+        fabric.Schedule().Kind() == load::Scheduler::Rrm) {
+      const draw::Font small{std::min(layout.FontPixels(), 11.0), false};
+      for (std::uint32_t port = 0; port < ports; ++port) {
+        const double y = layout.PortY(port);
+        p.Picture().Add(
+            draw::Text{{outputsAt - 2, y},
+                       Fill(texts::kGrantPointer, {std::to_string(coming->GrantPointers[port])}),
+                       draw::HorizontalAnchor::Right,
+                       draw::VerticalAnchor::Bottom,
+                       small,
+                       kBlack,
+                       draw::TextGround::Cleared});
+        p.Picture().Add(
+            draw::Text{{queuesEnd + 2, y},
+                       Fill(texts::kAcceptPointer, {std::to_string(coming->AcceptPointers[port])}),
+                       draw::HorizontalAnchor::Left,
+                       draw::VerticalAnchor::Bottom,
+                       small,
+                       kBlack,
+                       draw::TextGround::Cleared});
+      }
     }
   }
   AddColumnHeader(p.Picture(), layout, 1, Fill(texts::kVoqHeader, {std::to_string(ports)}), "");
@@ -420,7 +481,7 @@ draw::Picture FabricPicture(const LabSession& session, const NetworkLayout& layo
   } else if (const auto* batcher = dynamic_cast<const load::BatcherBanyan*>(&fabric)) {
     DrawBatcherBanyan(painter, session, layout, *batcher);
   } else if (const auto* voq = dynamic_cast<const load::VoqCrossbar*>(&fabric)) {
-    DrawVoq(painter, session, layout, *voq);
+    DrawVoq(painter, session, layout, *voq, options.Phase);
   }
   AddPortColumns(painter.Picture(), session, layout, colours);
   return painter.Done();

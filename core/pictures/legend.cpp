@@ -90,6 +90,9 @@ Legend LegendPicture(double fontPixels) {
     }
   }
   text(texts::kLegendVoq);
+  line(0, y - cell, markWidth, y + cell, draw::kBlack, 1, draw::Dash::Dotted);
+  line(0, y + cell, markWidth, y - cell, draw::kBlack, 1, draw::Dash::Solid);
+  text(texts::kLegendPhases);
   const draw::Box waiting{markWidth - cell, y - cell / 2, cell, cell};
   p.Add(draw::FillBox{waiting, colour});
   AddWaitFrame(p, waiting);

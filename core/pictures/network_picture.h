@@ -85,6 +85,10 @@ struct PictureOptions {
   Colouring Colours = Colouring::Destination;
   std::optional<std::uint32_t> Highlight;
   std::optional<std::size_t> Focus;
+  // A phase of the coming matching of virtual output queues, as
+  // LabState::StepPhase counts them: the requests, grants and accepts of
+  // each iteration in turn, drawn in place of the last cycle's crossings.
+  std::optional<int> Phase = {};
 };
 
 class PacketColours {

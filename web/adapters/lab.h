@@ -146,6 +146,16 @@ class Lab {
     return added;
   }
   std::string StepByHand() { return Lines(lab_.StepByHand()); }
+  // The next phase of a VOQ cycle (or the cycle after the last): its log
+  // lines, the phase now shown (-1 none), and whether the fabric has phases.
+  std::string StepPhase() {
+    const lab::LabState::PhaseStep step = lab_.StepPhase();
+    return JsonObject()
+        .Text("lines", Lines(step.Lines))
+        .Number("phase", step.Phase ? *step.Phase : -1)
+        .Close();
+  }
+  bool HasPhases() const { return Session().Settings().Fabric == load::FabricKind::CrossbarVoq; }
   // The run's clock: the cycles due for the seconds since the last frame.
   void StartClock() { clock_.Start(); }
   int CyclesDue(double seconds, int cyclesPerSecond) {
@@ -169,7 +179,7 @@ class Lab {
 
   std::string Picture(double x, double y, double width, double height) const {
     const lab::NetworkLayout layout(Session().Settings(), {x, y, width, height}, textScale_);
-    return draw::ToJson(lab::NetworkPicture(Session(), layout, options_));
+    return draw::ToJson(lab::NetworkPicture(Session(), layout, Shown()));
   }
   // A slide of `width` x `height` for a file: captioned with the settings
   // and the cycle, as the window saves it.
@@ -191,7 +201,7 @@ class Lab {
                        double py) const {
     const lab::NetworkLayout layout(Session().Settings(), {x, y, width, height}, textScale_);
     std::vector<lab::PacketSpot> spots;
-    lab::NetworkPicture(Session(), layout, options_, &spots);
+    lab::NetworkPicture(Session(), layout, Shown(), &spots);
     const std::optional<lab::PacketSpot> spot = lab::SpotAt(spots, {px, py});
     if (!spot) return "{}";
     return JsonObject()
@@ -248,6 +258,12 @@ class Lab {
   }
 
  private:
+  // The picture's options with the phase of a VOQ cycle the lab now shows.
+  lab::PictureOptions Shown() const {
+    lab::PictureOptions options = options_;
+    options.Phase = lab_.Phase();
+    return options;
+  }
   static std::string CaughtUpJson(const lab::LabState::CaughtUp& caught) {
     JsonObject out;
     out.Number("reached", static_cast<double>(caught.Reached))

@@ -199,11 +199,13 @@ var BanyanLab = (function () {
     var controls = group(t.kControlsBox);
     var stepButton = el("button", { type: "button", id: "lab-step", "aria-description": t.kStepDescription });
     mnemonicLabel(stepButton, t.kStep, stepButton);
+    var phaseButton = el("button", { type: "button", id: "lab-phase", "aria-description": t.kPhaseDescription },
+                         t.kPhaseButton);
     var runButton = el("button", { type: "button", id: "lab-run" });
     mnemonicLabel(runButton, t.kRun, runButton);
     var resetButton = el("button", { type: "button", id: "lab-reset", "aria-description": t.kResetDescription });
     mnemonicLabel(resetButton, t.kReset, resetButton);
-    [stepButton, runButton, resetButton].forEach(function (b) { controls.appendChild(b); });
+    [stepButton, phaseButton, runButton, resetButton].forEach(function (b) { controls.appendChild(b); });
     var speed = el("input", { id: "lab-speed", type: "range", min: "0", max: String(speeds.length - 1),
                               step: "1", title: t.kSpeedToolTip });
     speed.value = "3";
@@ -288,6 +290,7 @@ var BanyanLab = (function () {
 
     function show() {
       figures.textContent = model.figures().replace(/\n$/, "");
+      phaseButton.disabled = !model.hasPhases();
       self.redraw();
     }
 
@@ -347,6 +350,14 @@ var BanyanLab = (function () {
       if (running) frame = requestAnimationFrame(tick);
     }
     stepButton.addEventListener("click", this.step);
+    // A VOQ cycle phase by phase: requests, grants, accepts, then the cycle.
+    this.stepPhase = function () {
+      if (running) setRunning(false);
+      forgetStateMessage();
+      appendLog(JSON.parse(model.stepPhase()).lines);
+      show();
+    };
+    phaseButton.addEventListener("click", this.stepPhase);
     runButton.addEventListener("click", this.runOrPause);
     resetButton.addEventListener("click", this.reset);
 
@@ -377,6 +388,7 @@ var BanyanLab = (function () {
     this.key = function (event) {
       if (event.key === "F1") showHelp();
       else if (event.key === "F6") this.step();
+      else if (event.key === "F7") this.stepPhase();
       else if (event.key === "F5") this.runOrPause();
       else if (event.ctrlKey && (event.key === "r" || event.key === "R" || event.code === "KeyR")) this.reset();
       else if (event.ctrlKey && event.key === "ArrowUp") { speed.value = String(Number(speed.value) + 1); showSpeed(); }
