@@ -54,6 +54,10 @@ TEST(LabSessionTest, CountsAsTheLoadStudyDoes) {
       {0.8, 2, 0, Contention::Alternate, TrafficKind::Hotspot, 4, FabricKind::CrossbarOutput},
       {1.0, 3, 2, Contention::Alternate, TrafficKind::Uniform, 2, FabricKind::BatcherBanyan},
       {0.6, 3, 0, Contention::Random, TrafficKind::Permutation, 4, FabricKind::BatcherBanyan},
+      // Virtual output queues (iSLIP) under the scheduling papers' traffics.
+      {0.9, 4, 8, Contention::Alternate, TrafficKind::Diagonal, 2, FabricKind::CrossbarVoq},
+      {0.7, 3, 4, Contention::Alternate, TrafficKind::Bursty, 2, FabricKind::CrossbarVoq},
+      {0.8, 3, 2, Contention::Alternate, TrafficKind::Unbalanced, 2, FabricKind::CrossbarInput},
   };
   for (const auto& c : cases) {
     LabSettings lab;
@@ -64,7 +68,9 @@ TEST(LabSessionTest, CountsAsTheLoadStudyDoes) {
     lab.Depth = c.depth;
     lab.Priority = c.priority;
     lab.Load = c.load;
-    lab.Pattern = {c.kind, c.kind == TrafficKind::Hotspot ? 0.2 : 0.0};
+    lab.Pattern = {c.kind,
+                   c.kind == TrafficKind::Hotspot || c.kind == TrafficKind::Unbalanced ? 0.2 : 0.0};
+    lab.Pattern.BurstLength = c.kind == TrafficKind::Bursty ? 8.0 : 1.0;
     lab.Seed = 99;
     load::StudySettings study;
     study.Stages = c.stages;

@@ -192,6 +192,23 @@ std::vector<TheoryRow> TheoryRows(std::uint64_t cycles, std::uint64_t warmup) {
     rows.push_back(row);
   }
   {
+    // McKeown's figure of iSLIP under bursty traffic: the delay grows with
+    // the burst. Shown beside: bursts of 16 at 0.5, whose wait the figure
+    // puts far above single packets' (a few cycles at this load).
+    StudySettings settings = voq(Scheduler::Islip);
+    settings.Pattern = {TrafficKind::Bursty};
+    settings.Pattern.BurstLength = 16;
+    TheoryRow row{"iSLIP under bursts of 16 packets: mean wait, 32 ports at 0.5",
+                  "McKeown 1999, iSLIP under bursty traffic (the delay grows with the burst)",
+                  "far above the few cycles of single packets",
+                  settings,
+                  0.5,
+                  TheoryRow::Figure::MeanWait,
+                  0};
+    row.Checked = false;
+    rows.push_back(row);
+  }
+  {
     // Jenq's two-state Markov model takes each buffer's state as independent
     // of the others', a simplification later work found optimistic; here the
     // states are what the network makes them. His "about 45 percent per input

@@ -413,6 +413,9 @@ for (const [surface, url] of Object.entries(surfaces)) {
         ports: 16, fabric: "1", bufferOpen: false, wiringOpen: false },
       { link: "fabric=batcher-banyan&stages=3&buffer=none", args: "--fabric batcher-banyan --stages 3 --buffer none",
         ports: 8, fabric: "4", bufferOpen: true, wiringOpen: false },
+      { link: "fabric=crossbar-voq&stages=4&buffer=8&scheduler=pim",
+        args: "--fabric crossbar-voq --stages 4 --buffer 8 --scheduler pim",
+        ports: 16, fabric: "5", bufferOpen: true, wiringOpen: false },
     ];
     for (const c of cases) {
       const session = await open(url + `#view=lab&${c.link}&load=1&cycle=20000`);
