@@ -121,6 +121,12 @@ TEST(LabOptionsTest, AWrongArgumentSaysWhatIsWrong) {
       {{"--fabric", "clos"},
        "--fabric: expected banyan, crossbar, crossbar-input, crossbar-output, batcher-banyan or "
        "crossbar-voq, got 'clos'"},
+      {{"--scheduler", "pim"},
+       "--scheduler: only --fabric crossbar-voq has a scheduler; got --fabric banyan"},
+      {{"--fabric", "crossbar-voq", "--scheduler", "lqf"},
+       "--scheduler: expected pim, islip, rrm or mwm, got 'lqf'"},
+      {{"--fabric", "crossbar-voq", "--speedup", "9"},
+       "--speedup: expected a whole number from 1 to 8, got '9'"},
       {{"--wiring", "benes"},
        "--wiring: expected banyan, omega, baseline or butterfly, got 'benes'"},
       {{"--fabric", "crossbar", "--wiring", "omega"},
@@ -137,7 +143,8 @@ TEST(LabOptionsTest, AWrongArgumentSaysWhatIsWrong) {
       {{"--priority", "fifo"}, "--priority: expected alternate or random, got 'fifo'"},
       {{"--load", "-0.1"}, "--load: expected a number in 0..1, got '-0.1'"},
       {{"--traffic", "reversal"},
-       "--traffic: expected uniform, permutation or hotspot:F[@K], got 'reversal'"},
+       "--traffic: expected uniform, permutation, hotspot:F[@K], bursty:L, diagonal or "
+       "unbalanced:W, got 'reversal'"},
       {{"--traffic", "hotspot:0.2@x"},
        "--traffic: the hot output must be a whole number from 0 up, got 'x'"},
       {{"--stages", "3", "--traffic", "hotspot:0.2@8"},

@@ -68,9 +68,10 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
   const auto fail = [](std::string error) {
     return ParsedLabOptions{std::nullopt, std::move(error)};
   };
-  static const char* const kNamed[] = {"--stages", "--radix",    "--fabric",      "--wiring",
-                                       "--buffer", "--priority", "--load",        "--traffic",
-                                       "--seed",   "--cycles",   "--save-picture"};
+  static const char* const kNamed[] = {
+      "--stages",       "--radix",     "--fabric",     "--wiring", "--buffer",
+      "--priority",     "--load",      "--traffic",    "--seed",   "--cycles",
+      "--save-picture", "--scheduler", "--iterations", "--speedup"};
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     std::optional<std::string> value;
@@ -170,9 +171,25 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
       if (!traffic) return fail(error);
       if (Choose(s, Control::Pattern, static_cast<double>(traffic->Kind)).Pattern.Kind !=
           traffic->Kind) {
-        return fail("--traffic: expected uniform, permutation or hotspot:F[@K]" + Got(value));
+        return fail(
+            "--traffic: expected uniform, permutation, hotspot:F[@K], bursty:L, diagonal or "
+            "unbalanced:W" +
+            Got(value));
       }
       s.Pattern = *traffic;
+    } else if (name == "--scheduler") {
+      const auto scheduler = load::SchedulerNamed(value);
+      if (!scheduler) return fail("--scheduler: expected pim, islip, rrm or mwm" + Got(value));
+      s.Schedule = *scheduler;
+    } else if (name == "--iterations" || name == "--speedup") {
+      const bool iterations = name == "--iterations";
+      const int most = iterations ? load::kMaxIterations : load::kMaxSpeedup;
+      const auto whole = ReadWhole(value);
+      if (!whole || *whole < 1 || *whole > static_cast<std::uint64_t>(most)) {
+        return fail(name + ": expected a whole number from 1 to " + std::to_string(most) +
+                    Got(value));
+      }
+      (iterations ? s.Iterations : s.Speedup) = static_cast<int>(*whole);
     } else if (name == "--seed") {
       const auto seed = ReadWhole(value);
       if (!seed || *seed > kMaxSeed) {
@@ -201,6 +218,16 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
     }
   }
   if (const std::string problem = FabricProblem(s, named); !problem.empty()) return fail(problem);
+  // The scheduler's options are the crossbar with virtual output queues'
+  // alone, as banyan-load takes them.
+  if (s.Fabric != load::FabricKind::CrossbarVoq) {
+    for (const auto& [name, value] : settings) {
+      if (name == "--scheduler" || name == "--iterations" || name == "--speedup") {
+        return fail(name + ": only --fabric crossbar-voq has a scheduler; got --fabric " +
+                    std::string(load::FabricName(s.Fabric)));
+      }
+    }
+  }
   const std::uint32_t ports = Ports(s);
   if (s.Pattern.HotOutput >= ports) {
     return fail("the hot output " + std::to_string(s.Pattern.HotOutput) +

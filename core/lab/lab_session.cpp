@@ -56,6 +56,7 @@ LabSettings Applied(LabSettings settings) {
     settings.Schedule = load::Scheduler::Islip;
   }
   settings.Speedup = std::clamp(settings.Speedup, 1, load::kMaxSpeedup);
+  settings.Pattern.BurstLength = std::clamp(settings.Pattern.BurstLength, 1.0, 100.0);
   return settings;
 }
 
