@@ -1,0 +1,105 @@
+#include "core/fabrics/benes.h"
+
+#include <bit>
+#include <numeric>
+
+namespace banyan::load {
+namespace {
+
+// The setting of a network of `destination.size()` ports, every input given
+// a distinct output, into `stages` from `first` on, elements from `row` on.
+void Route(const std::vector<std::uint32_t>& destination, BenesSetting& stages, std::size_t first,
+           std::size_t row) {
+  const auto ports = static_cast<std::uint32_t>(destination.size());
+  if (ports == 2) {
+    stages[first][row] = destination[0] == 1;
+    return;
+  }
+  const std::uint32_t half = ports / 2;
+  std::vector<std::uint32_t> source(ports);  // the input each output's packet comes from
+  for (std::uint32_t input = 0; input < ports; ++input) source[destination[input]] = input;
+  // Which half each input's packet crosses: the two of an input element
+  // part, and so do the two bound for an output element. Each loop starts
+  // at an input not yet sent, sends it up, and follows the constraints.
+  std::vector<int> side(ports, -1);  // 0 the upper half, 1 the lower
+  for (std::uint32_t start = 0; start < ports; ++start) {
+    if (side[start] != -1) continue;
+    std::uint32_t input = start;
+    while (side[input] == -1) {
+      side[input] = 0;
+      side[input ^ 1U] = 1;
+      // The packet that shares an output element with the one now sent
+      // down must go up: from its input the loop goes on.
+      const std::uint32_t partner = source[destination[input ^ 1U] ^ 1U];
+      input = partner;
+    }
+  }
+  const std::size_t last = first + 2 * (static_cast<std::size_t>(std::countr_zero(ports)) - 1);
+  std::vector<std::uint32_t> upper(half);
+  std::vector<std::uint32_t> lower(half);
+  for (std::uint32_t input = 0; input < ports; ++input) {
+    const std::uint32_t output = destination[input];
+    // The input element crosses when its upper input goes down; the output
+    // element crosses when its upper output comes from the lower half.
+    if (side[input] == 0) {
+      upper[input / 2] = output / 2;
+      stages[first][row + input / 2] = (input & 1U) != 0;
+      stages[last][row + output / 2] = (output & 1U) != 0;
+    } else {
+      lower[input / 2] = output / 2;
+    }
+  }
+  Route(upper, stages, first + 1, row);
+  Route(lower, stages, first + 1, row + half / 2);
+}
+
+std::uint32_t Follow(const BenesSetting& setting, std::uint32_t input, std::size_t first,
+                     std::size_t row, std::uint32_t ports) {
+  if (ports == 2) return setting[first][row] ? input ^ 1U : input;
+  const std::uint32_t half = ports / 2;
+  const std::size_t last = first + 2 * (static_cast<std::size_t>(std::countr_zero(ports)) - 1);
+  // Out of the input element at the side its setting gives; into the half
+  // at the element's number; out of the half, into the output element.
+  const std::uint32_t element = input / 2;
+  const std::uint32_t side = (input & 1U) ^ (setting[first][row + element] ? 1U : 0U);
+  const std::size_t halfRow = row + std::size_t{side} * (half / 2);
+  // The half's output is the output element's number.
+  const std::uint32_t out = Follow(setting, element, first + 1, halfRow, half);
+  const std::uint32_t port = side ^ (setting[last][row + out] ? 1U : 0U);
+  return 2 * out + port;
+}
+
+}  // namespace
+
+int BenesStages(std::uint32_t ports) {
+  return 2 * std::countr_zero(ports) - 1;
+}
+
+BenesSetting RouteBenes(const std::vector<std::uint32_t>& destination) {
+  const auto ports = static_cast<std::uint32_t>(destination.size());
+  BenesSetting stages(static_cast<std::size_t>(BenesStages(ports)),
+                      std::vector<bool>(ports / 2, false));
+  // The inputs with no packet take the outputs nobody asks for, so that the
+  // loops close; their elements are set as those packets would set them.
+  std::vector<std::uint32_t> full = destination;
+  std::vector<bool> taken(ports, false);
+  for (const std::uint32_t output : destination) {
+    if (output != kBenesUnused) taken[output] = true;
+  }
+  std::uint32_t free = 0;
+  for (std::uint32_t& output : full) {
+    if (output != kBenesUnused) continue;
+    while (taken[free]) ++free;
+    output = free;
+    taken[free] = true;
+  }
+  Route(full, stages, 0, 0);
+  return stages;
+}
+
+std::uint32_t BenesOutput(const BenesSetting& setting, std::uint32_t input) {
+  const auto ports = static_cast<std::uint32_t>(setting.front().size() * 2);
+  return Follow(setting, input, 0, 0, ports);
+}
+
+}  // namespace banyan::load

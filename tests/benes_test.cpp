@@ -1,0 +1,63 @@
+// The Beneš network's looping algorithm: every permutation it is given
+// passes, element by element through the network's own wiring.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include "core/fabrics/benes.h"
+
+namespace banyan::load {
+namespace {
+
+// Whether the setting routes every packet of `destination` to its output.
+bool Delivers(const std::vector<std::uint32_t>& destination) {
+  const BenesSetting setting = RouteBenes(destination);
+  for (std::uint32_t input = 0; input < destination.size(); ++input) {
+    if (destination[input] == kBenesUnused) continue;
+    if (BenesOutput(setting, input) != destination[input]) return false;
+  }
+  return true;
+}
+
+// All 24 permutations of 4 ports and all 40,320 of 8 pass.
+TEST(BenesTest, EveryPermutationOfFourAndEightPortsPasses) {
+  for (const std::uint32_t ports : {2U, 4U, 8U}) {
+    std::vector<std::uint32_t> permutation(ports);
+    std::iota(permutation.begin(), permutation.end(), 0U);
+    int passed = 0;
+    int tried = 0;
+    do {
+      ++tried;
+      passed += Delivers(permutation) ? 1 : 0;
+    } while (std::next_permutation(permutation.begin(), permutation.end()));
+    EXPECT_EQ(passed, tried) << ports << " ports";
+  }
+}
+
+// Random permutations of 16 to 1,024 ports pass, whole or with inputs left
+// empty; the network has 2 log2 N - 1 stages of N/2 elements.
+TEST(BenesTest, RandomPermutationsWholeAndPartialPassUpTo1024Ports) {
+  std::mt19937 random(11);
+  for (std::uint32_t ports = 16; ports <= 1024; ports *= 2) {
+    EXPECT_EQ(BenesStages(ports), 2 * std::countr_zero(ports) - 1);
+    for (int trial = 0; trial < 50; ++trial) {
+      std::vector<std::uint32_t> permutation(ports);
+      std::iota(permutation.begin(), permutation.end(), 0U);
+      std::shuffle(permutation.begin(), permutation.end(), random);
+      if (trial % 2 == 1) {
+        for (std::uint32_t& output : permutation) {
+          if (random() % 3 == 0) output = kBenesUnused;
+        }
+      }
+      ASSERT_TRUE(Delivers(permutation)) << ports << " ports, trial " << trial;
+      EXPECT_EQ(RouteBenes(permutation).size(), static_cast<std::size_t>(BenesStages(ports)));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace banyan::load
