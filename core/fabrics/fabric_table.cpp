@@ -80,6 +80,12 @@ std::optional<Scheduler> SchedulerNamed(std::string_view name) {
   return Find(kSchedulers, name);
 }
 
+std::string SchedulerRefusal(FabricKind fabric, std::string_view option) {
+  if (fabric == FabricKind::CrossbarVoq) return {};
+  return std::string(option) + ": only --fabric crossbar-voq has a scheduler; got --fabric " +
+         std::string(FabricName(fabric));
+}
+
 std::string_view SchedulerName(Scheduler scheduler) {
   return NameIn(kSchedulers, scheduler);
 }

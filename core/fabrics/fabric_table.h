@@ -115,6 +115,9 @@ std::optional<int> DepthNamed(std::string_view name);
 std::string DepthName(int depth);
 std::optional<int> RadixNamed(std::string_view name);
 std::optional<Scheduler> SchedulerNamed(std::string_view name);
+// Why a scheduler's option (--scheduler, --iterations, --speedup) is
+// refused for a fabric, or nothing: only crossbar-voq has a scheduler.
+std::string SchedulerRefusal(FabricKind fabric, std::string_view option);
 std::string_view SchedulerName(Scheduler scheduler);
 
 // Every name of a table, in its order.

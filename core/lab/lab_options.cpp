@@ -220,11 +220,10 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
   if (const std::string problem = FabricProblem(s, named); !problem.empty()) return fail(problem);
   // The scheduler's options are the crossbar with virtual output queues'
   // alone, as banyan-load takes them.
-  if (s.Fabric != load::FabricKind::CrossbarVoq) {
-    for (const auto& [name, value] : settings) {
-      if (name == "--scheduler" || name == "--iterations" || name == "--speedup") {
-        return fail(name + ": only --fabric crossbar-voq has a scheduler; got --fabric " +
-                    std::string(load::FabricName(s.Fabric)));
+  for (const auto& [name, value] : settings) {
+    if (name == "--scheduler" || name == "--iterations" || name == "--speedup") {
+      if (std::string refusal = load::SchedulerRefusal(s.Fabric, name); !refusal.empty()) {
+        return fail(std::move(refusal));
       }
     }
   }

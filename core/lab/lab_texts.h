@@ -61,6 +61,7 @@ namespace banyan::lab::texts {
   X(kPatternUnbalanced, "доля на свой выход") \
   X(kBurstName, "Средняя длина пачки пакетов на один выход") \
   X(kBurstLabel, "Пачка, пакетов:") \
+  X(kOwnShareLabel, "Доля на свой выход:") \
   X(kPatternName, "Адреса пакетов") \
   X(kPatternLabel, "&Адреса:") \
   X(kHotFractionName, "Доля пакетов на горячий выход") \

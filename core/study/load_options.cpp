@@ -283,8 +283,7 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
   if (study.Fabric != load::FabricKind::CrossbarVoq) {
     for (const auto* option : {schedulerOption, iterationsOption, speedupOption}) {
       if (option->count() > 0) {
-        error = option->get_name() + ": only --fabric crossbar-voq has a scheduler; got --fabric " +
-                fabric;
+        error = load::SchedulerRefusal(study.Fabric, option->get_name());
         return result;
       }
     }

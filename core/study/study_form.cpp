@@ -265,9 +265,9 @@ Form ReadStudyForm(std::string_view text) {
                    {"identity", "одна перестановка: " + std::string(texts::kIdentity)},
                    {"reversal", "одна перестановка: " + std::string(texts::kBitReversal)},
                    {"shuffle", "одна перестановка: " + std::string(texts::kPerfectShuffle)},
-                   {"bursty", "пачки пакетов на один выход"},
-                   {"diagonal", "диагональный: 2/3 на свой выход, 1/3 на следующий"},
-                   {"unbalanced", "несбалансированный: доля на свой выход"}};
+                   {"bursty", std::string(texts::kPatternBursty)},
+                   {"diagonal", std::string(texts::kPatternDiagonal)},
+                   {"unbalanced", std::string(texts::kPatternUnbalanced)}};
   form.Fields.push_back(pattern);
   form.Fields.push_back(
       {"hot", "--traffic", Plain(texts::kHotFractionLabel), {}, traffic.Share, hot});
@@ -275,32 +275,44 @@ Form ReadStudyForm(std::string_view text) {
       {"hotout", "--traffic", Plain(texts::kHotOutputLabel), {}, traffic.Output, hot});
   form.Fields.push_back({"burst",
                          "--traffic",
-                         "Пачка, пакетов в среднем",
+                         Plain(texts::kBurstLabel),
                          {},
                          traffic.Burst,
                          traffic.Kind == "bursty"});
-  form.Fields.push_back(
-      {"own", "--traffic", "Доля на свой выход", {}, traffic.Own, traffic.Kind == "unbalanced"});
+  form.Fields.push_back({"own",
+                         "--traffic",
+                         Plain(texts::kOwnShareLabel),
+                         {},
+                         traffic.Own,
+                         traffic.Kind == "unbalanced"});
   // The crossbar with virtual output queues: its scheduler.
   const bool voq = fabric == load::FabricKind::CrossbarVoq;
   const std::string scheduler = Given(arguments, "--scheduler");
-  FormField schedule{
-      "scheduler", "--scheduler", "Планировщик", {}, scheduler.empty() ? "islip" : scheduler, voq};
-  schedule.Items = {{"pim", "PIM: случайные разрешения"},
-                    {"islip", "iSLIP: указатели по кругу"},
-                    {"rrm", "RRM: указатели по кругу, наивно"},
-                    {"mwm", "MWM: наибольший вес (до 32 входов)"}};
+  FormField schedule{"scheduler",
+                     "--scheduler",
+                     Plain(texts::kSchedulerLabel),
+                     {},
+                     scheduler.empty() ? "islip" : scheduler,
+                     voq};
+  schedule.Items = {{"pim", std::string(texts::kSchedulerPim)},
+                    {"islip", std::string(texts::kSchedulerIslip)},
+                    {"rrm", std::string(texts::kSchedulerRrm)},
+                    {"mwm", std::string(texts::kSchedulerMwm)}};
   form.Fields.push_back(schedule);
   const std::string iterations = Given(arguments, "--iterations");
   form.Fields.push_back({"iterations",
                          "--iterations",
-                         "Итераций (или log)",
+                         Plain(texts::kIterationsLabel),
                          {},
                          iterations.empty() ? "1" : iterations,
                          voq && schedule.Value != "mwm"});
   const std::string speedup = Given(arguments, "--speedup");
-  form.Fields.push_back(
-      {"speedup", "--speedup", "Ускорение", {}, speedup.empty() ? "1" : speedup, voq});
+  form.Fields.push_back({"speedup",
+                         "--speedup",
+                         Plain(texts::kSpeedupLabel),
+                         {},
+                         speedup.empty() ? "1" : speedup,
+                         voq});
   form.Fields.push_back({"from", "--sweep", "Нагрузка от", {}, loads.From, true});
   form.Fields.push_back({"to", "--sweep", "до", {}, loads.To, true});
   form.Fields.push_back({"step", "--sweep", "с шагом", {}, loads.Step, loads.From != loads.To});
