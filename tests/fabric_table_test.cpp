@@ -48,6 +48,35 @@ TEST(FabricTableTest, BothCommandLinesRefuseAFabricsOptionInOneWording) {
   }
 }
 
+// The Clos network's shape is --clos m,n,r, its ports n r from it alone;
+// a shape that cannot carry the study's traffic is refused with the reason.
+TEST(FabricTableTest, TheClosShapeIsReadWholeAndRefusedWithItsReason) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--fabric", "clos", "--clos", "3,2,4"}, ""},
+      {{"--fabric", "clos", "--clos", "7,4,256"}, ""},
+      {{"--fabric", "clos"}, ""},
+      {{"--fabric", "clos", "--clos", "3,2"}, "--clos: expected m,n,r"},
+      {{"--fabric", "clos", "--clos", "3,2,4,5"}, "--clos: expected m,n,r"},
+      {{"--fabric", "clos", "--clos", "3,0,4"}, "--clos: expected m,n,r"},
+      {{"--fabric", "clos", "--clos", "3,,4"}, "--clos: expected m,n,r"},
+      {{"--fabric", "clos", "--clos", "5,3,3"}, "--clos: n and r must be powers of two"},
+      {{"--fabric", "clos", "--clos", "1,2,4"}, "--clos: with fewer middle switches than n"},
+      {{"--fabric", "clos", "--clos", "1,1,1"}, "--clos: n r must make 2 to 2^20 ports"},
+      {{"--fabric", "clos", "--stages", "4"}, "--stages: a Clos network's n r ports come from"},
+      {{"--fabric", "clos", "--radix", "4"}, "--radix: a Clos network's n r ports come from"},
+      {{"--fabric", "benes", "--clos", "3,2,4"}, "--clos: only --fabric clos takes m,n,r"},
+      {{"--clos", "3,2,4"}, "--clos: only --fabric clos takes m,n,r; got --fabric banyan"},
+  };
+  for (const auto& [args, error] : cases) {
+    const std::string got = LoadError(args);
+    if (error.empty()) {
+      EXPECT_EQ(got, "") << args.back();
+    } else {
+      EXPECT_EQ(got.rfind(error, 0), 0U) << args.back() << ": " << got;
+    }
+  }
+}
+
 TEST(FabricTableTest, EveryNameReadsBackAsItsKind) {
   for (const load::FabricRules& fabric : load::kFabrics) {
     EXPECT_EQ(load::FabricNamed(fabric.Name), fabric.Kind);
@@ -64,7 +93,7 @@ TEST(FabricTableTest, EveryNameReadsBackAsItsKind) {
   }
   EXPECT_FALSE(load::DepthNamed("65"));
   EXPECT_FALSE(load::DepthNamed(""));
-  EXPECT_FALSE(load::FabricNamed("clos"));
+  EXPECT_FALSE(load::FabricNamed("mesh"));
 }
 
 }  // namespace

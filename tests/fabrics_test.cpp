@@ -247,6 +247,9 @@ std::vector<StudySettings> EveryKindOfFabric() {
       configured(FabricKind::CrossbarOutput, 2, 0, Wiring::Banyan),
       configured(FabricKind::BatcherBanyan, 2, 0, Wiring::Banyan),
       configured(FabricKind::BatcherBanyan, 4, 2, Wiring::Banyan),
+      configured(FabricKind::Benes, 2, 0, Wiring::Banyan),
+      configured(FabricKind::Benes, 2, 2, Wiring::Banyan),
+      configured(FabricKind::Clos, 2, 1, Wiring::Banyan),
   };
 }
 

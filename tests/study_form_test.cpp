@@ -122,19 +122,27 @@ TEST(StudyFormTest, WritesArgumentsBanyanLoadTakesAndReadsThemBack) {
 TEST(StudyFormTest, ClosesWhatTheFabricDoesNotTakeAndKeepsWhatItDoesNotShow) {
   const struct {
     const char* fabric;
-    bool radix, wiring, buffer;
-  } fabrics[] = {{"banyan", true, true, true},
-                 {"crossbar", false, false, false},
-                 {"crossbar-input", false, false, true},
-                 {"crossbar-output", false, false, false},
-                 {"batcher-banyan", true, false, true}};
+    bool radix, wiring, buffer, stages, clos;
+  } fabrics[] = {{"banyan", true, true, true, true, false},
+                 {"crossbar", false, false, false, true, false},
+                 {"crossbar-input", false, false, true, true, false},
+                 {"crossbar-output", false, false, false, true, false},
+                 {"batcher-banyan", true, false, true, true, false},
+                 {"benes", false, false, true, true, false},
+                 {"clos", false, false, true, false, true}};
   for (const auto& f : fabrics) {
     const Form form = ReadStudyForm(std::string("--fabric ") + f.fabric);
     EXPECT_EQ(EnabledOf(form, "radix"), f.radix) << f.fabric;
     EXPECT_EQ(EnabledOf(form, "wiring"), f.wiring) << f.fabric;
     EXPECT_EQ(EnabledOf(form, "buffer"), f.buffer) << f.fabric;
+    EXPECT_EQ(EnabledOf(form, "stages"), f.stages) << f.fabric;
+    EXPECT_EQ(EnabledOf(form, "clos"), f.clos) << f.fabric;
     EXPECT_FALSE(EnabledOf(form, "hot")) << "uniform traffic has no hot output";
   }
+  // The Clos network's shape takes the stages' place, and goes with it.
+  EXPECT_EQ(WriteStudyForm("--stages 4", "fabric", "clos"), "--fabric clos");
+  EXPECT_EQ(WriteStudyForm("--fabric clos", "clos", "7,4,4"), "--fabric clos --clos 7,4,4");
+  EXPECT_EQ(WriteStudyForm("--fabric clos --clos 7,4,4", "fabric", "benes"), "--fabric benes");
   const std::string expert = "--engine reference --stages 4 --warmup 500";
   EXPECT_FALSE(ReadStudyForm(expert).Whole);
   EXPECT_EQ(ValueOf(ReadStudyForm(expert), "stages"), "4");
@@ -181,6 +189,8 @@ TEST(StudyFormTest, EveryRefusalIsSaidInRussianWithTheOptionAndWhatWasGiven) {
       {"--fabric crossbar-voq --iterations 0", "Аргумент «--iterations 0» не подходит: итераций"},
       {"--fabric crossbar-voq --speedup 9", "Аргумент «--speedup 9» не подходит: ускорение:"},
       {"--traffic bursty:0.5", "Аргумент «--traffic bursty:0.5» не подходит: адреса:"},
+      {"--fabric clos --clos 5,3,3", "Аргумент «--clos 5,3,3» не подходит: сеть Клоза m,n,r:"},
+      {"--fabric clos --stages 4", "Аргумент «--stages 4» не подходит: ступеней:"},
       {"--frob 3", "banyan-load не знает аргумента «--frob»."},
   };
   for (const auto& c : cases) {

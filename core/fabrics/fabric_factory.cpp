@@ -5,6 +5,7 @@
 #include "core/fabrics/batcher_banyan.h"
 #include "core/fabrics/crossbar.h"
 #include "core/fabrics/delta_network.h"
+#include "core/fabrics/rearrangeable.h"
 #include "core/fabrics/voq_crossbar.h"
 
 namespace banyan::load {
@@ -33,6 +34,10 @@ std::unique_ptr<SwitchFabric> MakeFabric(const StudySettings& settings) {
     case FabricKind::CrossbarVoq:
       return std::make_unique<VoqCrossbar>(ports, std::max(depth, 1), settings.Schedule,
                                            IterationsOf(settings), settings.Speedup);
+    case FabricKind::Benes:
+      return std::make_unique<RearrangeableNetwork>(ports, depth, settings.Priority);
+    case FabricKind::Clos:
+      return std::make_unique<RearrangeableNetwork>(settings.Clos, depth, settings.Priority);
   }
   return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "core/fabrics/fabric_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -84,6 +85,30 @@ std::string SchedulerRefusal(FabricKind fabric, std::string_view option) {
   if (fabric == FabricKind::CrossbarVoq) return {};
   return std::string(option) + ": only --fabric crossbar-voq has a scheduler; got --fabric " +
          std::string(FabricName(fabric));
+}
+
+std::string ClosRefusal(FabricKind fabric, bool shapeNamed, const ClosShape& shape) {
+  if (fabric != FabricKind::Clos) {
+    if (!shapeNamed) return {};
+    return "--clos: only --fabric clos takes m,n,r; got --fabric " +
+           std::string(FabricName(fabric));
+  }
+  const std::string given = " (got " + ClosShapeText(shape) + ")";
+  if (!std::has_single_bit(static_cast<unsigned>(shape.PerSwitch)) ||
+      !std::has_single_bit(static_cast<unsigned>(shape.Switches))) {
+    return "--clos: n and r must be powers of two, so that its n r ports are 2^k as every "
+           "fabric's" +
+           given;
+  }
+  if (shape.Ports() < 2 || std::countr_zero(shape.Ports()) > kMaxPortBits) {
+    return "--clos: n r must make 2 to 2^20 ports" + given;
+  }
+  if (!shape.Rearrangeable()) {
+    return "--clos: with fewer middle switches than n (m < n) some permutations cannot be "
+           "routed at all; give m >= n" +
+           given;
+  }
+  return {};
 }
 
 std::string_view SchedulerName(Scheduler scheduler) {

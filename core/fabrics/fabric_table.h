@@ -40,7 +40,7 @@ inline constexpr bool HasElements(FabricKind fabric) {
 }
 
 // In the order of FabricKind, as the controls list them.
-inline constexpr std::array<FabricRules, 6> kFabrics = {{
+inline constexpr std::array<FabricRules, 8> kFabrics = {{
     {FabricKind::Banyan, "banyan", true, true, 0, 1, {}},
     {FabricKind::Crossbar, "crossbar", false, false, 0, 0,
      "the crossbar has no buffers, its losers are dropped; use --fabric crossbar-input for a "
@@ -51,6 +51,8 @@ inline constexpr std::array<FabricRules, 6> kFabrics = {{
      "no --buffer"},
     {FabricKind::BatcherBanyan, "batcher-banyan", false, true, 0, 1, {}},
     {FabricKind::CrossbarVoq, "crossbar-voq", false, true, 1, 1, {}},
+    {FabricKind::Benes, "benes", false, true, 0, 1, {}},
+    {FabricKind::Clos, "clos", false, true, 0, 1, {}},
 }};
 
 template <typename Kind>
@@ -119,6 +121,11 @@ std::optional<Scheduler> SchedulerNamed(std::string_view name);
 // refused for a fabric, or nothing: only crossbar-voq has a scheduler.
 std::string SchedulerRefusal(FabricKind fabric, std::string_view option);
 std::string_view SchedulerName(Scheduler scheduler);
+// Why a Clos network's shape (--clos m,n,r) is refused, or nothing: only
+// --fabric clos takes one; its n and r are powers of two, N = n r being
+// 2^k ports as every fabric's, and m >= n, so that every permutation can be
+// routed.
+std::string ClosRefusal(FabricKind fabric, bool shapeNamed, const ClosShape& shape);
 
 // Every name of a table, in its order.
 template <typename Table>

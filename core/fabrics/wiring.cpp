@@ -1,5 +1,6 @@
 #include "core/fabrics/wiring.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace banyan::load {
@@ -48,6 +49,43 @@ std::uint32_t DigitWiring::Next(int stage, std::uint32_t port) const {
     }
   }
   return port;
+}
+
+std::optional<Meeting> FirstMeeting(const DigitWiring& wires,
+                                    const std::vector<std::uint32_t>& destination) {
+  const std::uint32_t ports = wires.Ports();
+  // Where each packet is, port by port, stage by stage: it leaves its element
+  // by the output its address digit names, and no two may share one.
+  std::vector<std::uint32_t> at(ports);
+  for (std::uint32_t input = 0; input < ports; ++input) at[input] = wires.First(input);
+  std::vector<std::uint32_t> takenBy(ports);
+  std::vector<std::uint32_t> wants(ports);
+  for (int stage = 1; stage <= wires.Stages(); ++stage) {
+    std::fill(takenBy.begin(), takenBy.end(), kNoDestination);
+    std::optional<std::uint32_t> contested;
+    for (std::uint32_t input = 0; input < ports; ++input) {
+      if (destination[input] == kNoDestination) continue;
+      const std::uint32_t out = wires.Output(at[input], wires.Digit(destination[input], stage));
+      wants[input] = out;
+      if (takenBy[out] != kNoDestination && !contested) contested = out;
+      takenBy[out] = input;
+    }
+    if (contested) {
+      Meeting meeting{stage, *contested, {}};
+      for (std::uint32_t input = 0; input < ports; ++input) {
+        if (destination[input] != kNoDestination && wants[input] == *contested) {
+          meeting.Inputs.push_back(input);
+        }
+      }
+      return meeting;
+    }
+    for (std::uint32_t input = 0; input < ports; ++input) {
+      if (destination[input] != kNoDestination) {
+        at[input] = stage < wires.Stages() ? wires.Next(stage, wants[input]) : wants[input];
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace banyan::load

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace banyan::load {
 
@@ -48,5 +50,19 @@ class DigitWiring {
   int stages_;
   int digitBits_;
 };
+
+// Where a permutation placed at once on the network first has two packets
+// want one element output: the first stage where it happens, the output port
+// (the first such in port order) and the network inputs of every packet
+// that wants it, in order. `destination[i]` is input i's output, or
+// kNoDestination for an input left empty. Nothing when all pass.
+inline constexpr std::uint32_t kNoDestination = 0xffffffffU;
+struct Meeting {
+  int Stage = 0;
+  std::uint32_t Port = 0;
+  std::vector<std::uint32_t> Inputs;
+};
+std::optional<Meeting> FirstMeeting(const DigitWiring& wires,
+                                    const std::vector<std::uint32_t>& destination);
 
 }  // namespace banyan::load

@@ -12,14 +12,12 @@
 namespace banyan::lab {
 namespace {
 
-// Each fabric's, wiring's and traffic's label, by its kind's number.
-constexpr std::string_view kFabricLabels[] = {
-    texts::kFabricBanyan,         texts::kFabricCrossbar, texts::kFabricCrossbarInput,
-    texts::kFabricCrossbarOutput, texts::kFabricBatcher,  texts::kFabricVoq};
+// Each wiring's, scheduler's and traffic's label, by its kind's number.
+using texts::kFabricLabels;
 constexpr std::string_view kSchedulerLabels[] = {texts::kSchedulerPim, texts::kSchedulerIslip,
                                                  texts::kSchedulerRrm, texts::kSchedulerMwm};
 static_assert(std::size(kSchedulerLabels) == load::kSchedulers.size());
-static_assert(std::size(kFabricLabels) == kLabFabrics);
+static_assert(std::size(kFabricLabels) == load::kFabrics.size());
 constexpr std::string_view kWiringLabels[] = {texts::kWiringBanyan, texts::kWiringOmega,
                                               texts::kWiringBaseline, texts::kWiringButterfly};
 static_assert(std::size(kWiringLabels) == load::kWirings.size());

@@ -54,7 +54,8 @@ struct ControlShape {
 };
 ControlShape ShapeOf(Control control);
 
-// The fabrics the lab draws: the table's first ones, every one of them now.
+// The fabrics the lab draws: the table's first ones; the rearrangeable
+// networks, after them, are banyan-load's alone until the lab draws them.
 inline constexpr std::size_t kLabFabrics = 6;
 inline bool IsLabFabric(load::FabricKind fabric) {
   return static_cast<std::size_t>(fabric) < kLabFabrics;

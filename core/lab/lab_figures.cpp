@@ -282,7 +282,10 @@ std::vector<TheoryLine> TheoryLines(const LabSettings& settings) {
     case load::FabricKind::CrossbarOutput:
       return {{texts::kChartOffered, texts::kFigureOutputQueued, load}};
     case load::FabricKind::BatcherBanyan:
-      // The sorter lets one packet a destination go, as a crossbar does.
+    case load::FabricKind::Benes:
+    case load::FabricKind::Clos:
+      // The sorter lets one packet a destination go, as a crossbar does, and
+      // so does the routing of a rearrangeable network.
       if (settings.Depth == 0)
         return {{texts::kChartCrossbar, texts::kFigureCrossbarOwn, crossbar}};
       return {queuedInputs, unbufferedCrossbar};

@@ -31,6 +31,9 @@ namespace banyan::lab::texts {
   X(kFabricCrossbarOutput, "коммутатор, очереди на выходах") \
   X(kFabricBatcher, "Бэтчер и баньян") \
   X(kFabricVoq, "коммутатор, очереди по выходам") \
+  X(kFabricBenes, "сеть Бенеша") \
+  X(kFabricClos, "сеть Клоза") \
+  X(kClosLabel, "&Сеть Клоза (m,n,r):") \
   X(kRadixName, "Размер элемента") \
   X(kRadixLabel, "&Элементы:") \
   X(kRadixItem, "%1×%1") \
@@ -257,5 +260,11 @@ namespace banyan::lab::texts {
 #define BANYAN_DECLARE_TEXT(name, text) inline constexpr std::string_view name = text;
 BANYAN_LAB_TEXTS(BANYAN_DECLARE_TEXT)
 #undef BANYAN_DECLARE_TEXT
+
+// Each fabric's label, by the number of its kind, as the lab's list and the
+// study's form name it.
+inline constexpr std::string_view kFabricLabels[] = {
+    kFabricBanyan,  kFabricCrossbar, kFabricCrossbarInput, kFabricCrossbarOutput,
+    kFabricBatcher, kFabricVoq,      kFabricBenes,         kFabricClos};
 
 }  // namespace banyan::lab::texts

@@ -123,45 +123,14 @@ std::optional<Conflict> FirstConflict(int stages, const Permutation& permutation
 
 std::optional<Conflict> FirstConflict(load::Wiring wiring, int radix, int stages,
                                       const Permutation& permutation) {
+  static_assert(kNoPacket == load::kNoDestination);
   const load::DigitWiring wires(wiring, radix, stages);
-  const std::uint32_t ports = wires.Ports();
-  if (permutation.size() != ports) return std::nullopt;
-  // Where each packet is, port by port, stage by stage: it leaves its element
-  // by the output its address digit names, and no two may share one.
-  Permutation at(ports);
-  for (std::uint32_t input = 0; input < ports; ++input) at[input] = wires.First(input);
-  std::vector<std::uint32_t> takenBy(ports);
-  std::vector<std::uint32_t> wants(ports);
-  for (int stage = 1; stage <= stages; ++stage) {
-    std::fill(takenBy.begin(), takenBy.end(), kNoPacket);
-    std::optional<std::uint32_t> contested;
-    for (std::uint32_t input = 0; input < ports; ++input) {
-      if (permutation[input] == kNoPacket) continue;
-      const std::uint32_t out = wires.Output(at[input], wires.Digit(permutation[input], stage));
-      wants[input] = out;
-      if (takenBy[out] != kNoPacket && !contested) contested = out;
-      takenBy[out] = input;
-    }
-    if (contested) {
-      // Every packet that wants the first output asked for twice.
-      Conflict conflict{stage,
-                        *contested / static_cast<std::uint32_t>(radix),
-                        {},
-                        static_cast<int>(*contested % static_cast<std::uint32_t>(radix))};
-      for (std::uint32_t input = 0; input < ports; ++input) {
-        if (permutation[input] != kNoPacket && wants[input] == *contested) {
-          conflict.Inputs.push_back(input);
-        }
-      }
-      return conflict;
-    }
-    for (std::uint32_t input = 0; input < ports; ++input) {
-      if (permutation[input] != kNoPacket) {
-        at[input] = stage < stages ? wires.Next(stage, wants[input]) : wants[input];
-      }
-    }
-  }
-  return std::nullopt;
+  if (permutation.size() != wires.Ports()) return std::nullopt;
+  const auto meeting = load::FirstMeeting(wires, permutation);
+  if (!meeting) return std::nullopt;
+  const auto k = static_cast<std::uint32_t>(radix);
+  return Conflict{meeting->Stage, meeting->Port / k, meeting->Inputs,
+                  static_cast<int>(meeting->Port % k)};
 }
 
 bool PassesWithoutConflict(int stages, const Permutation& permutation) {

@@ -43,7 +43,7 @@ struct Texts {
   const char* PacketsPerInput;   // the occupancy axis with deeper buffers
   const char* QueuesTitle;       // the output-queued crossbar's occupancy, before the load
   const char* PacketsPerOutput;  // and its axis
-  const char* Fabrics[6];        // by load::FabricKind, before the size
+  const char* Fabrics[8];        // by load::FabricKind, before the size
   const char* Wirings[4];        // the banyan fabric by its wiring, before the size
   const char* OfElements;        // before "k×k"
   const char* Depth;             // before a deeper buffer's depth
@@ -95,7 +95,7 @@ constexpr Texts kRussian = {
     "Пакетов в очереди выхода",
     {"Баньян-сеть", "Кроссбар без буферов", "Кроссбар с очередями на входах",
      "Кроссбар с очередями на выходах", "Сеть Бэтчера — баньян",
-     "Кроссбар с очередями по выходам на входах"},
+     "Кроссбар с очередями по выходам на входах", "Сеть Бенеша", "Сеть Клоза"},
     {"Баньян-сеть", "Омега-сеть", "Базовая сеть", "Сеть-бабочка"},
     " из элементов ",
     "буфер, пакетов: ",
@@ -146,7 +146,8 @@ constexpr Texts kEnglish = {
     "Occupancy of the output queues at load ",
     "Packets per output queue",
     {"Banyan network", "Crossbar without buffers", "Input-queued crossbar",
-     "Output-queued crossbar", "Batcher–banyan network", "Crossbar with virtual output queues"},
+     "Output-queued crossbar", "Batcher–banyan network", "Crossbar with virtual output queues",
+     "Beneš network", "Clos network"},
     {"Banyan network", "Omega network", "Baseline network", "Butterfly network"},
     " of ",
     "buffers of ",
@@ -209,6 +210,10 @@ std::string FabricText(const Texts& t, const load::StudySettings& settings) {
     if (settings.Speedup != 1)
       text += ", " + std::string(t.Speedup) + std::to_string(settings.Speedup);
     return text + ")";
+  }
+  if (settings.Fabric == load::FabricKind::Clos) {
+    return std::string(t.Fabrics[static_cast<std::size_t>(settings.Fabric)]) + " C(" +
+           load::ClosShapeText(settings.Clos) + ")";
   }
   if (settings.Fabric != load::FabricKind::Banyan) {
     return t.Fabrics[static_cast<std::size_t>(settings.Fabric)];

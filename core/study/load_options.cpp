@@ -151,18 +151,24 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
   std::string scheduler = "islip";
   std::string iterations = "1";
   int speedup = 1;
+  std::string clos = load::ClosShapeText(load::ClosShape{});
   options.Threads = std::max(1U, std::thread::hardware_concurrency());
 
-  app.add_option("--stages", stages,
-                 "stages N: a k^N x k^N network of k x k elements, up to 2^20 ports; several, as "
-                 "3,6,10, share the charts")
-      ->capture_default_str();
-  app.add_option("--radix", radix, "k: the elements are k x k, k = 2, 4 or 8")
-      ->capture_default_str();
+  auto* stagesOption =
+      app.add_option(
+             "--stages", stages,
+             "stages N: a k^N x k^N network of k x k elements, up to 2^20 ports; several, as "
+             "3,6,10, share the charts")
+          ->capture_default_str();
+  auto* radixOption = app.add_option("--radix", radix, "k: the elements are k x k, k = 2, 4 or 8")
+                          ->capture_default_str();
   app.add_option("--fabric", fabric,
                  "banyan: a network of k x k elements; crossbar: unbuffered; crossbar-input: "
                  "a FIFO at each input; crossbar-output: a queue at each output; "
-                 "batcher-banyan: a sorting network ahead of a banyan")
+                 "batcher-banyan: a sorting network ahead of a banyan; crossbar-voq: a queue "
+                 "per output at each input and a scheduler; benes: the rearrangeable Benes "
+                 "network, set by the looping algorithm; clos: a three-stage Clos network "
+                 "(--clos), routed by edge colouring")
       ->check(CLI::IsMember(load::NamesOf(load::kFabrics)))
       ->capture_default_str();
   auto* wiringOption =
@@ -189,6 +195,12 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
                      "comes faster than they send it")
           ->check(CLI::Range(1, load::kMaxSpeedup))
           ->capture_default_str();
+  auto* closOption = app.add_option("--clos", clos,
+                                    "the Clos network's m,n,r: r input switches of n x m, m "
+                                    "middle switches of r x r, r output switches of m x n; n "
+                                    "and r powers of two, m >= n (strictly non-blocking from "
+                                    "m = 2n - 1)")
+                         ->capture_default_str();
   auto* loadOption =
       app.add_option("--load", load, "one offered load P in 0..1 (packets per input per cycle)");
   app.add_option("--sweep", sweep, "offered loads FROM:TO:STEP")
@@ -257,7 +269,7 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
     return result;
   }
 
-  const auto stageCounts = ParseStages(stages, error);
+  auto stageCounts = ParseStages(stages, error);
   if (!stageCounts) return result;
   const auto depths = ParseBuffers(buffers, error);
   if (!depths) return result;
@@ -322,6 +334,28 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
         return result;
       }
     }
+  }
+  if (auto shape = load::ParseClosShape(clos, error)) {
+    study.Clos = *shape;
+  } else {
+    return result;
+  }
+  if (const std::string refusal =
+          load::ClosRefusal(study.Fabric, closOption->count() > 0, study.Clos);
+      !refusal.empty()) {
+    error = refusal;
+    return result;
+  }
+  if (study.Fabric == load::FabricKind::Clos) {
+    // Its ports are n r, from the shape.
+    for (const auto* option : {stagesOption, radixOption}) {
+      if (option->count() > 0) {
+        error = option->get_name() + ": a Clos network's n r ports come from --clos m,n,r";
+        return result;
+      }
+    }
+    study.Radix = 2;
+    stageCounts->assign(1, std::countr_zero(study.Clos.Ports()));
   }
   if (loadOption->count() > 0) {
     const auto value = ReadFiniteDecimal(load);

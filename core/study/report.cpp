@@ -188,6 +188,14 @@ std::string DescribeNetwork(const load::StudySettings& settings) {
       }
       text += ", speed-up " + std::to_string(settings.Speedup);
       break;
+    case load::FabricKind::Benes:
+      text += "Benes network, looping algorithm";
+      break;
+    case load::FabricKind::Clos:
+      text += "Clos network C(" + load::ClosShapeText(settings.Clos) + ") of m,n,r, " +
+              (settings.Clos.StrictlyNonBlocking() ? "strictly non-blocking" : "rearrangeable") +
+              ", edge colouring";
+      break;
   }
   const int depth = settings.Depth;
   if (settings.Fabric == load::FabricKind::CrossbarOutput) {

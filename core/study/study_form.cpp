@@ -24,10 +24,10 @@ struct Argument {
 };
 
 // The options that take a value; every other word stands alone.
-constexpr std::array<std::string_view, 20> kValued = {
-    "--stages",   "--radix",   "--fabric", "--wiring",    "--load",       "--sweep",  "--buffer",
-    "--priority", "--traffic", "--engine", "--cycles",    "--warmup",     "--seed",   "--threads",
-    "--csv",      "--plot",    "--lang",   "--scheduler", "--iterations", "--speedup"};
+constexpr std::array<std::string_view, 21> kValued = {
+    "--stages",   "--radix",   "--fabric", "--wiring",    "--load",       "--sweep",   "--buffer",
+    "--priority", "--traffic", "--engine", "--cycles",    "--warmup",     "--seed",    "--threads",
+    "--csv",      "--plot",    "--lang",   "--scheduler", "--iterations", "--speedup", "--clos"};
 
 bool TakesValue(std::string_view name) {
   return std::find(kValued.begin(), kValued.end(), name) != kValued.end();
@@ -183,9 +183,10 @@ Loads ReadLoads(const std::vector<Argument>& arguments) {
 }
 
 // The options the form shows; any other makes it less than whole.
-constexpr std::array<std::string_view, 14> kShown = {
-    "--fabric", "--radix", "--wiring", "--stages", "--buffer",    "--priority",   "--traffic",
-    "--load",   "--sweep", "--cycles", "--seed",   "--scheduler", "--iterations", "--speedup"};
+constexpr std::array<std::string_view, 15> kShown = {
+    "--fabric",   "--radix",     "--wiring",     "--stages",  "--buffer",
+    "--priority", "--traffic",   "--load",       "--sweep",   "--cycles",
+    "--seed",     "--scheduler", "--iterations", "--speedup", "--clos"};
 
 }  // namespace
 
@@ -205,12 +206,10 @@ Form ReadStudyForm(std::string_view text) {
   const Loads loads = ReadLoads(arguments);
 
   FormField fabrics{"fabric", "--fabric", Plain(texts::kFabricLabel), {}, fabricName, true};
-  const std::string_view fabricLabels[] = {
-      texts::kFabricBanyan,         texts::kFabricCrossbar, texts::kFabricCrossbarInput,
-      texts::kFabricCrossbarOutput, texts::kFabricBatcher,  texts::kFabricVoq};
-  static_assert(std::size(fabricLabels) == load::kFabrics.size());
+  static_assert(std::size(texts::kFabricLabels) == load::kFabrics.size());
   for (std::size_t i = 0; i < load::kFabrics.size(); ++i) {
-    fabrics.Items.push_back({std::string(load::kFabrics[i].Name), std::string(fabricLabels[i])});
+    fabrics.Items.push_back(
+        {std::string(load::kFabrics[i].Name), std::string(texts::kFabricLabels[i])});
   }
   form.Fields.push_back(fabrics);
 
@@ -233,8 +232,16 @@ Form ReadStudyForm(std::string_view text) {
   }
   form.Fields.push_back(wiring);
 
+  const bool clos = fabric == load::FabricKind::Clos;
   form.Fields.push_back(
-      {"stages", "--stages", "Ступеней (3 или 3,4,5)", {}, Given(arguments, "--stages"), true});
+      {"stages", "--stages", "Ступеней (3 или 3,4,5)", {}, Given(arguments, "--stages"), !clos});
+  const std::string shape = Given(arguments, "--clos");
+  form.Fields.push_back({"clos",
+                         "--clos",
+                         Plain(texts::kClosLabel),
+                         {},
+                         shape.empty() ? load::ClosShapeText(load::ClosShape{}) : shape,
+                         clos});
 
   FormField buffer{
       "buffer",      "--buffer", Plain(texts::kBufferLabel), {}, Given(arguments, "--buffer"),
@@ -367,6 +374,10 @@ std::string WriteStudyForm(std::string_view text, std::string_view key, std::str
         given == "islip" ? std::nullopt : std::optional<std::string>(given));
     // mwm finds its matching whole, in no iterations.
     if (given == "mwm") Set(arguments, "--iterations", std::nullopt);
+  } else if (key == "clos") {
+    Set(arguments, "--clos",
+        given == load::ClosShapeText(load::ClosShape{}) ? std::nullopt
+                                                        : std::optional<std::string>(given));
   } else if (key == "iterations" || key == "speedup") {
     Set(arguments, "--" + std::string(key),
         given == "1" ? std::nullopt : std::optional<std::string>(given));
@@ -402,6 +413,12 @@ std::string WriteStudyForm(std::string_view text, std::string_view key, std::str
       Set(arguments, name, std::nullopt);
     }
   }
+  // A Clos network's ports are its shape's; no other fabric has one.
+  if (fabric == load::FabricKind::Clos) {
+    Set(arguments, "--stages", std::nullopt);
+  } else {
+    Set(arguments, "--clos", std::nullopt);
+  }
   return Join(arguments);
 }
 
@@ -412,14 +429,15 @@ struct Taken {
   std::string_view Option;
   std::string_view Russian;
 };
-constexpr std::array<Taken, 20> kTaken = {{
+constexpr std::array<Taken, 21> kTaken = {{
     {"--fabric",
-     "тип сети: banyan (из элементов), crossbar, crossbar-input, crossbar-output или "
-     "batcher-banyan"},
+     "тип сети: banyan (из элементов), crossbar, crossbar-input, crossbar-output, "
+     "batcher-banyan, crossbar-voq, benes (сеть Бенеша) или clos (сеть Клоза)"},
     {"--radix", "элементы: 2, 4 или 8 (элементы k×k)"},
     {"--wiring", "соединения: banyan, omega, baseline или butterfly, и только у сети из элементов"},
     {"--stages",
-     "ступеней: целые от 1 до 20 через запятую, и вместе с элементами не больше 2^20 входов"},
+     "ступеней: целые от 1 до 20 через запятую, и вместе с элементами не больше 2^20 входов; "
+     "у сети Клоза входы задаёт --clos"},
     {"--buffer",
      "буфер: single (на один пакет), none (нет) или очередь от 2 до 64 пакетов, через запятую; "
      "коммутаторы crossbar и crossbar-output буфера не берут"},
@@ -446,6 +464,10 @@ constexpr std::array<Taken, 20> kTaken = {{
     {"--iterations",
      "итераций планировщика: целое от 1 до 64 или log, у pim, islip и rrm сети crossbar-voq"},
     {"--speedup", "ускорение: целое от 1 до 8, и только у --fabric crossbar-voq"},
+    {"--clos",
+     "сеть Клоза m,n,r: r входных коммутаторов n×m, m средних r×r, r выходных m×n; n и r — "
+     "степени двойки, m не меньше n (при m ≥ 2n − 1 сеть не блокируется), и только у "
+     "--fabric clos"},
     {"--csv", "таблицу страница сохраняет сама: кнопкой «Сохранить CSV»"},
     {"--plot", "графики страница рисует сама"},
     {"--lang", "язык графиков: ru или en"},

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/fabrics/clos.h"
 #include "core/fabrics/fabric.h"
 #include "core/fabrics/load_network.h"
 #include "core/fabrics/wiring.h"
@@ -53,14 +54,18 @@ enum class Engine { Reference, Fast };
 // What carries the packets: a network of k x k elements (the banyan and its
 // rewirings), or one of the fabrics it is measured against: an unbuffered
 // crossbar, one with a FIFO at each input, one with a queue at each output,
-// and a Batcher sorting network ahead of a banyan.
+// a Batcher sorting network ahead of a banyan, one with virtual output
+// queues, and the rearrangeable networks: the Beneš network and a Clos
+// network.
 enum class FabricKind {
   Banyan,
   Crossbar,
   CrossbarInput,
   CrossbarOutput,
   BatcherBanyan,
-  CrossbarVoq
+  CrossbarVoq,
+  Benes,
+  Clos
 };
 // How a crossbar with virtual output queues matches its inputs to its
 // outputs: see VoqScheduler.
@@ -90,6 +95,8 @@ struct StudySettings {
   Scheduler Schedule = Scheduler::Islip;
   int Iterations = 1;
   int Speedup = 1;
+  // The Clos network's m, n and r; its N = n r ports are also 2^PortBits.
+  ClosShape Clos;
   std::uint64_t Cycles = 100'000;  // measured, over all batches of a load point
   std::uint64_t Warmup = 1'000;    // before each batch
   std::uint64_t MaxWarmup = 256'000;

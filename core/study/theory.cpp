@@ -2,8 +2,13 @@
 
 #include "core/fabrics/fabric_table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numeric>
+
+#include "core/fabrics/benes.h"
+#include "core/fabrics/clos.h"
 
 namespace banyan::load {
 namespace {
@@ -21,6 +26,18 @@ StudySettings Network(FabricKind fabric, int stages, int radix, int depth, std::
   settings.MaxWarmup = kDefaultMaxWarmup;
   settings.Simulator = Engine::Fast;  // where it applies
   return settings;
+}
+
+// How many of the permutations of `ports` ports pass, by `passes`.
+template <typename Passes>
+double PermutationsPassing(std::uint32_t ports, Passes passes) {
+  std::vector<std::uint32_t> permutation(ports);
+  std::iota(permutation.begin(), permutation.end(), 0U);
+  double passing = 0;
+  do {
+    passing += passes(permutation) ? 1 : 0;
+  } while (std::next_permutation(permutation.begin(), permutation.end()));
+  return passing;
 }
 
 std::string Fixed(double value) {
@@ -208,6 +225,123 @@ std::vector<TheoryRow> TheoryRows(std::uint64_t cycles, std::uint64_t warmup) {
     row.Checked = false;
     rows.push_back(row);
   }
+  // The rearrangeable networks: what a banyan cannot do.
+  const std::string benes = "Benes 1965; Opferman and Tsao-Wu 1971, the looping algorithm";
+  {
+    TheoryRow row{
+        "every permutation of 8 ports passes the Benes network, each as the looping "
+        "algorithm sets it",
+        benes,
+        "8! = 40320 of 40320",
+        {},
+        0,
+        TheoryRow::Figure::Count,
+        40320};
+    row.Count = [] {
+      return PermutationsPassing(8, [](const std::vector<std::uint32_t>& permutation) {
+        const BenesSetting setting = RouteBenes(permutation);
+        for (std::uint32_t input = 0; input < permutation.size(); ++input) {
+          if (BenesOutput(setting, input) != permutation[input]) return false;
+        }
+        return true;
+      });
+    };
+    rows.push_back(row);
+  }
+  {
+    TheoryRow row{"of the 40320 permutations of 8 ports the banyan passes 4096 at once",
+                  "a counting argument: 12 elements, 2^12 settings, each its own permutation",
+                  "2^12 = 4096",
+                  {},
+                  0,
+                  TheoryRow::Figure::Count,
+                  4096};
+    row.Count = [] {
+      const DigitWiring banyan(Wiring::Banyan, 2, 3);
+      return PermutationsPassing(8, [&](const std::vector<std::uint32_t>& permutation) {
+        return !FirstMeeting(banyan, permutation).has_value();
+      });
+    };
+    rows.push_back(row);
+  }
+  {
+    TheoryRow row{
+        "the Benes network carries what the unbuffered crossbar does, 64 ports, full load",
+        benes + " (the outputs' contention is the crossbar's)",
+        "1 - (1 - 1/N)^N: " + Fixed(CrossbarThroughput(6, 1.0)),
+        Network(FabricKind::Benes, 6, 2, 0, cycles, warmup),
+        1.0,
+        TheoryRow::Figure::Throughput,
+        CrossbarThroughput(6, 1.0)};
+    rows.push_back(row);
+  }
+  for (const FabricKind fabric : {FabricKind::Benes, FabricKind::Clos}) {
+    const bool clos = fabric == FabricKind::Clos;
+    TheoryRow row{clos ? "a random permutation each cycle passes the Clos network C(4,4,16) "
+                         "(m = n), 64 ports, full load"
+                       : "a random permutation each cycle passes the Benes network, 64 ports, "
+                         "full load",
+                  clos ? "Slepian 1952, Duguid 1959; Konig 1916, edge colouring" : benes,
+                  "passes: 1",
+                  Network(fabric, 6, 2, 0, cycles, warmup),
+                  1.0,
+                  TheoryRow::Figure::Passes,
+                  1.0};
+    row.Settings.Pattern = {TrafficKind::Permutation};
+    row.Settings.Clos = {4, 4, 16};
+    rows.push_back(row);
+  }
+  rows.push_back({"the Benes network's routes meet no conflict, 256 ports, full load", benes,
+                  "conflicts: 0", Network(FabricKind::Benes, 8, 2, 1, cycles, warmup), 1.0,
+                  TheoryRow::Figure::Conflicts, 0.0});
+  {
+    // Calls set up and cleared at random, each on the lowest middle switch
+    // free at both its ends, 100,000 of them.
+    const ClosShape strict{7, 4, 8};
+    TheoryRow row{"C(7,4,8), m = 2n - 1: no call of 100000 random ones blocks",
+                  "Clos 1953, strictly non-blocking",
+                  "blocked: 0",
+                  {},
+                  0,
+                  TheoryRow::Figure::Count,
+                  0};
+    row.Count = [strict] { return static_cast<double>(BlockedCalls(strict, 1, 100'000)); };
+    rows.push_back(row);
+    ClosShape fewer = strict;
+    fewer.Middle = 6;
+    TheoryRow blocks{"C(6,4,8), m = 2n - 2: some of the same random calls block",
+                     "Clos 1953 (the bound is tight)",
+                     "blocks: 1",
+                     {},
+                     0,
+                     TheoryRow::Figure::Count,
+                     1};
+    blocks.Count = [fewer] { return BlockedCalls(fewer, 1, 100'000) > 0 ? 1.0 : 0.0; };
+    rows.push_back(blocks);
+  }
+  {
+    // Counted from the network the looping algorithm sets.
+    const std::uint32_t ports = 1024;
+    TheoryRow row{
+        "the Benes network of 1024 ports has N log2 N - N/2 elements; the crossbar "
+        "N^2 = 1048576 crosspoints",
+        "Benes 1965",
+        "N log2 N - N/2 = 9728",
+        {},
+        0,
+        TheoryRow::Figure::Count,
+        ports * 10.0 - ports / 2.0};
+    row.Count = [ports] {
+      std::vector<std::uint32_t> identity(ports);
+      std::iota(identity.begin(), identity.end(), 0U);
+      double elements = 0;
+      for (const std::vector<bool>& stage : RouteBenes(identity)) {
+        elements += static_cast<double>(stage.size());
+      }
+      return elements;
+    };
+    rows.push_back(row);
+  }
   {
     // Jenq's two-state Markov model takes each buffer's state as independent
     // of the others', a simplification later work found optimistic; here the
@@ -228,6 +362,7 @@ std::vector<TheoryRow> TheoryRows(std::uint64_t cycles, std::uint64_t warmup) {
 }
 
 TheoryMeasurement MeasureRow(const TheoryRow& row, unsigned threads) {
+  if (row.Measured == TheoryRow::Figure::Count) return {row.Count(), 0.0};
   const LoadPointResult r = RunStudy(row.Settings, {row.Load}, threads).front();
   switch (row.Measured) {
     case TheoryRow::Figure::MeanWait:
@@ -236,6 +371,7 @@ TheoryMeasurement MeasureRow(const TheoryRow& row, unsigned threads) {
       return {r.Total.Dropped == 0 && r.Total.Refused == 0 && r.Total.ReadOut > 0 ? 1.0 : 0.0, 0.0};
     case TheoryRow::Figure::Conflicts:
       return {static_cast<double>(r.Total.ForbiddenConflicts), 0.0};
+    case TheoryRow::Figure::Count:
     case TheoryRow::Figure::Throughput:
       break;
   }

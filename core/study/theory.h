@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,22 @@ struct TheoryRow {
   double Load = 1.0;
   // What the run measures: the throughput; the mean wait, the delay less
   // the fewest cycles a packet takes; whether a fixed permutation passes
-  // unbuffered, every packet carried (1) or some lost (0); or the conflicts
-  // met where the design has none.
-  enum class Figure { Throughput, MeanWait, Passes, Conflicts } Measured = Figure::Throughput;
+  // unbuffered, every packet carried (1) or some lost (0); the conflicts
+  // met where the design has none; or a count made by `Count` instead of a
+  // run under traffic (the permutations a network passes, the calls that
+  // block), exact.
+  enum class Figure {
+    Throughput,
+    MeanWait,
+    Passes,
+    Conflicts,
+    Count
+  } Measured = Figure::Throughput;
   double Expected = 0;
   // A published figure from a model unlike this one is shown beside the
   // measurement, not held to it.
   bool Checked = true;
+  std::function<double()> Count = nullptr;
 };
 
 // The rows of the theory page, each run with `cycles` measured cycles after

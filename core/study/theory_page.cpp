@@ -143,6 +143,14 @@ TheoryPage MakeTheoryPage(const std::vector<load::TheoryRow>& rows,
       "- The output queues hold up to " +
       std::to_string(load::Crossbar::kOutputQueue) +
       " packets each, far more than they reach below full load.\n"
+      "- The rearrangeable networks are routed cycle by cycle: the packets at the heads of the "
+      "inputs contend for the outputs as at the crossbar, and the winners, a partial "
+      "permutation, are routed by the Benes network's looping algorithm or by colouring the "
+      "edges of the Clos network's switch multigraph (one colour a middle switch); every "
+      "route is then followed through the network as set, and a packet leaving at another "
+      "output, or two sharing a link, is a conflict. The permutation counts try every "
+      "permutation of 8 ports; the Clos calls are made and cleared at random, as likely, each "
+      "on the lowest middle switch free at both its ends, and a blocked call is not made.\n"
       "- The Batcher-banyan front end sorts the packets at the heads of the inputs by "
       "destination; of those that share one, one goes (as a crossbar's arbiter chooses) and "
       "the others wait at their inputs, or are lost without buffers.\n\n"
