@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
+#include <random>
 #include <thread>
 #include <vector>
 
 #include "core/engines/cpu_builds.h"
+#include "core/fabrics/benes.h"
+#include "core/fabrics/clos.h"
 #include "core/engines/sliced_run.h"
 #include "core/study/load_study.h"
 
@@ -250,3 +254,47 @@ BENCHMARK(BM_VoqCycle)
     ->Args({4, 3, 1})
     ->Args({5, 3, 1})
     ->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// A random whole permutation of `ports` ports, the same for every run.
+std::vector<std::uint32_t> ShuffledPorts(std::uint32_t ports) {
+  std::vector<std::uint32_t> permutation(ports);
+  std::iota(permutation.begin(), permutation.end(), 0U);
+  std::mt19937 random(ports);
+  std::shuffle(permutation.begin(), permutation.end(), random);
+  return permutation;
+}
+
+}  // namespace
+
+// The routing of one whole permutation: the Beneš network's looping
+// algorithm (N log2 N: each level's loops visit every port once), and the
+// edge colouring of the Clos network C(n, n, N/n) with n = sqrt N (each
+// connection's alternating path is at most 2r long). Argument: log2 N.
+void BM_BenesRoute(benchmark::State& state) {
+  const std::uint32_t ports = std::uint32_t{1} << state.range(0);
+  const std::vector<std::uint32_t> permutation = ShuffledPorts(ports);
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+    benchmark::DoNotOptimize(banyan::load::RouteBenes(permutation));
+  }
+  state.counters["ns_per_port_stage"] = benchmark::Counter(
+      static_cast<double>(ports) * static_cast<double>(state.range(0)) *
+          static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BenesRoute)->DenseRange(4, 16, 2)->Unit(benchmark::kMicrosecond);
+
+void BM_ClosRoute(benchmark::State& state) {
+  const std::uint32_t ports = std::uint32_t{1} << state.range(0);
+  const int n = 1 << (state.range(0) / 2);
+  const banyan::load::ClosShape shape{n, n, static_cast<int>(ports) / n};
+  const std::vector<std::uint32_t> permutation = ShuffledPorts(ports);
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+    benchmark::DoNotOptimize(banyan::load::RouteClos(shape, permutation));
+  }
+  state.counters["ns_per_port"] =
+      benchmark::Counter(static_cast<double>(ports) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ClosRoute)->DenseRange(4, 16, 2)->Unit(benchmark::kMicrosecond);

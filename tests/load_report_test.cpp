@@ -100,6 +100,9 @@ TEST(ReportTest, EveryCsvColumnHoldsTheFigureItsHeaderNames) {
                                                        {"scheduler", ""},
                                                        {"iterations", ""},
                                                        {"speedup", ""},
+                                                       {"clos_m", ""},
+                                                       {"clos_n", ""},
+                                                       {"clos_r", ""},
                                                        {"occupancy_stage1", "0.21000000"},
                                                        {"occupancy_stage2", "0.22000000"},
                                                        {"occupancy_stage3", "0.23000000"}};
@@ -135,7 +138,15 @@ TEST(ReportTest, EveryCsvColumnHoldsTheFigureItsHeaderNames) {
     EXPECT_EQ(crossbar[20], "") << load::FabricName(fabric) << ": no wiring";
     EXPECT_EQ(crossbar[11], buffered ? "8" : "") << load::FabricName(fabric);
     EXPECT_EQ(crossbar[19], buffered ? "8" : "") << load::FabricName(fabric);
+    EXPECT_EQ(crossbar[27], "") << "no Clos shape";
   }
+  // A Clos network names its m, n and r, each in a column of its own.
+  settings.Fabric = load::FabricKind::Clos;
+  settings.Clos = {7, 4, 2};
+  const std::vector<std::string> clos =
+      Split(Lines(FormatCsv({{settings, {DistinctPoint(3)}}}))[1], ',');
+  EXPECT_EQ(std::vector<std::string>(clos.begin() + 27, clos.begin() + 30),
+            (std::vector<std::string>{"7", "4", "2"}));
 }
 
 TEST(ReportTest, ConfigurationsOfDifferentDepthsShareOneCsv) {

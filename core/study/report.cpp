@@ -303,7 +303,7 @@ std::string FormatCsv(const std::vector<StudyResults>& studies) {
       "offered_load,throughput,throughput_ci95,refused,dropped,delay_mean,delay_ci95,delay_p99,"
       "patel_unbuffered,crossbar,stages,buffer,priority,traffic,warmup,delay_settled,engine,"
       "fabric,radix,buffer_depth,wiring,state,still_inside,oldest_inside,scheduler,iterations,"
-      "speedup";
+      "speedup,clos_m,clos_n,clos_r";
   for (int s = 1; s <= deepest; ++s) csv += ",occupancy_stage" + std::to_string(s);
   csv += "\n";
   for (const StudyResults& study : studies) {
@@ -333,6 +333,13 @@ std::string FormatCsv(const std::vector<StudyResults>& studies) {
                "," + std::to_string(settings.Speedup);
       } else {
         csv += ",,";
+      }
+      if (settings.Fabric == load::FabricKind::Clos) {
+        csv += "," + std::to_string(settings.Clos.Middle) + "," +
+               std::to_string(settings.Clos.PerSwitch) + "," +
+               std::to_string(settings.Clos.Switches);
+      } else {
+        csv += ",,,";
       }
       for (int s = 1; s <= deepest; ++s) {
         csv += ",";
