@@ -371,7 +371,8 @@ QWidget* LabWindow::MakeSettings() {
   static constexpr const char* kObjectNames[] = {"Fabric",      "Radix",     "Wiring", "Stages",
                                                  "Buffer",      "Priority",  "Load",   "Pattern",
                                                  "HotFraction", "HotOutput", "Seed",   "Scheduler",
-                                                 "Iterations",  "Speedup",   "Burst"};
+                                                 "Iterations",  "Speedup",   "Burst",
+                                                 "ClosSwitch",  "ClosMiddle"};
   static_assert(std::size(kObjectNames) == std::size(kControls));
   for (const Control control : kControls) {
     const ControlShape shape = ShapeOf(control);

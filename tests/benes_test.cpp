@@ -59,5 +59,35 @@ TEST(BenesTest, RandomPermutationsWholeAndPartialPassUpTo1024Ports) {
   }
 }
 
+// The picture's wiring, stage by stage, leads every packet where the
+// recursive definition does: the two are written apart, and agree for
+// every setting the looping algorithm makes, and each stage's wiring is a
+// permutation of its ports.
+TEST(BenesTest, TheStageByStageWiringMeetsTheRecursiveOne) {
+  std::mt19937 random(2);
+  for (std::uint32_t ports = 4; ports <= 64; ports *= 2) {
+    const int stages = BenesStages(ports);
+    for (int stage = 0; stage + 1 < stages; ++stage) {
+      std::vector<bool> reached(ports, false);
+      for (std::uint32_t port = 0; port < ports; ++port) reached[BenesNext(ports, stage, port)] = true;
+      EXPECT_EQ(std::count(reached.begin(), reached.end(), true), ports) << ports << ", " << stage;
+    }
+    for (int trial = 0; trial < 20; ++trial) {
+      std::vector<std::uint32_t> permutation(ports);
+      std::iota(permutation.begin(), permutation.end(), 0U);
+      std::shuffle(permutation.begin(), permutation.end(), random);
+      const BenesSetting setting = RouteBenes(permutation);
+      for (std::uint32_t input = 0; input < ports; ++input) {
+        std::uint32_t port = input;
+        for (int stage = 0; stage < stages; ++stage) {
+          port ^= setting[static_cast<std::size_t>(stage)][port / 2] ? 1U : 0U;
+          if (stage + 1 < stages) port = BenesNext(ports, stage, port);
+        }
+        ASSERT_EQ(port, permutation[input]) << ports << " ports, input " << input;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace banyan::load

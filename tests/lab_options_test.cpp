@@ -90,6 +90,16 @@ TEST(LabOptionsTest, FabricsAreNamedAsTheLoadStudyNamesThem) {
        2,
        load::Wiring::Banyan,
        0},
+      {{"--fabric", "benes", "--buffer", "none"},
+       load::FabricKind::Benes,
+       2,
+       load::Wiring::Banyan,
+       0},
+      {{"--fabric", "clos", "--clos", "6,4,4"},
+       load::FabricKind::Clos,
+       2,
+       load::Wiring::Banyan,
+       1},
   };
   for (const auto& c : cases) {
     const ParsedLabOptions parsed = Parse(c.args);
@@ -100,6 +110,11 @@ TEST(LabOptionsTest, FabricsAreNamedAsTheLoadStudyNamesThem) {
     EXPECT_EQ(s.Wires, c.wiring) << c.args.front();
     EXPECT_EQ(s.Depth, c.depth) << c.args.front();
   }
+  // The Clos network's shape sets its ports.
+  const ParsedLabOptions clos = Parse({"--fabric", "clos", "--clos", "6,4,4"});
+  ASSERT_TRUE(clos.Options.has_value());
+  EXPECT_EQ(Applied(clos.Options->Scenario.Settings).Clos, (load::ClosShape{6, 4, 4}));
+  EXPECT_EQ(Ports(clos.Options->Scenario.Settings), 16U);
 }
 
 TEST(LabOptionsTest, AWrongArgumentSaysWhatIsWrong) {
@@ -118,9 +133,19 @@ TEST(LabOptionsTest, AWrongArgumentSaysWhatIsWrong) {
       {{"--radix", "8"},
        "--radix: 8x8 elements make more than 64 ports in 3 stages, the most the lab draws; give "
        "--stages 2 or fewer"},
-      {{"--fabric", "clos"},
-       "--fabric: expected banyan, crossbar, crossbar-input, crossbar-output, batcher-banyan or "
-       "crossbar-voq, got 'clos'"},
+      {{"--fabric", "mesh"},
+       "--fabric: expected banyan, crossbar, crossbar-input, crossbar-output, batcher-banyan, "
+       "crossbar-voq, benes or clos, got 'mesh'"},
+      {{"--clos", "3,2,4"}, "--clos: only --fabric clos takes m,n,r; got --fabric banyan"},
+      {{"--fabric", "clos", "--clos", "5,3,3"},
+       "--clos: n and r must be powers of two, so that its n r ports are 2^k as every fabric's "
+       "(got 5,3,3)"},
+      {{"--fabric", "clos", "--clos", "15,8,16"},
+       "--clos: the lab draws 4 to 64 ports, r >= 2 and n <= m <= 2n - 1, got '15,8,16'"},
+      {{"--fabric", "clos", "--clos", "4,2,4"},
+       "--clos: the lab draws 4 to 64 ports, r >= 2 and n <= m <= 2n - 1, got '4,2,4'"},
+      {{"--fabric", "clos", "--clos", "3,2,4", "--stages", "5"},
+       "--stages: a Clos network's n r ports come from --clos m,n,r"},
       {{"--scheduler", "pim"},
        "--scheduler: only --fabric crossbar-voq has a scheduler; got --fabric banyan"},
       {{"--fabric", "crossbar-voq", "--scheduler", "lqf"},

@@ -34,6 +34,7 @@ TEST(LabSessionTest, CountsAsTheLoadStudyDoes) {
     int radix = 2;
     FabricKind fabric = FabricKind::Banyan;
     Wiring wiring = Wiring::Banyan;
+    load::ClosShape clos = {};
   } cases[] = {
       {1.0, 3, 1, Contention::Alternate, TrafficKind::Uniform},
       {0.7, 3, 0, Contention::Alternate, TrafficKind::Uniform},
@@ -58,6 +59,12 @@ TEST(LabSessionTest, CountsAsTheLoadStudyDoes) {
       {0.9, 4, 8, Contention::Alternate, TrafficKind::Diagonal, 2, FabricKind::CrossbarVoq},
       {0.7, 3, 4, Contention::Alternate, TrafficKind::Bursty, 2, FabricKind::CrossbarVoq},
       {0.8, 3, 2, Contention::Alternate, TrafficKind::Unbalanced, 2, FabricKind::CrossbarInput},
+      // The rearrangeable networks, each cycle's winners routed.
+      {1.0, 4, 0, Contention::Random, TrafficKind::Uniform, 2, FabricKind::Benes},
+      {0.9, 3, 2, Contention::Alternate, TrafficKind::Hotspot, 2, FabricKind::Benes},
+      {1.0, 3, 1, Contention::Alternate, TrafficKind::Uniform, 2, FabricKind::Clos},
+      {0.9, 4, 4, Contention::Random, TrafficKind::Permutation, 2, FabricKind::Clos,
+       Wiring::Banyan, load::ClosShape{4, 4, 4}},
   };
   for (const auto& c : cases) {
     LabSettings lab;
@@ -72,7 +79,9 @@ TEST(LabSessionTest, CountsAsTheLoadStudyDoes) {
                    c.kind == TrafficKind::Hotspot || c.kind == TrafficKind::Unbalanced ? 0.2 : 0.0};
     lab.Pattern.BurstLength = c.kind == TrafficKind::Bursty ? 8.0 : 1.0;
     lab.Seed = 99;
+    lab.Clos = c.clos;
     load::StudySettings study;
+    study.Clos = c.clos;
     study.Stages = c.stages;
     study.Radix = c.radix;
     study.Fabric = c.fabric;

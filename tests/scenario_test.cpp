@@ -32,10 +32,14 @@ TEST(ScenarioTest, EveryViewReadsBackAsItWasWritten) {
   LabScenario butterfly;
   butterfly.Settings.Wires = load::Wiring::Butterfly;
   butterfly.Settings.Depth = 3;
+  LabScenario clos;  // a rearrangeable network of its own shape
+  clos.Settings.Stages = 4;
+  clos.Settings.Fabric = load::FabricKind::Clos;
+  clos.Settings.Clos = {5, 4, 4};
   StudyScenario study;
   study.Arguments = "--fabric crossbar-input --stages 6 --load 0.5,0.9 --seed 7";
   for (const Scenario& scenario : {Scenario(exercise), Scenario(lab), Scenario(sorter),
-                                   Scenario(butterfly), Scenario(study)}) {
+                                   Scenario(butterfly), Scenario(clos), Scenario(study)}) {
     const std::string text = WriteScenario(scenario);
     const ParsedScenario parsed = ParseScenario(text);
     ASSERT_TRUE(parsed.Value.has_value()) << text << ": " << parsed.Problem;
@@ -50,6 +54,9 @@ TEST(ScenarioTest, EveryViewReadsBackAsItWasWritten) {
   EXPECT_EQ(f.Depth, 16);
   EXPECT_EQ(std::get<LabScenario>(*ParseScenario(WriteScenario(butterfly)).Value).Settings.Wires,
             load::Wiring::Butterfly);
+  const auto closBack = ParseScenario(WriteScenario(clos));
+  EXPECT_EQ(Applied(std::get<LabScenario>(*closBack.Value).Settings).Clos,
+            (load::ClosShape{5, 4, 4}));
   const auto back = ParseScenario(WriteScenario(exercise));
   const auto& e = std::get<ExerciseScenario>(*back.Value);
   EXPECT_EQ(e.OutputA, " 3 ");
@@ -104,6 +111,8 @@ TEST(ScenarioTest, AMalformedTextSaysWhatIsWrong) {
       {"view=exercise&cycle=1001", "от 0 до 1000"},
       {"view=lab&fabric=crossbar-voq&scheduler=lqf", "scheduler"},
       {"view=lab&fabric=crossbar-voq&speedup=9", "speedup"},
+      {"view=lab&fabric=clos&clos_n=3", "clos_n"},
+      {"view=lab&fabric=clos&clos_n=2&clos_m=4", "clos_m"},
       {"view=lab&view=exercise", "view"},
       {"view=lab&stages", "stages"},
       {"view=lab&stages=%4", "%4"},

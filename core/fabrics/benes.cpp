@@ -69,7 +69,33 @@ std::uint32_t Follow(const BenesSetting& setting, std::uint32_t input, std::size
   return 2 * out + port;
 }
 
+// BenesNext within the network of `ports` ports whose first stage is
+// `first` and whose elements start at `row`.
+std::uint32_t NextIn(std::uint32_t ports, int first, std::uint32_t row, int stage,
+                     std::uint32_t port) {
+  const std::uint32_t half = ports / 2;
+  const int last = first + 2 * (std::countr_zero(ports) - 1);
+  const std::uint32_t element = port / 2 - row;  // within this network
+  if (stage == first) {
+    // Out of input element i's side s, into the half s at its input i.
+    const std::uint32_t halfRow = row + (port & 1U) * (half / 2);
+    return 2 * halfRow + element;
+  }
+  const bool lowerHalf = element >= half / 2;
+  const std::uint32_t halfRow = row + (lowerHalf ? half / 2 : 0);
+  if (stage == last - 1) {
+    // Out of a half's output j, into output element j at the half's side.
+    const std::uint32_t j = port - 2 * halfRow;
+    return 2 * (row + j) + (lowerHalf ? 1U : 0U);
+  }
+  return NextIn(half, first + 1, halfRow, stage, port);
+}
+
 }  // namespace
+
+std::uint32_t BenesNext(std::uint32_t ports, int stage, std::uint32_t port) {
+  return NextIn(ports, 0, 0, stage, port);
+}
 
 int BenesStages(std::uint32_t ports) {
   return 2 * std::countr_zero(ports) - 1;

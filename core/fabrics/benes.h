@@ -29,6 +29,11 @@ BenesSetting RouteBenes(const std::vector<std::uint32_t>& destination);
 // wiring followed element by element.
 std::uint32_t BenesOutput(const BenesSetting& setting, std::uint32_t input);
 
+// The wiring between stages, for a picture: the input port of stage
+// `stage` + 1 (stages from 0) that output port `port` of stage `stage` leads
+// to, port 2e + s being side s of element e.
+std::uint32_t BenesNext(std::uint32_t ports, int stage, std::uint32_t port);
+
 // 2 log2 N - 1 stages of N/2 elements: N log2 N - N/2 elements in all.
 int BenesStages(std::uint32_t ports);
 

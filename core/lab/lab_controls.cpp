@@ -91,6 +91,10 @@ std::string_view ControlKey(Control control) {
       return "speedup";
     case Control::Burst:
       return "burst";
+    case Control::ClosSwitch:
+      return "clos_n";
+    case Control::ClosMiddle:
+      return "clos_m";
   }
   return "fabric";
 }
@@ -127,6 +131,10 @@ ControlShape ShapeOf(Control control) {
       return {texts::kSpeedupLabel, texts::kSpeedupName, {}};
     case Control::Burst:
       return {texts::kBurstLabel, texts::kBurstName, {}, 1, 1};
+    case Control::ClosSwitch:
+      return {texts::kClosSwitchLabel, texts::kClosSwitchName, {}};
+    case Control::ClosMiddle:
+      return {texts::kClosMiddleLabel, texts::kClosMiddleName, {}};
   }
   return {};
 }
@@ -134,7 +142,8 @@ ControlShape ShapeOf(Control control) {
 bool IsList(Control control) {
   return control == Control::Fabric || control == Control::Radix || control == Control::Wiring ||
          control == Control::Buffer || control == Control::Priority ||
-         control == Control::Pattern || control == Control::Scheduler;
+         control == Control::Pattern || control == Control::Scheduler ||
+         control == Control::ClosSwitch;
 }
 
 std::vector<ControlItem> ItemsOf(Control control, const LabSettings& chosen) {
@@ -183,6 +192,12 @@ std::vector<ControlItem> ItemsOf(Control control, const LabSettings& chosen) {
         }
         items.push_back(
             {Number(scheduler.Value), std::string(kSchedulerLabels[Number(scheduler.Value)])});
+      }
+      break;
+    case Control::ClosSwitch:
+      // Powers of two that leave at least two switches a side.
+      for (int n = 1; 2 * static_cast<std::uint32_t>(n) <= Ports(Applied(chosen)); n *= 2) {
+        items.push_back({n, std::to_string(n)});
       }
       break;
     default:
@@ -274,6 +289,16 @@ ControlView RawViewOf(Control control, const LabSettings& chosen) {
       const bool bursty = applied.Pattern.Kind == load::TrafficKind::Bursty;
       return {bursty, true, applied.Pattern.BurstLength, 1, 100};
     }
+    case Control::ClosSwitch: {
+      const bool clos = applied.Fabric == load::FabricKind::Clos;
+      return {clos, clos, static_cast<double>(applied.Clos.PerSwitch), 0, 0};
+    }
+    case Control::ClosMiddle: {
+      const bool clos = applied.Fabric == load::FabricKind::Clos;
+      return {clos, true, static_cast<double>(applied.Clos.Middle),
+              static_cast<double>(applied.Clos.PerSwitch),
+              static_cast<double>(MostMiddles(applied.Clos.PerSwitch))};
+    }
   }
   return {};
 }
@@ -344,6 +369,18 @@ LabSettings Choose(LabSettings chosen, Control control, double value) {
       break;
     case Control::Burst:
       if (!std::isnan(value)) chosen.Pattern.BurstLength = std::clamp(value, 1.0, 100.0);
+      break;
+    case Control::ClosSwitch: {
+      // The middle switches keep their margin over n: a strictly
+      // non-blocking network stays one.
+      const int before = Applied(chosen).Clos.PerSwitch;
+      const int margin = Applied(chosen).Clos.Middle - before;
+      chosen.Clos.PerSwitch = listed(before);
+      chosen.Clos.Middle = chosen.Clos.PerSwitch + margin;
+      break;
+    }
+    case Control::ClosMiddle:
+      chosen.Clos.Middle = Whole(value, 1, MostMiddles(static_cast<int>(kMaxPorts)), chosen.Clos.Middle);
       break;
   }
   return chosen;

@@ -29,12 +29,15 @@ enum class Control {
   Iterations,
   Speedup,
   Burst,
+  ClosSwitch,
+  ClosMiddle,
 };
 inline constexpr Control kControls[] = {Control::Fabric,     Control::Radix,   Control::Wiring,
                                         Control::Stages,     Control::Buffer,  Control::Priority,
                                         Control::Load,       Control::Pattern, Control::HotFraction,
                                         Control::HotOutput,  Control::Seed,    Control::Scheduler,
-                                        Control::Iterations, Control::Speedup, Control::Burst};
+                                        Control::Iterations, Control::Speedup, Control::Burst,
+                                        Control::ClosSwitch, Control::ClosMiddle};
 
 // The control's name in scenarios' keys and in the page's data.
 std::string_view ControlKey(Control control);
@@ -54,9 +57,8 @@ struct ControlShape {
 };
 ControlShape ShapeOf(Control control);
 
-// The fabrics the lab draws: the table's first ones; the rearrangeable
-// networks, after them, are banyan-load's alone until the lab draws them.
-inline constexpr std::size_t kLabFabrics = 6;
+// The fabrics the lab draws: the table's first ones, every one of them now.
+inline constexpr std::size_t kLabFabrics = 8;
 inline bool IsLabFabric(load::FabricKind fabric) {
   return static_cast<std::size_t>(fabric) < kLabFabrics;
 }

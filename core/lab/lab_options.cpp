@@ -1,6 +1,7 @@
 #include "core/lab/lab_options.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 
@@ -71,7 +72,7 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
   static const char* const kNamed[] = {
       "--stages",       "--radix",     "--fabric",     "--wiring", "--buffer",
       "--priority",     "--load",      "--traffic",    "--seed",   "--cycles",
-      "--save-picture", "--scheduler", "--iterations", "--speedup"};
+      "--save-picture", "--scheduler", "--iterations", "--speedup", "--clos"};
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     std::optional<std::string> value;
@@ -190,6 +191,25 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
                     Got(value));
       }
       (iterations ? s.Iterations : s.Speedup) = static_cast<int>(*whole);
+    } else if (name == "--clos") {
+      // m,n,r as banyan-load takes it; the lab draws up to 64 ports and m up
+      // to 2n - 1, the fewest that never block.
+      std::string error;
+      const std::optional<load::ClosShape> shape = load::ParseClosShape(value, error);
+      if (!shape) return fail(error);
+      if (std::string refusal = load::ClosRefusal(load::FabricKind::Clos, true, *shape);
+          !refusal.empty()) {
+        return fail(std::move(refusal));
+      }
+      if (shape->Ports() > kMaxPorts || shape->Switches < 2 ||
+          shape->Middle > MostMiddles(shape->PerSwitch)) {
+        return fail("--clos: the lab draws 4 to " + std::to_string(kMaxPorts) +
+                    " ports, r >= 2 and n <= m <= 2n - 1" + Got(value));
+      }
+      s.Clos = *shape;
+      s.Stages = std::countr_zero(shape->Ports());
+      s.Radix = 2;
+      options.Scenario.Placed.reset();
     } else if (name == "--seed") {
       const auto seed = ReadWhole(value);
       if (!seed || *seed > kMaxSeed) {
@@ -225,6 +245,16 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
       if (std::string refusal = load::SchedulerRefusal(s.Fabric, name); !refusal.empty()) {
         return fail(std::move(refusal));
       }
+    }
+  }
+  for (const auto& [name, value] : settings) {
+    if (name == "--clos" && s.Fabric != load::FabricKind::Clos) {
+      return fail(load::ClosRefusal(s.Fabric, true, s.Clos));
+    }
+    if (name == "--stages" && s.Fabric == load::FabricKind::Clos &&
+        std::any_of(settings.begin(), settings.end(),
+                    [](const auto& setting) { return setting.first == "--clos"; })) {
+      return fail("--stages: a Clos network's n r ports come from --clos m,n,r");
     }
   }
   const std::uint32_t ports = Ports(s);

@@ -57,6 +57,14 @@ LabSettings Applied(LabSettings settings) {
   }
   settings.Speedup = std::clamp(settings.Speedup, 1, load::kMaxSpeedup);
   settings.Pattern.BurstLength = std::clamp(settings.Pattern.BurstLength, 1.0, 100.0);
+  // A Clos network of the ports: n a power of two with r = N / n >= 2
+  // switches a side, and n <= m <= 2n - 1, every permutation routed.
+  const std::uint32_t ports = Ports(settings);
+  settings.Clos.PerSwitch = static_cast<int>(std::bit_floor(static_cast<std::uint32_t>(
+      std::clamp(settings.Clos.PerSwitch, 1, static_cast<int>(std::max(1U, ports / 2))))));
+  settings.Clos.Switches = static_cast<int>(ports) / settings.Clos.PerSwitch;
+  settings.Clos.Middle = std::clamp(settings.Clos.Middle, settings.Clos.PerSwitch,
+                                    MostMiddles(settings.Clos.PerSwitch));
   return settings;
 }
 
@@ -74,6 +82,7 @@ load::StudySettings StudyOf(const LabSettings& settings) {
   study.Schedule = drawn.Schedule;
   study.Iterations = drawn.Iterations;
   study.Speedup = drawn.Speedup;
+  study.Clos = drawn.Clos;
   return study;
 }
 

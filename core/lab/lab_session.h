@@ -35,8 +35,16 @@ struct LabSettings {
   load::Scheduler Schedule = load::Scheduler::Islip;
   int Iterations = 1;
   int Speedup = 1;
+  // The Clos network: n and m; its r = N / n switches a side, N = 2^Stages.
+  load::ClosShape Clos;
   friend bool operator==(const LabSettings&, const LabSettings&) = default;
 };
+
+// The most middle switches the lab gives a Clos network of n ports a
+// switch: 2n - 1, the fewest that never block.
+inline constexpr int MostMiddles(int perSwitch) {
+  return 2 * perSwitch - 1;
+}
 
 // The fabric's ports, k^n; and the most stages of k x k elements the lab
 // draws.

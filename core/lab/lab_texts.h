@@ -81,6 +81,10 @@ namespace banyan::lab::texts {
   X(kIterationsLabel, "Итераци&й:") \
   X(kSpeedupName, "Сопоставлений за цикл: ускорение коммутатора") \
   X(kSpeedupLabel, "Ускорение:") \
+  X(kClosSwitchName, "Сеть Клоза: входов у каждого входного коммутатора, n") \
+  X(kClosSwitchLabel, "Клоз, n:") \
+  X(kClosMiddleName, "Сеть Клоза: средних коммутаторов, m; при m ≥ 2n − 1 сеть не блокируется") \
+  X(kClosMiddleLabel, "Клоз, m:") \
   X(kSeedName, "Начальное число случайного потока") \
   X(kSeedLabel, "&Зерно:") \
   X(kPermutationBox, "Перестановка вручную") \
@@ -153,6 +157,13 @@ namespace banyan::lab::texts {
   X(kCrossbarHeader, "коммутатор %1×%1") \
   X(kVoqHeader, "коммутатор %1×%1, очереди по выходам") \
   X(kSorterHeader, "сортировщик") \
+  X(kInputsHeader, "очереди входов") \
+  X(kClosInputsHeader, "входные %1×%2") \
+  X(kClosMiddleHeader, "средние %1×%1") \
+  X(kClosOutputsHeader, "выходные %1×%2") \
+  X(kClosInputSwitch, "вх%1") \
+  X(kClosMiddleSwitch, "ср%1") \
+  X(kClosOutputSwitch, "вых%1") \
   X(kCyclesUnit, " цикл.") \
   X(kFigureOccupancy, "Заполнение ступеней:") \
   X(kFigureQueueLength, "Средняя длина очереди выхода:") \

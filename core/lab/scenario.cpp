@@ -1,5 +1,6 @@
 #include "core/lab/scenario.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -208,6 +209,26 @@ ParsedScenario Lab(Reader& pairs) {
       (control == Control::Iterations ? s.Iterations : s.Speedup) = static_cast<int>(*value);
     }
   }
+  // The Clos network's n, a power of two leaving two switches a side, and
+  // its m from n to 2n - 1.
+  if (auto switchPorts = pairs.Take(Key(Control::ClosSwitch))) {
+    const auto value = Whole(*switchPorts, Ports(s) / 2);
+    if (!value || *value < 1 || !std::has_single_bit(*value)) {
+      return {std::nullopt, Unfit(Key(Control::ClosSwitch), *switchPorts,
+                                  "степень двойки от 1 до " + std::to_string(Ports(s) / 2))};
+    }
+    s.Clos.PerSwitch = static_cast<int>(*value);
+  }
+  if (auto middle = pairs.Take(Key(Control::ClosMiddle))) {
+    const int n = s.Clos.PerSwitch;
+    const auto value = Whole(*middle, static_cast<std::uint64_t>(MostMiddles(n)));
+    if (!value || *value < static_cast<std::uint64_t>(n)) {
+      return {std::nullopt, Unfit(Key(Control::ClosMiddle), *middle,
+                                  "целое от " + std::to_string(n) + " до " +
+                                      std::to_string(MostMiddles(n)))};
+    }
+    s.Clos.Middle = static_cast<int>(*value);
+  }
   if (auto wiring = pairs.Take(Key(Control::Wiring))) {
     const auto kind = load::WiringNamed(*wiring);
     if (!kind)
@@ -400,6 +421,11 @@ std::string WriteScenario(const Scenario& scenario) {
       pairs.emplace_back(Key(Control::Scheduler), load::SchedulerName(s.Schedule));
       pairs.emplace_back(Key(Control::Iterations), std::to_string(s.Iterations));
       pairs.emplace_back(Key(Control::Speedup), std::to_string(s.Speedup));
+    }
+    if (s.Fabric == load::FabricKind::Clos) {
+      const LabSettings applied = Applied(s);
+      pairs.emplace_back(Key(Control::ClosSwitch), std::to_string(applied.Clos.PerSwitch));
+      pairs.emplace_back(Key(Control::ClosMiddle), std::to_string(applied.Clos.Middle));
     }
     if (l->Placed) {
       std::string list;

@@ -5,6 +5,7 @@
 #include "core/fabrics/batcher_banyan.h"
 #include "core/fabrics/crossbar.h"
 #include "core/fabrics/delta_network.h"
+#include "core/fabrics/rearrangeable.h"
 #include "core/fabrics/voq_crossbar.h"
 #include "core/lab/lab_figures.h"
 #include "core/lab/lab_texts.h"
@@ -118,6 +119,29 @@ class Painter {
               std::uint32_t place) {
     picture_.Add(draw::FillBox{spot, Colour(packet, column)});
     if (spots_ != nullptr) spots_->push_back({spot, packet, column, port, place});
+  }
+
+  // A box's own name at its top, where it fits.
+  void Name(const draw::Box& box, const std::string& name) {
+    const auto letters = static_cast<double>(std::count_if(
+        name.begin(), name.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    const double fits = std::min({layout_.FontPixels(), (box.W - 2) / (0.62 * letters), box.H * 0.4});
+    if (fits < kSmallestLabelPixels) return;
+    picture_.Add(draw::Text{{box.X + box.W / 2, box.Y + 2 + fits / 2}, name,
+                            draw::HorizontalAnchor::Centre, draw::VerticalAnchor::Middle,
+                            draw::Font{std::floor(fits), false}, kBlack,
+                            draw::TextGround::Cleared});
+  }
+
+  // An element's setting where nothing crosses it: a thin grey line from
+  // each input to the output it leads to.
+  void Setting(double fromX, std::uint32_t fromPort, double toX, std::uint32_t toPort) {
+    picture_.Add(draw::Line{{fromX, layout_.PortY(fromPort)},
+                            {toX, layout_.PortY(toPort)},
+                            kEmptySlot,
+                            1.0,
+                            draw::Dash::Solid,
+                            fromPort == toPort ? draw::LineFit::Crisp : draw::LineFit::Smooth});
   }
 
   void Label(const draw::Box& box, double freeFrom, int row, int stage) {
@@ -467,6 +491,163 @@ void DrawBatcherBanyan(Painter& p, const LabSession& session, const NetworkLayou
   }
 }
 
+// The inputs' queues of a rearrangeable network, in the first column: each
+// packet that went in the last pass crosses from its queue to the network's
+// input it entered at. Returns where the queues end.
+void DrawInputQueues(Painter& p, const LabSession& session, const NetworkLayout& layout,
+                     const load::RearrangeableNetwork& fabric) {
+  const std::uint32_t ports = layout.Ports();
+  const draw::Box box = layout.Box(1, 0);
+  p.Box(1, 0);
+  double queuesEnd = box.X + 2;
+  for (std::uint32_t port = 0; port < ports; ++port) {
+    p.Wire(0, 1, {layout.InputX(), layout.PortY(port)}, {box.X, layout.PortY(port)});
+    queuesEnd = std::max(queuesEnd, p.InputQueue(box, 1, port, QueueOf(fabric.Inputs(), port),
+                                                 session.LostAt(1, port),
+                                                 session.WaitedAt(1, port)));
+  }
+  for (std::uint32_t input = 0; input < ports; ++input) {
+    const std::uint32_t output = fabric.Routed()[input];
+    if (output == load::kBenesUnused) continue;
+    p.Crossing(fabric.Output(output), 2, queuesEnd, input, Right(box) - 1, input);
+  }
+  AddColumnHeader(p.Picture(), layout, 1, std::string(texts::kInputsHeader), "");
+}
+
+// The Beneš network as wired, each element set as the looping algorithm set
+// it for the last pass: the packets' paths in their colours, the settings
+// of the elements nothing crossed in thin grey.
+void DrawBenes(Painter& p, const LabSession& session, const NetworkLayout& layout,
+               const load::RearrangeableNetwork& fabric) {
+  const std::uint32_t ports = layout.Ports();
+  const int stages = load::BenesStages(ports);
+  const load::BenesSetting& setting = fabric.Setting();
+  // The packet at each stage's input ports in the last pass, stage by stage.
+  std::vector<load::Cell> at(static_cast<std::size_t>(stages) * ports, 0);
+  for (std::uint32_t input = 0; input < ports; ++input) {
+    const std::uint32_t output = fabric.Routed()[input];
+    if (output == load::kBenesUnused) continue;
+    std::uint32_t port = input;
+    for (int stage = 0; stage < stages; ++stage) {
+      at[static_cast<std::size_t>(stage) * ports + port] = fabric.Output(output);
+      port ^= setting[static_cast<std::size_t>(stage)][port / 2] ? 1U : 0U;
+      if (stage + 1 < stages) port = load::BenesNext(ports, stage, port);
+    }
+  }
+  DrawInputQueues(p, session, layout, fabric);
+  const draw::Box inputs = layout.Box(1, 0);
+  for (std::uint32_t port = 0; port < ports; ++port) {
+    p.Wire(at[port], 2, {Right(inputs), layout.PortY(port)},
+           {layout.Box(2, port / 2).X, layout.PortY(port)});
+  }
+  for (int stage = 0; stage < stages; ++stage) {
+    const int column = stage + 2;
+    for (std::uint32_t port = 0; port < ports; ++port) {
+      const draw::Box from = layout.Box(column, port / 2);
+      if (stage + 1 < stages) {
+        const std::uint32_t next = load::BenesNext(ports, stage, port);
+        p.Wire(at[static_cast<std::size_t>(stage + 1) * ports + next], column + 1,
+               {Right(from), layout.PortY(port)},
+               {layout.Box(column + 1, next / 2).X, layout.PortY(next)});
+      } else {
+        p.Wire(fabric.Output(port), column + 1, {Right(from), layout.PortY(port)},
+               {layout.OutputX(), layout.PortY(port)});
+      }
+    }
+    for (std::uint32_t element = 0; element < ports / 2; ++element) {
+      p.Box(column, element);
+      const draw::Box box = layout.Box(column, element);
+      const bool crossed = setting[static_cast<std::size_t>(stage)][element];
+      for (std::uint32_t in = 2 * element; in < 2 * element + 2; ++in) {
+        const std::uint32_t out = crossed ? in ^ 1U : in;
+        const load::Cell packet = at[static_cast<std::size_t>(stage) * ports + in];
+        if (packet != 0) {
+          p.Crossing(packet, column, box.X + 1, in, Right(box) - 1, out);
+        } else {
+          p.Setting(box.X + 1, in, Right(box) - 1, out);
+        }
+      }
+      p.Label(box, box.X, static_cast<int>(element) + 1, column);
+    }
+    AddColumnHeader(p.Picture(), layout, column, std::string(texts::kStageWord),
+                    std::to_string(stage + 1));
+  }
+}
+
+// A Clos network as wired: its r input switches, m middle switches and r
+// output switches, a link from every input switch to every middle switch
+// and from every middle switch to every output switch, each connection of
+// the last pass along the links of the middle switch its edge colouring
+// gave it.
+void DrawClos(Painter& p, const LabSession& session, const NetworkLayout& layout,
+              const load::RearrangeableNetwork& fabric) {
+  const std::uint32_t ports = layout.Ports();
+  const load::ClosShape& shape = fabric.Shape();
+  const auto n = static_cast<std::uint32_t>(shape.PerSwitch);
+  const auto m = static_cast<std::uint32_t>(shape.Middle);
+  const auto r = static_cast<std::uint32_t>(shape.Switches);
+  // Where link k of a switch's side meets it, of `count` spread over it.
+  const auto along = [](const draw::Box& box, std::uint32_t k, std::uint32_t count) {
+    return box.Y + box.H * (k + 0.5) / count;
+  };
+  DrawInputQueues(p, session, layout, fabric);
+  const draw::Box inputs = layout.Box(1, 0);
+  for (std::uint32_t u = 0; u < r; ++u) {
+    p.Box(2, u);
+    p.Box(4, u);
+  }
+  for (std::uint32_t c = 0; c < m; ++c) p.Box(3, c);
+  // The packet on each link of the last pass.
+  std::vector<load::Cell> firstLinks(static_cast<std::size_t>(r) * m, 0);   // [u][c]
+  std::vector<load::Cell> secondLinks(static_cast<std::size_t>(m) * r, 0);  // [c][v]
+  for (std::uint32_t input = 0; input < ports; ++input) {
+    const std::uint32_t output = fabric.Routed()[input];
+    load::Cell packet = 0;
+    if (output != load::kBenesUnused && fabric.Middles()[input] < m) {
+      const std::uint32_t c = fabric.Middles()[input];
+      packet = fabric.Output(output);
+      firstLinks[(input / n) * m + c] = packet;
+      secondLinks[c * r + output / n] = packet;
+      const draw::Box in = layout.Box(2, input / n);
+      const draw::Box middle = layout.Box(3, c);
+      const draw::Box out = layout.Box(4, output / n);
+      p.Wire(packet, 3, {in.X + 1, layout.PortY(input)}, {Right(in) - 1, along(in, c, m)});
+      p.Wire(packet, 4, {middle.X + 1, along(middle, input / n, r)},
+             {Right(middle) - 1, along(middle, output / n, r)});
+      p.Wire(packet, 5, {out.X + 1, along(out, c, m)}, {Right(out) - 1, layout.PortY(output)});
+    }
+    p.Wire(packet, 2, {Right(inputs), layout.PortY(input)},
+           {layout.Box(2, input / n).X, layout.PortY(input)});
+  }
+  for (std::uint32_t u = 0; u < r; ++u) {
+    for (std::uint32_t c = 0; c < m; ++c) {
+      const draw::Box in = layout.Box(2, u);
+      const draw::Box middle = layout.Box(3, c);
+      const draw::Box out = layout.Box(4, u);
+      p.Wire(firstLinks[u * m + c], 4, {Right(in), along(in, c, m)},
+             {middle.X, along(middle, u, r)});
+      p.Wire(secondLinks[c * r + u], 5, {Right(middle), along(middle, u, r)},
+             {out.X, along(out, c, m)});
+    }
+  }
+  for (std::uint32_t port = 0; port < ports; ++port) {
+    p.Wire(fabric.Output(port), 5, {Right(layout.Box(4, port / n)), layout.PortY(port)},
+           {layout.OutputX(), layout.PortY(port)});
+  }
+  for (std::uint32_t u = 0; u < r; ++u) {
+    p.Name(layout.Box(2, u), Fill(texts::kClosInputSwitch, {std::to_string(u + 1)}));
+    p.Name(layout.Box(4, u), Fill(texts::kClosOutputSwitch, {std::to_string(u + 1)}));
+  }
+  for (std::uint32_t c = 0; c < m; ++c) {
+    p.Name(layout.Box(3, c), Fill(texts::kClosMiddleSwitch, {std::to_string(c + 1)}));
+  }
+  const std::string nm[] = {std::to_string(n), std::to_string(m)};
+  AddColumnHeader(p.Picture(), layout, 2, Fill(texts::kClosInputsHeader, {nm[0], nm[1]}), "");
+  AddColumnHeader(p.Picture(), layout, 3, Fill(texts::kClosMiddleHeader, {std::to_string(r)}),
+                  "");
+  AddColumnHeader(p.Picture(), layout, 4, Fill(texts::kClosOutputsHeader, {nm[1], nm[0]}), "");
+}
+
 }  // namespace
 
 draw::Picture FabricPicture(const LabSession& session, const NetworkLayout& layout,
@@ -482,6 +663,13 @@ draw::Picture FabricPicture(const LabSession& session, const NetworkLayout& layo
     DrawBatcherBanyan(painter, session, layout, *batcher);
   } else if (const auto* voq = dynamic_cast<const load::VoqCrossbar*>(&fabric)) {
     DrawVoq(painter, session, layout, *voq, options.Phase);
+  } else if (const auto* rearrangeable =
+                 dynamic_cast<const load::RearrangeableNetwork*>(&fabric)) {
+    if (rearrangeable->IsClos()) {
+      DrawClos(painter, session, layout, *rearrangeable);
+    } else {
+      DrawBenes(painter, session, layout, *rearrangeable);
+    }
   }
   AddPortColumns(painter.Picture(), session, layout, colours);
   return painter.Done();

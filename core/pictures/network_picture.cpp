@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/fabrics/benes.h"
 #include "core/lab/lab_figures.h"
 #include "core/lab/lab_texts.h"
 #include "core/pictures/scheme_picture.h"
@@ -85,6 +86,10 @@ int Columns(const LabSettings& settings) {
       return settings.Stages;
     case load::FabricKind::BatcherBanyan:
       return settings.Stages + 1;
+    case load::FabricKind::Benes:
+      return 1 + load::BenesStages(lab::Ports(settings));
+    case load::FabricKind::Clos:
+      return 4;  // the inputs' queues, then the three stages of switches
     default:
       return 1;
   }
@@ -98,9 +103,13 @@ NetworkLayout::NetworkLayout(const LabSettings& settings, draw::Box area, double
     : stages_(Columns(settings)),
       ports_(lab::Ports(settings)),
       radix_(static_cast<std::uint32_t>(settings.Radix)),
-      firstElementColumn_(settings.Fabric == load::FabricKind::Banyan          ? 1
-                          : settings.Fabric == load::FabricKind::BatcherBanyan ? 2
-                                                                               : stages_ + 1),
+      firstElementColumn_(settings.Fabric == load::FabricKind::Banyan ? 1
+                          : settings.Fabric == load::FabricKind::BatcherBanyan ||
+                                  settings.Fabric == load::FabricKind::Benes
+                              ? 2
+                              : stages_ + 1),
+      clos_(settings.Fabric == load::FabricKind::Clos ? std::optional(Applied(settings).Clos)
+                                                      : std::nullopt),
       textScale_(textScale),
       area_(area) {
   const int stages = stages_;
@@ -152,13 +161,19 @@ int NetworkLayout::DigitBits() const {
 }
 
 std::uint32_t NetworkLayout::BoxPorts(int column) const {
+  if (clos_ && column > 1) {
+    return static_cast<std::uint32_t>(column == 3 ? clos_->Switches : clos_->PerSwitch);
+  }
   return column >= firstElementColumn_ ? radix_ : ports_;
 }
 
 draw::Box NetworkLayout::Box(int stage, std::uint32_t row) const {
   const double x = firstBoxX_ + (stage - 1) * columnStep_;
   const double inset = pitch_ * 0.15;
-  const double span = BoxPorts(stage) * pitch_;
+  // A Clos network's m middle switches share the height of its N lanes.
+  const double span = clos_ && stage == 3
+                          ? static_cast<double>(ports_) / clos_->Middle * pitch_
+                          : BoxPorts(stage) * pitch_;
   return {x, top_ + row * span + inset, boxWidth_, span - 2 * inset};
 }
 

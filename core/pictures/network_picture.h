@@ -34,8 +34,11 @@ class NetworkLayout {
   // Height of one port's lane: every level has its ports at the same heights.
   double Pitch() const { return pitch_; }
   double PortY(std::uint32_t port) const { return top_ + (port + 0.5) * pitch_; }
-  // An element's box, stage 1..n, row 0..2^(n-1)-1.
+  // An element's box, stage 1..n, row 0..2^(n-1)-1. A Clos network's
+  // columns: the inputs' queues, its r input switches of n ports, its m
+  // middle switches spread over the height, its r output switches.
   draw::Box Box(int stage, std::uint32_t row) const;
+  const std::optional<load::ClosShape>& Clos() const { return clos_; }
   double InputX() const { return inputX_; }    // where input stubs start
   double OutputX() const { return outputX_; }  // where output wires end
   draw::Box Numbers(bool inputs) const;        // the column of port numbers
@@ -55,6 +58,7 @@ class NetworkLayout {
   std::uint32_t ports_;
   std::uint32_t radix_;
   int firstElementColumn_;
+  std::optional<load::ClosShape> clos_;
   double textScale_;
   double scaledPixels_;  // the type the zoom asks for
   double fontPixels_;
