@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/fabrics/benes.h"
+#include "core/fabrics/rearrangeable.h"
 #include "core/lab/lab_figures.h"
 #include "core/lab/lab_texts.h"
 #include "core/lab/lectures.h"
@@ -67,6 +69,53 @@ TEST(LecturesTest, PermutationsBlockAndPassWhereTheirTitlesSay) {
   EXPECT_EQ(PermutationCycles(sorter), 2U) << "one pass and the read-out";
 }
 
+// The rearrangeable networks' lectures: the identity that blocks the
+// banyan passes the Beneš network in one pass; the looping algorithm's
+// setting shown is the one that routes the lecture's permutation; a
+// Clos network carries a permutation every cycle in full, strictly
+// non-blocking or rearrangeable as its title says; the Beneš network's
+// element count is the one its figures give.
+TEST(LecturesTest, TheRearrangeableNetworksDoWhatTheirTitlesSay) {
+  const LabScenario benes = Lecture(Titled("Сеть Бенеша пропускает"));
+  LabSettings banyan = benes.Settings;
+  banyan.Fabric = load::FabricKind::Banyan;
+  ASSERT_TRUE(benes.Placed.has_value());
+  EXPECT_TRUE(FabricConflict(banyan, *benes.Placed).has_value()) << "it blocks the banyan";
+  EXPECT_EQ(PermutationCycles(benes), 2U) << "one pass and the read-out";
+
+  const LabScenario looping = Lecture(Titled("Алгоритм петель"));
+  ASSERT_TRUE(looping.Placed.has_value());
+  EXPECT_EQ(PermutationText(*looping.Placed), "3 7 0 1 2 4 5 6");
+  LabSession session(looping.Settings);
+  session.PlacePermutation(*looping.Placed);
+  for (std::uint64_t cycle = 0; cycle < looping.Cycle; ++cycle) session.Step();
+  const auto& fabric = dynamic_cast<const load::RearrangeableNetwork&>(session.Fabric());
+  for (std::uint32_t input = 0; input < 8; ++input) {
+    EXPECT_EQ(load::BenesOutput(fabric.Setting(), input), (*looping.Placed)[input]) << input;
+  }
+
+  for (const auto& [title, strict] : {std::pair{"Клоз C(3, 2, 4)", true},
+                                      std::pair{"Клоз C(4, 4, 4)", false}}) {
+    const LabScenario clos = Lecture(Titled(title));
+    const LabSettings applied = Applied(clos.Settings);
+    EXPECT_EQ(applied.Fabric, load::FabricKind::Clos) << title;
+    EXPECT_EQ(applied.Clos.StrictlyNonBlocking(), strict) << title;
+    EXPECT_TRUE(applied.Clos.Rearrangeable()) << title;
+    EXPECT_EQ(applied.Pattern.Kind, load::TrafficKind::Permutation) << title;
+    LabSession run(clos.Settings);
+    for (int cycle = 0; cycle < 500; ++cycle) run.Step();
+    EXPECT_EQ(run.Count().Dropped + run.Count().Refused, 0U) << title;
+    EXPECT_NEAR(run.Throughput().Mean, 1.0, 0.01) << title;
+  }
+
+  const LabScenario large = Lecture(Titled("Сеть Бенеша 64×64"));
+  LabSession big(large.Settings);
+  const std::vector<std::string> lines = FigureLines(big);
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "  элементов 2×2: 352, точек коммутации: 1408 (у коммутатора N×N — 4096)"),
+            lines.end());
+}
+
 // The figures the lectures measure, each within a few hundredths of the
 // theory they are shown against, on the network their titles name and by
 // the mechanism the theory is about: packets lost inside an unbuffered
@@ -100,6 +149,9 @@ TEST(LecturesTest, MeasuredFiguresMeetTheirTheoryByTheirOwnMechanism) {
        Losses::None},
       {"PIM за одну итерацию", 1 - std::pow(1 - 1.0 / 32, 32), 8000, load::FabricKind::CrossbarVoq,
        2, 32, 5, Losses::AtTheInputs},
+      // The Beneš network routes every winner: it carries the crossbar's.
+      {"Сеть Бенеша 64×64", load::CrossbarThroughput(6, 1.0), 4000, load::FabricKind::Benes, 2, 64,
+       6, Losses::InTheNetwork},
   };
   for (const auto& c : cases) {
     const LabScenario lecture = Lecture(Titled(c.title));

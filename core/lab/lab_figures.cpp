@@ -1,5 +1,7 @@
 #include "core/lab/lab_figures.h"
 
+#include "core/fabrics/benes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -81,6 +83,22 @@ std::vector<std::string> FigureLines(const LabSession& session) {
   const auto n = [](std::uint64_t value) { return std::to_string(value); };
   std::vector<std::string> lines;
   lines.push_back(Fill(texts::kFigureNetwork, {n(session.Ports()), n(c.Cycles)}));
+  // What the rearrangeable networks cost beside the crossbar's N^2.
+  const std::uint64_t squared = std::uint64_t{session.Ports()} * session.Ports();
+  if (settings.Fabric == load::FabricKind::Benes) {
+    const std::uint64_t elements =
+        static_cast<std::uint64_t>(load::BenesStages(session.Ports())) * (session.Ports() / 2);
+    lines.push_back(Fill(texts::kFigureBenesSize, {n(elements), n(4 * elements), n(squared)}));
+  } else if (settings.Fabric == load::FabricKind::Clos) {
+    const load::ClosShape& clos = Applied(settings).Clos;
+    lines.push_back(Fill(texts::kFigureClosSize,
+                         {n(static_cast<std::uint64_t>(clos.Middle)),
+                          n(static_cast<std::uint64_t>(clos.PerSwitch)),
+                          n(static_cast<std::uint64_t>(clos.Switches)), n(clos.Crosspoints()),
+                          n(squared)}));
+    lines.emplace_back(clos.StrictlyNonBlocking() ? texts::kFigureClosStrict
+                                                  : texts::kFigureClosRearrangeable);
+  }
   lines.push_back(Fill(texts::kFigureOffered, {n(c.Offered)}));
   lines.push_back(Fill(texts::kFigureRefused, {n(c.Refused)}));
   lines.push_back(Fill(texts::kFigureAccepted, {n(c.Accepted)}));

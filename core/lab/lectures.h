@@ -41,6 +41,16 @@ inline constexpr Lecture kLectures[] = {
      "view=lab&fabric=crossbar-voq&stages=4&buffer=64&load=0.6&traffic=bursty&burst=16"},
     {"Бэтчер и баньян пропускают любую перестановку, и тождественную",
      "view=lab&fabric=batcher-banyan&stages=3&load=0&permutation=0,1,2,3,4,5,6,7"},
+    {"Сеть Бенеша пропускает тождественную перестановку, которую блокирует баньян",
+     "view=lab&fabric=benes&stages=3&load=0&permutation=0,1,2,3,4,5,6,7"},
+    {"Алгоритм петель: сеть Бенеша 8×8 настроена для перестановки 3 7 0 1 2 4 5 6",
+     "view=lab&fabric=benes&stages=3&load=0&permutation=3,7,0,1,2,4,5,6&cycle=1"},
+    {"Сеть Бенеша 64×64: 352 элемента 2×2 вместо 4 096 точек коммутатора",
+     "view=lab&fabric=benes&stages=6&buffer=none&load=1"},
+    {"Клоз C(3, 2, 4): m = 2n − 1, и каждый цикл проходит любая перестановка",
+     "view=lab&fabric=clos&stages=3&clos_n=2&clos_m=3&buffer=none&load=1&traffic=permutation"},
+    {"Клоз C(4, 4, 4): m = n — перестраиваемая, перестановка проходит при новой раскраске",
+     "view=lab&fabric=clos&stages=4&clos_n=4&clos_m=4&buffer=none&load=1&traffic=permutation"},
 };
 // clang-format on
 

@@ -80,6 +80,18 @@ Legend LegendPicture(double fontPixels) {
   line(markWidth * 0.35, y + row * 0.25, markWidth * 0.65, y - row * 0.25, colour, 3,
        draw::Dash::Solid);
   text(texts::kLegendSorter);
+  // An element of a rearrangeable network, crossed: one packet's path
+  // through it, the other input's setting in grey.
+  p.Add(draw::StrokeBox{{markWidth * 0.2, y - row * 0.4, markWidth * 0.6, row * 0.8},
+                        draw::kBlack,
+                        1,
+                        true,
+                        draw::kWhite});
+  line(markWidth * 0.2, y - row * 0.25, markWidth * 0.8, y + row * 0.25, colour, 3,
+       draw::Dash::Solid);
+  line(markWidth * 0.2, y + row * 0.25, markWidth * 0.8, y - row * 0.25, kEmptySlot, 1,
+       draw::Dash::Solid);
+  text(texts::kLegendBenes);
   // An input's queues, one for each output: two holding packets, one empty.
   for (int q = 0; q < 3; ++q) {
     const draw::Box slot{q * (cell + 1), y - cell / 2, cell, cell};
