@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/engines/cpu_builds.h"
+#include "core/engines/sliced_run.h"
 #include "core/fabrics/benes.h"
 #include "core/fabrics/clos.h"
-#include "core/engines/sliced_run.h"
 #include "core/study/load_study.h"
 
 namespace {
@@ -278,10 +278,10 @@ void BM_BenesRoute(benchmark::State& state) {
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     benchmark::DoNotOptimize(banyan::load::RouteBenes(permutation));
   }
-  state.counters["ns_per_port_stage"] = benchmark::Counter(
-      static_cast<double>(ports) * static_cast<double>(state.range(0)) *
-          static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_port_stage"] =
+      benchmark::Counter(static_cast<double>(ports) * static_cast<double>(state.range(0)) *
+                             static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BenesRoute)->DenseRange(4, 16, 2)->Unit(benchmark::kMicrosecond);
 

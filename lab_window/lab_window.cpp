@@ -368,11 +368,10 @@ QWidget* LabWindow::MakeSettings() {
   // Each control as the lab's table lists it: its items, and later what it
   // shows for the settings chosen. The object names are for tests and
   // style sheets.
-  static constexpr const char* kObjectNames[] = {"Fabric",      "Radix",     "Wiring", "Stages",
-                                                 "Buffer",      "Priority",  "Load",   "Pattern",
-                                                 "HotFraction", "HotOutput", "Seed",   "Scheduler",
-                                                 "Iterations",  "Speedup",   "Burst",
-                                                 "ClosSwitch",  "ClosMiddle"};
+  static constexpr const char* kObjectNames[] = {
+      "Fabric",     "Radix",   "Wiring",      "Stages",     "Buffer",    "Priority",
+      "Load",       "Pattern", "HotFraction", "HotOutput",  "Seed",      "Scheduler",
+      "Iterations", "Speedup", "Burst",       "ClosSwitch", "ClosMiddle"};
   static_assert(std::size(kObjectNames) == std::size(kControls));
   for (const Control control : kControls) {
     const ControlShape shape = ShapeOf(control);
@@ -496,6 +495,9 @@ QWidget* LabWindow::MakeControls() {
   step_ = new ui::PushButton(ToQString(texts::kStep), box);
   step_->setObjectName(QStringLiteral("Step"));
   step_->setAccessibleDescription(ToQString(texts::kStepDescription));
+  stepBack_ = new ui::PushButton(ToQString(texts::kStepBack), box);
+  stepBack_->setObjectName(QStringLiteral("StepBack"));
+  stepBack_->setAccessibleDescription(ToQString(texts::kStepBackDescription));
   phase_ = new ui::PushButton(ToQString(texts::kPhaseButton), box);
   phase_->setObjectName(QStringLiteral("Phase"));
   phase_->setAccessibleDescription(ToQString(texts::kPhaseDescription));
@@ -513,6 +515,7 @@ QWidget* LabWindow::MakeControls() {
   auto* speedLabel = new QLabel(ToQString(texts::kSpeedLabel), box);
   speedLabel->setBuddy(speed_);
   column->addWidget(step_);
+  column->addWidget(stepBack_);
   column->addWidget(phase_);
   column->addWidget(run_);
   column->addWidget(reset_);
@@ -521,6 +524,7 @@ QWidget* LabWindow::MakeControls() {
   column->addWidget(speedText_);
   connect(step_, &QPushButton::clicked, this, &LabWindow::Step);
   connect(phase_, &QPushButton::clicked, this, &LabWindow::StepPhase);
+  connect(stepBack_, &QPushButton::clicked, this, &LabWindow::StepBack);
   connect(run_, &QPushButton::clicked, this, &LabWindow::RunOrPause);
   connect(reset_, &QPushButton::clicked, this, &LabWindow::Reset);
   const auto shortcut = [this](const QKeySequence& keys, void (LabWindow::*slot)()) {
@@ -529,6 +533,7 @@ QWidget* LabWindow::MakeControls() {
   };
   shortcut(Qt::Key_F6, &LabWindow::Step);
   shortcut(Qt::Key_F7, &LabWindow::StepPhase);
+  shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6), &LabWindow::StepBack);
   shortcut(Qt::Key_F5, &LabWindow::RunOrPause);
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), &LabWindow::Reset);
   // Faster and slower from anywhere, as a lecturer at the keyboard wants.
@@ -694,6 +699,28 @@ void LabWindow::Step() {
   view_->update();
 }
 
+void LabWindow::StepBack() {
+  if (Running()) RunOrPause();
+  ForgetStateMessage();
+  const LabState::SteppedBack back = lab_.StepBack();
+  if (!back.Done) {
+    SayUntilItRuns(ToQString(back.Said));
+    return;
+  }
+  // The undone cycle's lines are the log's last; each is one block.
+  QTextCursor cursor(log_->document());
+  cursor.movePosition(QTextCursor::End);
+  for (std::size_t i = 0; i < back.LogLinesUndone && !cursor.atStart(); ++i) {
+    cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    if (!cursor.atStart())
+      cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+  }
+  cursor.removeSelectedText();
+  SayUntilItRuns(ToQString(back.Said));
+  ShowFigures();
+  view_->update();
+}
+
 void LabWindow::StepPhase() {
   if (Running()) RunOrPause();
   ForgetStateMessage();
@@ -743,8 +770,8 @@ void LabWindow::Tick() {
     const std::uint64_t due = clock_.Due(seconds, speed);
     if (due == 0) return;  // no cycle is due: nothing has changed to draw
     for (std::uint64_t i = 0; i < due; ++i) {
-      lab_.Step();
-      LogCycle();
+      for (const std::string& line : lab_.Step())
+        log_->appendPlainText(QString::fromStdString(line));
     }
   }
   ShowFigures();
@@ -806,16 +833,11 @@ void LabWindow::UpdateRecording(bool fresh) {
   if (!notice.empty()) log_->appendPlainText(ToQString(notice));
 }
 
-void LabWindow::LogCycle() {
-  for (const std::string& line : CycleLogLines(lab_.Session())) {
-    log_->appendPlainText(QString::fromStdString(line));
-  }
-}
-
 void LabWindow::ShowFigures() {
   // A phase shown goes with any other action; the button is the VOQ's.
   view_->SetPhase(lab_.Phase());
   phase_->setEnabled(lab_.Session().Settings().Fabric == load::FabricKind::CrossbarVoq);
+  stepBack_->setEnabled(lab_.CyclesBack() > 0);
   QStringList lines;
   for (const std::string& line : FigureLines(lab_.Session())) lines << ToQString(line);
   figures_->setText(lines.join(QLatin1Char('\n')));

@@ -99,6 +99,8 @@ class LabWindow : public QWidget {
   void Step();
   // The next phase of a VOQ cycle, or the cycle after the last.
   void StepPhase();
+  // Back to the cycle before, the log's lines of the cycle undone taken off.
+  void StepBack();
   void RunOrPause();
   void Reset();
   void Tick();
@@ -106,7 +108,6 @@ class LabWindow : public QWidget {
   void PlaceTypedPermutation();
   void Show(const Placement& placement);
   void ShowFigures();
-  void LogCycle();
   void LogState();
   void UpdateRecording(bool fresh);
   void Say(const QString& text);
@@ -138,6 +139,7 @@ class LabWindow : public QWidget {
   QLineEdit* typed_ = nullptr;
   QPushButton* step_ = nullptr;
   QPushButton* phase_ = nullptr;
+  QPushButton* stepBack_ = nullptr;
   QPushButton* run_ = nullptr;
   QPushButton* reset_ = nullptr;
   SpeedSlider* speed_ = nullptr;

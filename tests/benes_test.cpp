@@ -69,7 +69,8 @@ TEST(BenesTest, TheStageByStageWiringMeetsTheRecursiveOne) {
     const int stages = BenesStages(ports);
     for (int stage = 0; stage + 1 < stages; ++stage) {
       std::vector<bool> reached(ports, false);
-      for (std::uint32_t port = 0; port < ports; ++port) reached[BenesNext(ports, stage, port)] = true;
+      for (std::uint32_t port = 0; port < ports; ++port)
+        reached[BenesNext(ports, stage, port)] = true;
       EXPECT_EQ(std::count(reached.begin(), reached.end(), true), ports) << ports << ", " << stage;
     }
     for (int trial = 0; trial < 20; ++trial) {

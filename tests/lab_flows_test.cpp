@@ -3,7 +3,9 @@
 
 #include <functional>
 
+#include "core/fabrics/fabric_table.h"
 #include "core/fabrics/voq_crossbar.h"
+#include "core/lab/lab_figures.h"
 #include "core/lab/lab_flows.h"
 #include "core/lab/lab_texts.h"
 #include "tests/counters_helpers.h"
@@ -219,6 +221,108 @@ TEST(LabStateTest, AVoqCycleStepsPhaseByPhaseIntoTheMatchingItShowed) {
   const LabState::PhaseStep banyan = lab.StepPhase();
   EXPECT_FALSE(banyan.Phase.has_value());
   EXPECT_EQ(lab.Session().Cycle(), 1U) << "a banyan's cycle is one step";
+}
+
+// What a step back must restore: every counter, the figures, the elements'
+// and wires' states the picture is drawn from, and the log as it stood.
+struct Seen {
+  load::Counters Counted;
+  std::vector<std::string> Figures;
+  std::vector<load::Cell> Crossed;  // what crossed onto each level's ports
+  std::vector<bool> Lost;
+  std::vector<std::uint64_t> ReadOuts;
+  std::size_t LogLines = 0;
+};
+Seen SeenOf(const LabSession& session, std::size_t logLines) {
+  Seen seen{session.Count(), FigureLines(session), {}, {}, session.ReadOutsPerOutput(), logLines};
+  for (int level = 1; level <= TransitStages(session.Settings()) + 1; ++level) {
+    for (std::uint32_t port = 0; port < session.Ports(); ++port) {
+      seen.Crossed.push_back(session.CrossedOnto(level, port));
+      if (level <= TransitStages(session.Settings())) {
+        seen.Lost.push_back(session.LostAt(level, port));
+      }
+    }
+  }
+  return seen;
+}
+void ExpectSame(const Seen& a, const Seen& b, const std::string& what) {
+  testing_support::ExpectSameCounters(a.Counted, b.Counted, what);
+  EXPECT_EQ(a.Counted.Cycles, b.Counted.Cycles) << what;
+  EXPECT_EQ(a.Figures, b.Figures) << what;
+  EXPECT_EQ(a.Crossed, b.Crossed) << what;
+  EXPECT_EQ(a.Lost, b.Lost) << what;
+  EXPECT_EQ(a.ReadOuts, b.ReadOuts) << what;
+  EXPECT_EQ(a.LogLines, b.LogLines) << what;
+}
+
+// Back through the last cycles, one at a time, the lab is exactly as it
+// was at each (the log too, by the lines each cycle added), as far back
+// as it keeps and no further; and forward again it runs the same cycles.
+// Its copies stay a few however long it runs.
+TEST(LabStateTest, AStepBackRestoresTheCycleBeforeExactly) {
+  const auto settings = [](load::FabricKind fabric, int stages, int depth) {
+    LabSettings s;
+    s.Fabric = fabric;
+    s.Stages = stages;
+    s.Depth = depth;
+    s.Load = 0.9;
+    return s;
+  };
+  for (const LabSettings& s :
+       {settings(load::FabricKind::Banyan, 3, 1), settings(load::FabricKind::Banyan, 4, 4),
+        settings(load::FabricKind::CrossbarVoq, 3, 8), settings(load::FabricKind::Benes, 3, 0),
+        settings(load::FabricKind::Clos, 4, 2)}) {
+    const std::string what = std::string(load::FabricName(s.Fabric));
+    LabState lab;
+    lab.ChangeTo(s);
+    lab.Session().RecordEvents(true);
+    std::size_t log = 0;
+    // Cycles run, by hand and phase by phase alike.
+    const auto act = [&](std::uint64_t cycle) {
+      if (cycle % 3 == 1) {
+        log += lab.StepByHand().size();
+      } else if (cycle % 3 == 2 && s.Fabric == load::FabricKind::CrossbarVoq) {
+        for (;;) {
+          const LabState::PhaseStep step = lab.StepPhase();
+          log += step.Lines.size();
+          if (!step.Phase) break;
+        }
+      } else {
+        log += lab.Step().size();
+      }
+    };
+    std::vector<Seen> seen = {SeenOf(lab.Session(), log)};
+    for (std::uint64_t cycle = 0; cycle < 300; ++cycle) {
+      act(cycle);
+      seen.push_back(SeenOf(lab.Session(), log));
+    }
+    EXPECT_GE(lab.CyclesBack(), LabState::kStepsBack) << what;
+    std::uint64_t back = 0;
+    while (lab.CyclesBack() > 0) {
+      const LabState::SteppedBack stepped = lab.StepBack();
+      ASSERT_TRUE(stepped.Done) << what;
+      log -= stepped.LogLinesUndone;
+      ++back;
+      ExpectSame(SeenOf(lab.Session(), log), seen[300 - back],
+                 what + ", back " + std::to_string(back));
+    }
+    EXPECT_GE(back, LabState::kStepsBack) << what;
+    EXPECT_LE(back, LabState::kStepsBack + LabState::kCheckpointEvery) << what;
+    EXPECT_FALSE(lab.StepBack().Done) << what << ": no further than it keeps";
+    for (std::uint64_t forward = 1; forward <= 10; ++forward) {
+      act(300 - back + forward - 1);
+      ExpectSame(SeenOf(lab.Session(), log), seen[300 - back + forward],
+                 what + ", forward " + std::to_string(forward));
+    }
+  }
+  // A long run keeps no more than it steps back through.
+  LabState lab;
+  for (int cycle = 0; cycle < 5000; ++cycle) lab.Step();
+  EXPECT_LE(lab.CyclesBack(), LabState::kStepsBack + LabState::kCheckpointEvery);
+  // A new network starts with nothing to step back into.
+  lab.Reset();
+  EXPECT_EQ(lab.CyclesBack(), 0U);
+  EXPECT_FALSE(lab.StepBack().Done);
 }
 
 // A slice takes about a fiftieth of a second wherever it runs: the pace

@@ -95,11 +95,7 @@ TEST(LabOptionsTest, FabricsAreNamedAsTheLoadStudyNamesThem) {
        2,
        load::Wiring::Banyan,
        0},
-      {{"--fabric", "clos", "--clos", "6,4,4"},
-       load::FabricKind::Clos,
-       2,
-       load::Wiring::Banyan,
-       1},
+      {{"--fabric", "clos", "--clos", "6,4,4"}, load::FabricKind::Clos, 2, load::Wiring::Banyan, 1},
   };
   for (const auto& c : cases) {
     const ParsedLabOptions parsed = Parse(c.args);

@@ -63,8 +63,8 @@ TEST(LabSessionTest, CountsAsTheLoadStudyDoes) {
       {1.0, 4, 0, Contention::Random, TrafficKind::Uniform, 2, FabricKind::Benes},
       {0.9, 3, 2, Contention::Alternate, TrafficKind::Hotspot, 2, FabricKind::Benes},
       {1.0, 3, 1, Contention::Alternate, TrafficKind::Uniform, 2, FabricKind::Clos},
-      {0.9, 4, 4, Contention::Random, TrafficKind::Permutation, 2, FabricKind::Clos,
-       Wiring::Banyan, load::ClosShape{4, 4, 4}},
+      {0.9, 4, 4, Contention::Random, TrafficKind::Permutation, 2, FabricKind::Clos, Wiring::Banyan,
+       load::ClosShape{4, 4, 4}},
   };
   for (const auto& c : cases) {
     LabSettings lab;

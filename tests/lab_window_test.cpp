@@ -420,6 +420,31 @@ TEST_F(LabWindowTest, AStepByHandIsLoggedAtAnySpeed) {
   EXPECT_TRUE(log.contains(QStringLiteral("Цикл 1: поступило пакетов"))) << log.toStdString();
 }
 
+// Shift+F6 goes back a cycle: the log loses that cycle's lines and the
+// figures are the cycle before's, and F6 runs the same cycle again.
+TEST_F(LabWindowTest, AStepBackTakesTheCyclesLinesOffTheLog) {
+  auto* log = Find<QPlainTextEdit>("Log");
+  auto* figures = Find<QLabel>("Figures");
+  EXPECT_FALSE(Find<QPushButton>("StepBack")->isEnabled()) << "nothing to go back to";
+  Press(Qt::Key_F6);
+  Press(Qt::Key_F6);
+  const QString logAfterTwo = log->toPlainText();
+  const QString figuresAfterTwo = figures->text();
+  Press(Qt::Key_F6);
+  const QString logAfterThree = log->toPlainText();
+  ASSERT_NE(logAfterThree, logAfterTwo);
+  EXPECT_TRUE(Find<QPushButton>("StepBack")->isEnabled());
+  QTest::keyClick(&window, Qt::Key_F6, Qt::ShiftModifier);
+  EXPECT_EQ(window.Session().Cycle(), 2U);
+  EXPECT_EQ(log->toPlainText(), logAfterTwo);
+  EXPECT_EQ(figures->text(), figuresAfterTwo);
+  Press(Qt::Key_F6);
+  EXPECT_EQ(log->toPlainText(), logAfterThree) << "the same cycle again";
+  for (int i = 0; i < 3; ++i) Find<QPushButton>("StepBack")->click();
+  EXPECT_EQ(window.Session().Cycle(), 0U);
+  EXPECT_FALSE(Find<QPushButton>("StepBack")->isEnabled());
+}
+
 TEST_F(LabWindowTest, TheHotSpotFractionIsOpenOnlyForHotSpotTraffic) {
   auto* fraction = Find<QWidget>("HotFraction");
   auto* output = Find<QSpinBox>("HotOutput");
@@ -574,6 +599,7 @@ TEST_F(LabWindowTest, ALectureSetsTheWindowForIt) {
     LabScenario expected;
     expected.Settings = LabSession(lecture.Settings).Settings();
     expected.Placed = lecture.Placed;
+    expected.Cycle = lecture.Cycle;  // a lecture may open a cycle in
     EXPECT_EQ(WriteScenario(expected), WriteScenario(ScenarioOf(window.Session())))
         << kLectures[i].Title;
     if (kLectures[i].Title.find("омега") != std::string_view::npos) {

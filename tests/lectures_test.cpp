@@ -94,8 +94,8 @@ TEST(LecturesTest, TheRearrangeableNetworksDoWhatTheirTitlesSay) {
     EXPECT_EQ(load::BenesOutput(fabric.Setting(), input), (*looping.Placed)[input]) << input;
   }
 
-  for (const auto& [title, strict] : {std::pair{"Клоз C(3, 2, 4)", true},
-                                      std::pair{"Клоз C(4, 4, 4)", false}}) {
+  for (const auto& [title, strict] :
+       {std::pair{"Клоз C(3, 2, 4)", true}, std::pair{"Клоз C(4, 4, 4)", false}}) {
     const LabScenario clos = Lecture(Titled(title));
     const LabSettings applied = Applied(clos.Settings);
     EXPECT_EQ(applied.Fabric, load::FabricKind::Clos) << title;

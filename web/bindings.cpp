@@ -49,6 +49,8 @@ EMSCRIPTEN_BINDINGS(banyan) {
       .function("recordEvents", &Lab::RecordEvents)
       .function("step", &Lab::Step)
       .function("stepByHand", &Lab::StepByHand)
+      .function("stepBack", &Lab::StepBack)
+      .function("canStepBack", &Lab::CanStepBack)
       .function("controls", &Lab::Controls)
       .function("choose", &Lab::Choose)
       .function("chooseTyped", &Lab::ChooseTyped)

@@ -30,7 +30,7 @@ LoadRun::LoadRun(const StudySettings& settings, double load, std::uint32_t batch
       arrivalThreshold_(Threshold(load)),
       hotThreshold_(Threshold(settings.Pattern.HotFraction)),
       batch_(batch) {
-  fabric_ = MakeFabric(settings);
+  fabric_ = OwnedFabric(MakeFabric(settings));
   count_.Occupancy.assign(static_cast<std::size_t>(TransitStages(settings)), 0);
   if (settings.Pattern.Kind == TrafficKind::Permutation) permutation_.resize(ports_);
   if (settings.Pattern.Kind == TrafficKind::Bursty) {

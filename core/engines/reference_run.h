@@ -31,6 +31,7 @@ class CycleObserver {
 class LoadRun {
  public:
   LoadRun(const StudySettings& settings, double load, std::uint32_t batch);
+  // A run copied goes on as the original would, on a fabric of its own.
 
   // One cycle: the packet cycle (read-outs, transfers, blockings, drops),
   // then the arrivals. Each element is set by the element rule just before
@@ -80,7 +81,7 @@ class LoadRun {
 
   StudySettings settings_;
   std::uint32_t ports_;
-  std::unique_ptr<SwitchFabric> fabric_;
+  OwnedFabric fabric_;
   std::uint64_t arrivalThreshold_;  // an arrival when a 32-bit draw is below it
   std::uint64_t hotThreshold_;
   std::uint32_t batch_;

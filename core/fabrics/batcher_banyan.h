@@ -21,6 +21,9 @@ class BatcherBanyan final : public SwitchFabric {
  public:
   BatcherBanyan(int radix, int stages, int depth, Contention contention);
 
+  std::unique_ptr<SwitchFabric> Clone() const override {
+    return std::make_unique<BatcherBanyan>(*this);
+  }
   std::uint32_t Ports() const override { return ports_; }
   bool Offer(std::uint32_t input, Cell packet) override;
   void RunCycle(FabricSink& sink) override;

@@ -24,6 +24,7 @@ class Crossbar final : public SwitchFabric {
 
   Crossbar(std::uint32_t ports, Queues queues, int depth, Contention contention);
 
+  std::unique_ptr<SwitchFabric> Clone() const override { return std::make_unique<Crossbar>(*this); }
   std::uint32_t Ports() const override { return ports_; }
   bool Offer(std::uint32_t input, Cell packet) override;
   void RunCycle(FabricSink& sink) override;

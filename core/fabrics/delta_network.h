@@ -20,6 +20,9 @@ class DeltaNetwork final : public SwitchFabric {
  public:
   DeltaNetwork(int radix, int stages, int depth, Wiring wiring, Contention contention);
 
+  std::unique_ptr<SwitchFabric> Clone() const override {
+    return std::make_unique<DeltaNetwork>(*this);
+  }
   std::uint32_t Ports() const override { return ports_; }
   bool Offer(std::uint32_t input, Cell packet) override;
   void RunCycle(FabricSink& sink) override;

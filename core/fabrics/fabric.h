@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/fabrics/cell.h"
@@ -49,6 +50,9 @@ class FabricSink {
 class SwitchFabric {
  public:
   virtual ~SwitchFabric() = default;
+  // A copy of the fabric as it stands, packets, pointers and counts: a
+  // lab's step back returns to one.
+  virtual std::unique_ptr<SwitchFabric> Clone() const = 0;
   virtual std::uint32_t Ports() const = 0;
   // Places a packet at a network input; false, placing nothing, when the
   // input has no room for it.
@@ -68,6 +72,29 @@ class SwitchFabric {
   // Conflicts met so far where the fabric's design says there are none: the
   // banyan behind a sorting network. Zero for every other fabric.
   virtual std::uint64_t ForbiddenConflicts() const { return 0; }
+};
+
+// A fabric held by value: copying it copies the fabric.
+class OwnedFabric {
+ public:
+  OwnedFabric() = default;
+  explicit OwnedFabric(std::unique_ptr<SwitchFabric> fabric) : fabric_(std::move(fabric)) {}
+  OwnedFabric(const OwnedFabric& other)
+      : fabric_(other.fabric_ ? other.fabric_->Clone() : nullptr) {}
+  OwnedFabric& operator=(const OwnedFabric& other) {
+    if (this != &other) fabric_ = other.fabric_ ? other.fabric_->Clone() : nullptr;
+    return *this;
+  }
+  OwnedFabric(OwnedFabric&&) noexcept = default;
+  OwnedFabric& operator=(OwnedFabric&&) noexcept = default;
+  ~OwnedFabric() = default;
+
+  SwitchFabric& operator*() const { return *fabric_; }
+  SwitchFabric* operator->() const { return fabric_.get(); }
+  explicit operator bool() const { return fabric_ != nullptr; }
+
+ private:
+  std::unique_ptr<SwitchFabric> fabric_;
 };
 
 }  // namespace banyan::load

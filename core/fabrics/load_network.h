@@ -30,6 +30,9 @@ class BanyanNetwork final : public SwitchFabric {
   BanyanNetwork(int stages, Buffering buffering, Contention contention);
 
   int Stages() const { return stages_; }
+  std::unique_ptr<SwitchFabric> Clone() const override {
+    return std::make_unique<BanyanNetwork>(*this);
+  }
   std::uint32_t Ports() const override { return ports_; }
 
   // The input port of stage+1 that output port `port` of stage `stage`

@@ -27,6 +27,9 @@ class RearrangeableNetwork final : public SwitchFabric {
   // The Clos network of `shape` (m >= n).
   RearrangeableNetwork(const ClosShape& shape, int depth, Contention contention);
 
+  std::unique_ptr<SwitchFabric> Clone() const override {
+    return std::make_unique<RearrangeableNetwork>(*this);
+  }
   std::uint32_t Ports() const override { return ports_; }
   bool Offer(std::uint32_t input, Cell packet) override;
   void RunCycle(FabricSink& sink) override;

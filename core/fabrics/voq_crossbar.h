@@ -23,6 +23,9 @@ class VoqCrossbar final : public SwitchFabric {
 
   VoqCrossbar(std::uint32_t ports, int depth, Scheduler scheduler, int iterations, int speedup);
 
+  std::unique_ptr<SwitchFabric> Clone() const override {
+    return std::make_unique<VoqCrossbar>(*this);
+  }
   std::uint32_t Ports() const override { return ports_; }
   bool Offer(std::uint32_t input, Cell packet) override;
   void RunCycle(FabricSink& sink) override;

@@ -380,7 +380,8 @@ LabSettings Choose(LabSettings chosen, Control control, double value) {
       break;
     }
     case Control::ClosMiddle:
-      chosen.Clos.Middle = Whole(value, 1, MostMiddles(static_cast<int>(kMaxPorts)), chosen.Clos.Middle);
+      chosen.Clos.Middle =
+          Whole(value, 1, MostMiddles(static_cast<int>(kMaxPorts)), chosen.Clos.Middle);
       break;
   }
   return chosen;

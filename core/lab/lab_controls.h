@@ -32,12 +32,12 @@ enum class Control {
   ClosSwitch,
   ClosMiddle,
 };
-inline constexpr Control kControls[] = {Control::Fabric,     Control::Radix,   Control::Wiring,
-                                        Control::Stages,     Control::Buffer,  Control::Priority,
-                                        Control::Load,       Control::Pattern, Control::HotFraction,
-                                        Control::HotOutput,  Control::Seed,    Control::Scheduler,
-                                        Control::Iterations, Control::Speedup, Control::Burst,
-                                        Control::ClosSwitch, Control::ClosMiddle};
+inline constexpr Control kControls[] = {
+    Control::Fabric,      Control::Radix,     Control::Wiring, Control::Stages,
+    Control::Buffer,      Control::Priority,  Control::Load,   Control::Pattern,
+    Control::HotFraction, Control::HotOutput, Control::Seed,   Control::Scheduler,
+    Control::Iterations,  Control::Speedup,   Control::Burst,  Control::ClosSwitch,
+    Control::ClosMiddle};
 
 // The control's name in scenarios' keys and in the page's data.
 std::string_view ControlKey(Control control);

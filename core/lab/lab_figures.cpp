@@ -91,11 +91,10 @@ std::vector<std::string> FigureLines(const LabSession& session) {
     lines.push_back(Fill(texts::kFigureBenesSize, {n(elements), n(4 * elements), n(squared)}));
   } else if (settings.Fabric == load::FabricKind::Clos) {
     const load::ClosShape& clos = Applied(settings).Clos;
-    lines.push_back(Fill(texts::kFigureClosSize,
-                         {n(static_cast<std::uint64_t>(clos.Middle)),
-                          n(static_cast<std::uint64_t>(clos.PerSwitch)),
-                          n(static_cast<std::uint64_t>(clos.Switches)), n(clos.Crosspoints()),
-                          n(squared)}));
+    lines.push_back(Fill(
+        texts::kFigureClosSize,
+        {n(static_cast<std::uint64_t>(clos.Middle)), n(static_cast<std::uint64_t>(clos.PerSwitch)),
+         n(static_cast<std::uint64_t>(clos.Switches)), n(clos.Crosspoints()), n(squared)}));
     lines.emplace_back(clos.StrictlyNonBlocking() ? texts::kFigureClosStrict
                                                   : texts::kFigureClosRearrangeable);
   }

@@ -103,6 +103,7 @@ bool LabState::Become(const LabSettings& chosen) {
   StopCatchingUp();
   chosen_ = chosen;
   session_.Change(chosen_);
+  Forget();
   return true;
 }
 
@@ -110,11 +111,91 @@ void LabState::ChangeTo(const LabSettings& settings) {
   StopCatchingUp();
   chosen_ = settings;
   session_.Change(chosen_);
+  Forget();
+}
+
+std::vector<std::string> LabState::Step() {
+  StopCatchingUp();
+  StepRemembered();
+  std::vector<std::string> lines = CycleLogLines(session_);
+  Logged(lines.size());
+  return lines;
+}
+
+std::vector<std::string> LabState::StepByHand() {
+  StopCatchingUp();
+  // Logged whatever the run records, as lab::StepByHand runs it.
+  Checkpoint();
+  std::vector<std::string> lines = lab::StepByHand(session_);
+  Logged(lines.size());
+  return lines;
+}
+
+void LabState::Reset() {
+  StopCatchingUp();
+  session_.Reset();
+  Forget();
+}
+
+void LabState::StepRemembered() {
+  Checkpoint();
+  session_.Step();
+}
+
+void LabState::Checkpoint() {
+  phase_.reset();
+  const std::uint64_t cycle = session_.Cycle();
+  if (cycle % kCheckpointEvery == 0 &&
+      (checkpoints_.empty() || checkpoints_.back().Cycle() != cycle)) {
+    checkpoints_.push_back(session_);
+    // The oldest goes once the next one alone reaches back far enough.
+    while (checkpoints_.size() > 1 && cycle - checkpoints_[1].Cycle() >= kStepsBack) {
+      checkpoints_.pop_front();
+    }
+  }
+}
+
+void LabState::Logged(std::size_t lines) {
+  logged_.push_back(lines + unsteppedLines_);
+  unsteppedLines_ = 0;
+  // Only the cycles since the oldest copy can be stepped back through.
+  const std::uint64_t reach =
+      checkpoints_.empty() ? 0 : session_.Cycle() - checkpoints_.front().Cycle();
+  while (logged_.size() > reach) logged_.pop_front();
+}
+
+void LabState::Forget() {
+  checkpoints_.clear();
+  logged_.clear();
+  unsteppedLines_ = 0;
+  phase_.reset();
+}
+
+std::uint64_t LabState::CyclesBack() const {
+  if (checkpoints_.empty()) return 0;
+  return std::min<std::uint64_t>(session_.Cycle() - checkpoints_.front().Cycle(), logged_.size());
+}
+
+LabState::SteppedBack LabState::StepBack() {
+  StopCatchingUp();
+  if (CyclesBack() == 0) return {false, 0, std::string(texts::kNoStepBack)};
+  const std::uint64_t target = session_.Cycle() - 1;
+  while (checkpoints_.back().Cycle() > target) checkpoints_.pop_back();
+  const bool recording = session_.Recording();
+  session_ = checkpoints_.back();
+  session_.RecordEvents(recording);
+  while (session_.Cycle() < target) session_.Step();
+  SteppedBack back{true, logged_.back() + unsteppedLines_,
+                   Fill(texts::kSteppedBack, {std::to_string(session_.Cycle())})};
+  logged_.pop_back();
+  unsteppedLines_ = 0;
+  return back;
 }
 
 LabState::Opened LabState::Open(const LabScenario& scenario) {
   chosen_ = scenario.Settings;
   session_.Change(scenario.Settings);
+  Forget();
   session_.RecordEvents(false);
   owed_ = scenario;
   reached_ = 0;
@@ -150,7 +231,14 @@ std::optional<std::string> LabState::RunOwed(std::uint64_t cycles) {
       placed_ = true;
     }
     if (reached_ >= owed_->Cycle || cycles == 0) break;
-    session_.Step();
+    // Only the last cycles can be stepped back into: copies of the session
+    // before them would cost a long catching up its time.
+    if (owed_->Cycle - reached_ <= kStepsBack + kCheckpointEvery) {
+      StepRemembered();
+    } else {
+      session_.Step();
+    }
+    Logged(0);
     ++reached_;
     --cycles;
   }
@@ -171,6 +259,9 @@ Placement LabState::PlaceChosen(int choice) {
 
 Placement LabState::Placed(Placement placement) {
   chosen_.Load = session_.Settings().Load;
+  // A permutation placed starts the network empty: the cycles before it
+  // are not stepped back into.
+  if (placement.Placed) Forget();
   return placement;
 }
 
@@ -181,7 +272,7 @@ LabState::PhaseStep LabState::StepPhase() {
   const int next = phase_ ? *phase_ + 1 : 0;
   if (next >= phases) {
     phase_.reset();
-    return {lab::StepByHand(session_), std::nullopt};
+    return {StepByHand(), std::nullopt};
   }
   phase_ = next;
   const load::VoqScheduler::Iteration& iteration =
@@ -195,6 +286,7 @@ LabState::PhaseStep LabState::StepPhase() {
   }
   // Told as the log tells a cycle: for the networks small enough to log.
   if (session_.Ports() > kMaxLoggedPorts) step.Lines.clear();
+  unsteppedLines_ += step.Lines.size();
   return step;
 }
 

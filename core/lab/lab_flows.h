@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,11 +114,7 @@ class LabState {
   }
   Placement PlaceTyped(std::string_view text);
   Placement PlaceChosen(int choice);
-  std::vector<std::string> StepByHand() {
-    StopCatchingUp();
-    phase_.reset();
-    return lab::StepByHand(session_);
-  }
+  std::vector<std::string> StepByHand();
   // A cycle of virtual output queues at the teacher's pace: each call shows
   // the next phase of the coming matching (requests, grants, accepts, each
   // iteration in turn) and, after the last, runs the cycle by hand. What it
@@ -130,17 +127,31 @@ class LabState {
   PhaseStep StepPhase();
   std::optional<int> Phase() const { return phase_; }
 
-  // A cycle of the run, and a reset: the user's too.
-  void Step() {
-    StopCatchingUp();
-    phase_.reset();
-    session_.Step();
-  }
-  void Reset() {
-    StopCatchingUp();
-    phase_.reset();
-    session_.Reset();
-  }
+  // A cycle of the run, and a reset: the user's too. A cycle's log lines,
+  // when its events are recorded (see CycleLogLines).
+  std::vector<std::string> Step();
+  void Reset();
+
+  // A step back: the lab returns to the cycle before, exactly as it stood
+  // then (every counter, the picture, the figures), so that a teacher can
+  // go back and forth through a conflict; a step forward is a cycle again,
+  // the same one, as the run is the same. The last kStepsBack cycles at
+  // least can be stepped back through since the network last started
+  // empty; the lab keeps a copy of itself every kCheckpointEvery cycles and
+  // runs the cycles since, so that its memory stays a few copies of the
+  // network however long it runs. What a step back did: whether it could,
+  // the log lines the cycle undone had added (its phases' too), which the
+  // surface takes off its log's end, and what to say.
+  static constexpr std::uint64_t kStepsBack = 128;
+  static constexpr std::uint64_t kCheckpointEvery = 64;
+  struct SteppedBack {
+    bool Done = false;
+    std::size_t LogLinesUndone = 0;
+    std::string Said;  // the cycle returned to, or why there is none
+  };
+  SteppedBack StepBack();
+  // The cycles a step back can go through now.
+  std::uint64_t CyclesBack() const;
 
  private:
   Placement Placed(Placement placement);
@@ -148,9 +159,21 @@ class LabState {
   // Runs up to `cycles` of the scenario owed, placing its permutation when
   // its cycle comes: the verdict, if it did.
   std::optional<std::string> RunOwed(std::uint64_t cycles);
+  // One cycle of the session, remembered for a step back with the log lines
+  // it added.
+  void StepRemembered();
+  // A copy of the session before a cycle, when it is one of the copies kept.
+  void Checkpoint();
+  void Logged(std::size_t lines);
+  void Forget();
 
   LabSettings chosen_;
   LabSession session_;
+  // Copies of the session at cycles kCheckpointEvery apart, the oldest
+  // first, and the log lines each cycle since the oldest added.
+  std::deque<LabSession> checkpoints_;
+  std::deque<std::size_t> logged_;
+  std::size_t unsteppedLines_ = 0;  // a phase's, before its cycle runs
   // The scenario whose cycles are still owed, and how many of them ran.
   std::optional<LabScenario> owed_;
   std::uint64_t reached_ = 0;

@@ -70,8 +70,8 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
     return ParsedLabOptions{std::nullopt, std::move(error)};
   };
   static const char* const kNamed[] = {
-      "--stages",       "--radix",     "--fabric",     "--wiring", "--buffer",
-      "--priority",     "--load",      "--traffic",    "--seed",   "--cycles",
+      "--stages",       "--radix",     "--fabric",     "--wiring",  "--buffer",
+      "--priority",     "--load",      "--traffic",    "--seed",    "--cycles",
       "--save-picture", "--scheduler", "--iterations", "--speedup", "--clos"};
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];

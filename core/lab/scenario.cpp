@@ -223,9 +223,9 @@ ParsedScenario Lab(Reader& pairs) {
     const int n = s.Clos.PerSwitch;
     const auto value = Whole(*middle, static_cast<std::uint64_t>(MostMiddles(n)));
     if (!value || *value < static_cast<std::uint64_t>(n)) {
-      return {std::nullopt, Unfit(Key(Control::ClosMiddle), *middle,
-                                  "целое от " + std::to_string(n) + " до " +
-                                      std::to_string(MostMiddles(n)))};
+      return {std::nullopt,
+              Unfit(Key(Control::ClosMiddle), *middle,
+                    "целое от " + std::to_string(n) + " до " + std::to_string(MostMiddles(n)))};
     }
     s.Clos.Middle = static_cast<int>(*value);
   }

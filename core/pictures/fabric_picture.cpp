@@ -123,13 +123,18 @@ class Painter {
 
   // A box's own name at its top, where it fits.
   void Name(const draw::Box& box, const std::string& name) {
-    const auto letters = static_cast<double>(std::count_if(
-        name.begin(), name.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-    const double fits = std::min({layout_.FontPixels(), (box.W - 2) / (0.62 * letters), box.H * 0.4});
+    const auto letters = static_cast<double>(std::count_if(name.begin(), name.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+    const double fits =
+        std::min({layout_.FontPixels(), (box.W - 2) / (0.62 * letters), box.H * 0.4});
     if (fits < kSmallestLabelPixels) return;
-    picture_.Add(draw::Text{{box.X + box.W / 2, box.Y + 2 + fits / 2}, name,
-                            draw::HorizontalAnchor::Centre, draw::VerticalAnchor::Middle,
-                            draw::Font{std::floor(fits), false}, kBlack,
+    picture_.Add(draw::Text{{box.X + box.W / 2, box.Y + 2 + fits / 2},
+                            name,
+                            draw::HorizontalAnchor::Centre,
+                            draw::VerticalAnchor::Middle,
+                            draw::Font{std::floor(fits), false},
+                            kBlack,
                             draw::TextGround::Cleared});
   }
 
@@ -502,9 +507,9 @@ void DrawInputQueues(Painter& p, const LabSession& session, const NetworkLayout&
   double queuesEnd = box.X + 2;
   for (std::uint32_t port = 0; port < ports; ++port) {
     p.Wire(0, 1, {layout.InputX(), layout.PortY(port)}, {box.X, layout.PortY(port)});
-    queuesEnd = std::max(queuesEnd, p.InputQueue(box, 1, port, QueueOf(fabric.Inputs(), port),
-                                                 session.LostAt(1, port),
-                                                 session.WaitedAt(1, port)));
+    queuesEnd =
+        std::max(queuesEnd, p.InputQueue(box, 1, port, QueueOf(fabric.Inputs(), port),
+                                         session.LostAt(1, port), session.WaitedAt(1, port)));
   }
   for (std::uint32_t input = 0; input < ports; ++input) {
     const std::uint32_t output = fabric.Routed()[input];
@@ -643,8 +648,7 @@ void DrawClos(Painter& p, const LabSession& session, const NetworkLayout& layout
   }
   const std::string nm[] = {std::to_string(n), std::to_string(m)};
   AddColumnHeader(p.Picture(), layout, 2, Fill(texts::kClosInputsHeader, {nm[0], nm[1]}), "");
-  AddColumnHeader(p.Picture(), layout, 3, Fill(texts::kClosMiddleHeader, {std::to_string(r)}),
-                  "");
+  AddColumnHeader(p.Picture(), layout, 3, Fill(texts::kClosMiddleHeader, {std::to_string(r)}), "");
   AddColumnHeader(p.Picture(), layout, 4, Fill(texts::kClosOutputsHeader, {nm[1], nm[0]}), "");
 }
 
@@ -663,8 +667,7 @@ draw::Picture FabricPicture(const LabSession& session, const NetworkLayout& layo
     DrawBatcherBanyan(painter, session, layout, *batcher);
   } else if (const auto* voq = dynamic_cast<const load::VoqCrossbar*>(&fabric)) {
     DrawVoq(painter, session, layout, *voq, options.Phase);
-  } else if (const auto* rearrangeable =
-                 dynamic_cast<const load::RearrangeableNetwork*>(&fabric)) {
+  } else if (const auto* rearrangeable = dynamic_cast<const load::RearrangeableNetwork*>(&fabric)) {
     if (rearrangeable->IsClos()) {
       DrawClos(painter, session, layout, *rearrangeable);
     } else {

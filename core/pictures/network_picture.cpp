@@ -171,9 +171,8 @@ draw::Box NetworkLayout::Box(int stage, std::uint32_t row) const {
   const double x = firstBoxX_ + (stage - 1) * columnStep_;
   const double inset = pitch_ * 0.15;
   // A Clos network's m middle switches share the height of its N lanes.
-  const double span = clos_ && stage == 3
-                          ? static_cast<double>(ports_) / clos_->Middle * pitch_
-                          : BoxPorts(stage) * pitch_;
+  const double span = clos_ && stage == 3 ? static_cast<double>(ports_) / clos_->Middle * pitch_
+                                          : BoxPorts(stage) * pitch_;
   return {x, top_ + row * span + inset, boxWidth_, span - 2 * inset};
 }
 

@@ -139,13 +139,21 @@ class Lab {
   // cycle's events), when the events are recorded.
   std::string Step(int count) {
     std::string added;
-    for (int i = 0; i < count; ++i) {
-      lab_.Step();
-      added += Lines(lab::CycleLogLines(Session()));
-    }
+    for (int i = 0; i < count; ++i) added += Lines(lab_.Step());
     return added;
   }
   std::string StepByHand() { return Lines(lab_.StepByHand()); }
+  // Back a cycle: whether it could, the log lines to take off the log's
+  // end, and what to say.
+  std::string StepBack() {
+    const lab::LabState::SteppedBack back = lab_.StepBack();
+    return JsonObject()
+        .Flag("done", back.Done)
+        .Number("lines", static_cast<double>(back.LogLinesUndone))
+        .Text("message", back.Said)
+        .Close();
+  }
+  bool CanStepBack() const { return lab_.CyclesBack() > 0; }
   // The next phase of a VOQ cycle (or the cycle after the last): its log
   // lines, the phase now shown (-1 none), and whether the fabric has phases.
   std::string StepPhase() {

@@ -199,13 +199,17 @@ var BanyanLab = (function () {
     var controls = group(t.kControlsBox);
     var stepButton = el("button", { type: "button", id: "lab-step", "aria-description": t.kStepDescription });
     mnemonicLabel(stepButton, t.kStep, stepButton);
+    var stepBackButton = el("button", { type: "button", id: "lab-step-back",
+                                        "aria-description": t.kStepBackDescription }, t.kStepBack);
     var phaseButton = el("button", { type: "button", id: "lab-phase", "aria-description": t.kPhaseDescription },
                          t.kPhaseButton);
     var runButton = el("button", { type: "button", id: "lab-run" });
     mnemonicLabel(runButton, t.kRun, runButton);
     var resetButton = el("button", { type: "button", id: "lab-reset", "aria-description": t.kResetDescription });
     mnemonicLabel(resetButton, t.kReset, resetButton);
-    [stepButton, phaseButton, runButton, resetButton].forEach(function (b) { controls.appendChild(b); });
+    [stepButton, stepBackButton, phaseButton, runButton, resetButton].forEach(function (b) {
+      controls.appendChild(b);
+    });
     var speed = el("input", { id: "lab-speed", type: "range", min: "0", max: String(speeds.length - 1),
                               step: "1", title: t.kSpeedToolTip });
     speed.value = "3";
@@ -291,6 +295,7 @@ var BanyanLab = (function () {
     function show() {
       figures.textContent = model.figures().replace(/\n$/, "");
       phaseButton.disabled = !model.hasPhases();
+      stepBackButton.disabled = !model.canStepBack();
       self.redraw();
     }
 
@@ -350,6 +355,21 @@ var BanyanLab = (function () {
       if (running) frame = requestAnimationFrame(tick);
     }
     stepButton.addEventListener("click", this.step);
+    // Back a cycle: the model returns to it, and the log loses the lines
+    // that cycle added at its end.
+    this.stepBack = function () {
+      if (running) setRunning(false);
+      forgetStateMessage();
+      var back = JSON.parse(model.stepBack());
+      if (back.done && back.lines > 0) {
+        var lines = log.value.split("\n");  // the last is the empty one after the final newline
+        log.value = lines.slice(0, Math.max(0, lines.length - 1 - back.lines)).join("\n");
+        if (log.value) log.value += "\n";
+      }
+      say(back.message, true);
+      show();
+    };
+    stepBackButton.addEventListener("click", this.stepBack);
     // A VOQ cycle phase by phase: requests, grants, accepts, then the cycle.
     this.stepPhase = function () {
       if (running) setRunning(false);
@@ -387,6 +407,7 @@ var BanyanLab = (function () {
     // Ctrl+R reset, Ctrl+Up and Ctrl+Down the speed.
     this.key = function (event) {
       if (event.key === "F1") showHelp();
+      else if (event.key === "F6" && event.shiftKey) this.stepBack();
       else if (event.key === "F6") this.step();
       else if (event.key === "F7") this.stepPhase();
       else if (event.key === "F5") this.runOrPause();

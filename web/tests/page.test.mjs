@@ -933,6 +933,30 @@ test("the study's charts set no text over another, at 360 px as at 1366", async 
 // catches up a slice at a time with its progress over the picture; the lab
 // then counts what the model counts after the same cycles straight. The
 // stop button (or Esc) leaves it at the cycle reached, and says so.
+test("Shift+F6 steps back a cycle: the log, the figures and the picture as they were", async () => {
+  const session = await open(surfaces.file + "#view=lab&fabric=benes&stages=3&load=0.8&seed=5");
+  const { page } = session;
+  const picture = () => page.evaluate(() => document.querySelector("#lab-network").toDataURL());
+  assert.equal(await page.isEnabled("#lab-step-back"), false, "nothing to go back to");
+  await page.click("#lab-step");
+  await page.click("#lab-step");
+  const log = await page.inputValue("#lab-log");
+  const figures = await page.textContent("#lab-figures");
+  const drawn = await picture();
+  await page.click("#lab-step");
+  assert.notEqual(await page.inputValue("#lab-log"), log);
+  await page.keyboard.press("Shift+F6");
+  assert.equal(await page.inputValue("#lab-log"), log);
+  assert.equal(await page.textContent("#lab-figures"), figures);
+  assert.equal(await picture(), drawn);
+  assert.match(await page.textContent("#lab-message"), /2/);
+  await page.click("#lab-step-back");
+  await page.click("#lab-step-back");
+  assert.equal(await page.isEnabled("#lab-step-back"), false, "back at the start");
+  assert.match(await page.textContent("#lab-figures"), /цикл 0/);
+  await close(session);
+});
+
 test("a link of many cycles catches up with its progress, and stops where it is", async () => {
   const session = await open(surfaces.served + "#view=lab");
   const { page } = session;
