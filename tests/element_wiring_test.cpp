@@ -44,7 +44,7 @@ TEST(ElementWiringTest, TheBanyansSettingsRealiseExactlyThePermutationsItPasses)
     const ElementWiring wiring = ElementWiring::Banyan(kind, 3);
     std::set<std::vector<std::uint32_t>> realised;
     for (std::uint32_t bits = 0; bits < (1U << 12); ++bits) {
-      ElementSetting setting = StraightSetting(wiring);
+      NetworkSetting setting = StraightSetting(wiring);
       for (std::uint32_t b = 0; b < 12; ++b) setting[b / 4][b % 4] = (bits >> b & 1U) != 0;
       realised.insert(Realised(wiring, setting));
     }
@@ -66,7 +66,7 @@ TEST(ElementWiringTest, OneElementSetWrongIsFoundWhereItMisroutes) {
   std::mt19937 random(9);
   const ElementWiring banyan = ElementWiring::Banyan(Wiring::Banyan, 4);
   for (int trial = 0; trial < 50; ++trial) {
-    ElementSetting setting = StraightSetting(banyan);
+    NetworkSetting setting = StraightSetting(banyan);
     for (auto& stage : setting) {
       for (std::size_t e = 0; e < stage.size(); ++e) stage[e] = random() % 2 == 1;
     }
@@ -83,7 +83,7 @@ TEST(ElementWiringTest, OneElementSetWrongIsFoundWhereItMisroutes) {
   const ElementWiring benes = ElementWiring::Benes(16);
   for (int trial = 0; trial < 200; ++trial) {
     const std::vector<std::uint32_t> wanted = Shuffled(16, random);
-    ElementSetting setting = RouteBenes(wanted);
+    NetworkSetting setting = RouteBenes(wanted);
     const int stage = static_cast<int>(random() % 7);
     const std::uint32_t element = random() % 8;
     setting[static_cast<std::size_t>(stage)][element] =

@@ -35,12 +35,12 @@ ElementWiring ElementWiring::Banyan(Wiring kind, int stages) {
   return wiring;
 }
 
-ElementSetting StraightSetting(const ElementWiring& wiring) {
-  return ElementSetting(static_cast<std::size_t>(wiring.Stages()),
+NetworkSetting StraightSetting(const ElementWiring& wiring) {
+  return NetworkSetting(static_cast<std::size_t>(wiring.Stages()),
                         std::vector<bool>(wiring.Ports() / 2, false));
 }
 
-std::vector<std::uint32_t> Realised(const ElementWiring& wiring, const ElementSetting& setting) {
+std::vector<std::uint32_t> Realised(const ElementWiring& wiring, const NetworkSetting& setting) {
   std::vector<std::uint32_t> leaves(wiring.Ports());
   for (std::uint32_t input = 0; input < wiring.Ports(); ++input) {
     std::uint32_t port = wiring.First(input);
@@ -53,7 +53,7 @@ std::vector<std::uint32_t> Realised(const ElementWiring& wiring, const ElementSe
   return leaves;
 }
 
-std::optional<SettingFault> FirstFault(const ElementWiring& wiring, const ElementSetting& setting,
+std::optional<SettingFault> FirstFault(const ElementWiring& wiring, const NetworkSetting& setting,
                                        const std::vector<std::uint32_t>& wanted) {
   const std::uint32_t ports = wiring.Ports();
   const int stages = wiring.Stages();

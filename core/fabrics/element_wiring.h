@@ -33,12 +33,12 @@ class ElementWiring {
 };
 
 // Each element crossed or straight, [stage][element].
-using ElementSetting = std::vector<std::vector<bool>>;
-ElementSetting StraightSetting(const ElementWiring& wiring);
+using NetworkSetting = std::vector<std::vector<bool>>;
+NetworkSetting StraightSetting(const ElementWiring& wiring);
 
 // Where the packet of each input leaves under a setting: the permutation
 // the setting realises.
-std::vector<std::uint32_t> Realised(const ElementWiring& wiring, const ElementSetting& setting);
+std::vector<std::uint32_t> Realised(const ElementWiring& wiring, const NetworkSetting& setting);
 
 // The first element at fault in a setting meant to realise `wanted`
 // (kNoDestination for an input with no packet): of the packets that do not
@@ -51,7 +51,7 @@ struct SettingFault {
   std::uint32_t Element = 0;
   std::uint32_t Input = 0;
 };
-std::optional<SettingFault> FirstFault(const ElementWiring& wiring, const ElementSetting& setting,
+std::optional<SettingFault> FirstFault(const ElementWiring& wiring, const NetworkSetting& setting,
                                        const std::vector<std::uint32_t>& wanted);
 
 }  // namespace banyan::load

@@ -1,0 +1,184 @@
+#include "core/lab/hand_board.h"
+
+#include <algorithm>
+
+#include "core/fabrics/benes.h"
+#include "core/lab/lab_figures.h"
+#include "core/lab/lab_texts.h"
+#include "model/messages.h"
+
+namespace banyan::lab {
+namespace {
+
+load::ElementWiring WiringOf(const LabSettings& settings) {
+  if (settings.Fabric == load::FabricKind::Benes) return load::ElementWiring::Benes(Ports(settings));
+  return load::ElementWiring::Banyan(settings.Wires, settings.Stages);
+}
+
+std::string N(std::uint32_t value) {
+  return std::to_string(value);
+}
+
+}  // namespace
+
+bool HandBoard::Applies(const LabSettings& settings) {
+  const LabSettings applied = Applied(settings);
+  return applied.Fabric == load::FabricKind::Benes ||
+         (applied.Fabric == load::FabricKind::Banyan && applied.Radix == 2);
+}
+
+HandBoard::HandBoard(const LabSettings& settings)
+    : settings_(Applied(settings)),
+      wiring_(WiringOf(settings_)),
+      drawn_(wiring_.Ports(), kNoPacket),
+      setting_(load::StraightSetting(wiring_)) {}
+
+std::vector<HandBoard::Target> HandBoard::Targets() const {
+  std::vector<Target> targets;
+  for (std::uint32_t input = 0; input < wiring_.Ports(); ++input) {
+    targets.push_back({Target::Kind::Input, 0, input});
+  }
+  for (int stage = 0; stage < wiring_.Stages(); ++stage) {
+    for (std::uint32_t element = 0; element < wiring_.Ports() / 2; ++element) {
+      targets.push_back({Target::Kind::Element, stage, element});
+    }
+  }
+  for (std::uint32_t output = 0; output < wiring_.Ports(); ++output) {
+    targets.push_back({Target::Kind::Output, 0, output});
+  }
+  return targets;
+}
+
+std::string HandBoard::ElementName(int stage, std::uint32_t element) const {
+  return ElementLabel(static_cast<int>(element) + 1, stage + 1);
+}
+
+std::string HandBoard::Act(const Target& target) {
+  switch (target.What) {
+    case Target::Kind::Input: {
+      const std::uint32_t input = target.Index;
+      if (drawn_[input] != kNoPacket) {
+        const std::uint32_t output = drawn_[input];
+        drawn_[input] = kNoPacket;
+        chosen_ = input;
+        return Fill(texts::kBoardDisconnected, {N(input), N(output)});
+      }
+      if (chosen_ == input) {
+        chosen_.reset();
+        return Fill(texts::kBoardInputLetGo, {N(input)});
+      }
+      chosen_ = input;
+      return Fill(texts::kBoardInputChosen, {N(input)});
+    }
+    case Target::Kind::Output: {
+      if (!chosen_) return std::string(texts::kBoardNoInputChosen);
+      for (std::uint32_t& output : drawn_) {
+        if (output == target.Index) output = kNoPacket;  // one input an output
+      }
+      drawn_[*chosen_] = target.Index;
+      const std::string said = Fill(texts::kBoardConnected, {N(*chosen_), N(target.Index)});
+      chosen_.reset();
+      return said;
+    }
+    case Target::Kind::Element: {
+      std::vector<bool>& stage = setting_[static_cast<std::size_t>(target.Stage)];
+      stage[target.Index] = !stage[target.Index];
+      return Describe(target);
+    }
+  }
+  return {};
+}
+
+std::string HandBoard::Describe(const Target& target) const {
+  switch (target.What) {
+    case Target::Kind::Input:
+      if (drawn_[target.Index] == kNoPacket) return Fill(texts::kBoardInput, {N(target.Index)});
+      return Fill(texts::kBoardInputTo,
+                  {N(target.Index), N(drawn_[target.Index]), N(Realised()[target.Index])});
+    case Target::Kind::Output:
+      for (std::uint32_t input = 0; input < drawn_.size(); ++input) {
+        if (drawn_[input] == target.Index) {
+          return Fill(texts::kBoardOutputFrom, {N(target.Index), N(input)});
+        }
+      }
+      return Fill(texts::kBoardOutput, {N(target.Index)});
+    case Target::Kind::Element: {
+      const bool crossed = setting_[static_cast<std::size_t>(target.Stage)][target.Index];
+      return Fill(crossed ? texts::kBoardCrossed : texts::kBoardStraight,
+                  {ElementName(target.Stage, target.Index)});
+    }
+  }
+  return {};
+}
+
+void HandBoard::Draw(const Permutation& permutation) {
+  if (permutation.size() != drawn_.size()) return;
+  drawn_ = permutation;
+  chosen_.reset();
+}
+
+std::string HandBoard::Solve() {
+  if (settings_.Fabric == load::FabricKind::Benes) {
+    setting_ = load::RouteBenes(drawn_);
+    return std::string(texts::kBoardSolved);
+  }
+  // A banyan's packets set their elements by their address digits; two
+  // packets asking one element for different settings block each other.
+  if (const auto conflict = FirstConflict(settings_.Wires, 2, settings_.Stages, drawn_)) {
+    const std::uint32_t count = static_cast<std::uint32_t>(
+        std::count_if(drawn_.begin(), drawn_.end(), [](std::uint32_t o) { return o != kNoPacket; }));
+    return Fill(texts::kBoardBlocked, {PlacementMessage(conflict, count, count, false)});
+  }
+  const load::DigitWiring wires(settings_.Wires, 2, settings_.Stages);
+  for (std::uint32_t input = 0; input < drawn_.size(); ++input) {
+    if (drawn_[input] == kNoPacket) continue;
+    std::uint32_t port = wires.First(input);
+    for (int stage = 1; stage <= settings_.Stages; ++stage) {
+      const std::uint32_t digit = wires.Digit(drawn_[input], stage);
+      setting_[static_cast<std::size_t>(stage - 1)][port / 2] = (port & 1U) != digit;
+      const std::uint32_t out = wires.Output(port, digit);
+      port = stage < settings_.Stages ? wires.Next(stage, out) : out;
+    }
+  }
+  return std::string(texts::kBoardSolved);
+}
+
+void HandBoard::Clear() {
+  std::fill(drawn_.begin(), drawn_.end(), kNoPacket);
+  setting_ = load::StraightSetting(wiring_);
+  chosen_.reset();
+}
+
+std::string HandBoard::Check() const {
+  if (std::all_of(drawn_.begin(), drawn_.end(),
+                  [](std::uint32_t output) { return output == kNoPacket; })) {
+    return std::string(texts::kBoardNothingDrawn);
+  }
+  const auto fault = load::FirstFault(wiring_, setting_, drawn_);
+  if (!fault) return std::string(texts::kBoardRight);
+  return Fill(texts::kBoardFault, {ElementName(fault->Stage, fault->Element), N(fault->Input),
+                                   N(drawn_[fault->Input])});
+}
+
+std::string HandBoard::SettingText() const {
+  std::string text;
+  for (const std::vector<bool>& stage : setting_) {
+    for (const bool crossed : stage) text += crossed ? '1' : '0';
+  }
+  return text;
+}
+
+bool HandBoard::ReadSetting(std::string_view text) {
+  const std::size_t elements = setting_.size() * (wiring_.Ports() / 2);
+  if (text.size() != elements ||
+      text.find_first_not_of("01") != std::string_view::npos) {
+    return false;
+  }
+  std::size_t at = 0;
+  for (std::vector<bool>& stage : setting_) {
+    for (std::size_t e = 0; e < stage.size(); ++e) stage[e] = text[at++] == '1';
+  }
+  return true;
+}
+
+}  // namespace banyan::lab

@@ -1,0 +1,130 @@
+// Routing by hand: a permutation drawn by inputs and outputs, elements set
+// one at a time, and the check that accepts every right setting and names
+// the first element of a wrong one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "core/lab/hand_board.h"
+#include "core/lab/lab_texts.h"
+#include "model/messages.h"
+
+namespace banyan::lab {
+namespace {
+
+using Target = HandBoard::Target;
+
+LabSettings Fabric(load::FabricKind fabric, int stages) {
+  LabSettings settings;
+  settings.Fabric = fabric;
+  settings.Stages = stages;
+  return settings;
+}
+
+Target In(std::uint32_t i) { return {Target::Kind::Input, 0, i}; }
+Target Out(std::uint32_t o) { return {Target::Kind::Output, 0, o}; }
+Target Element(int stage, std::uint32_t e) { return {Target::Kind::Element, stage, e}; }
+
+// An input and then an output make a connection; an output taken again
+// moves to the new input; an input connected is let go of its output and
+// chosen again.
+TEST(HandBoardTest, AConnectionIsAnInputAndThenItsOutput) {
+  HandBoard board(Fabric(load::FabricKind::Benes, 3));
+  EXPECT_EQ(board.Act(Out(2)), std::string(texts::kBoardNoInputChosen));
+  board.Act(In(3));
+  EXPECT_EQ(board.Chosen(), 3U);
+  EXPECT_EQ(board.Act(Out(5)), "Вход 3 → выход 5");
+  EXPECT_EQ(board.Drawn()[3], 5U);
+  EXPECT_FALSE(board.Chosen().has_value());
+  board.Act(In(1));
+  board.Act(Out(5));
+  EXPECT_EQ(board.Drawn()[1], 5U);
+  EXPECT_EQ(board.Drawn()[3], kNoPacket) << "one input an output";
+  board.Act(In(1));
+  EXPECT_EQ(board.Drawn()[1], kNoPacket);
+  EXPECT_EQ(board.Chosen(), 1U) << "chosen again, for another output";
+  board.Act(In(1));
+  EXPECT_FALSE(board.Chosen().has_value());
+  EXPECT_EQ(board.Describe(Element(2, 1)), "КЭ23: прямо");
+  board.Act(Element(2, 1));
+  EXPECT_EQ(board.Describe(Element(2, 1)), "КЭ23: накрест");
+  EXPECT_TRUE(board.Setting()[2][1]);
+}
+
+// Of the 64 settings of the 4-port Beneš network, every one that realises
+// a permutation is accepted for it, and every other is refused, naming the
+// element where a packet first goes astray; the network's own routing is
+// one of the right ones.
+TEST(HandBoardTest, TheCheckAcceptsEveryRightSettingAndRefusesEveryWrongOne) {
+  HandBoard board(Fabric(load::FabricKind::Benes, 2));
+  Permutation permutation = {0, 1, 2, 3};
+  int accepted = 0;
+  do {
+    board.Draw(permutation);
+    for (std::uint32_t bits = 0; bits < 64; ++bits) {
+      load::NetworkSetting setting = board.Setting();
+      for (std::uint32_t b = 0; b < 6; ++b) setting[b / 2][b % 2] = (bits >> b & 1U) != 0;
+      std::string text;
+      for (const auto& stage : setting) {
+        for (const bool crossed : stage) text += crossed ? '1' : '0';
+      }
+      ASSERT_TRUE(board.ReadSetting(text));
+      const bool right = board.Realised() == permutation;
+      const std::string said = board.Check();
+      EXPECT_EQ(said == texts::kBoardRight, right) << text << ": " << said;
+      accepted += right ? 1 : 0;
+      if (!right) {
+        EXPECT_EQ(said.rfind("Не так: КЭ", 0), 0U) << said;
+      }
+    }
+    board.Solve();
+    EXPECT_EQ(board.Check(), texts::kBoardRight);
+  } while (std::next_permutation(permutation.begin(), permutation.end()));
+  EXPECT_EQ(accepted, 64) << "each setting realises one permutation";
+}
+
+// In the banyan each packet has one path: one element flipped in the
+// setting that routes a permutation is the element the check names.
+TEST(HandBoardTest, AWrongElementOfABanyanIsNamed) {
+  HandBoard board(Fabric(load::FabricKind::Banyan, 3));
+  // A permutation the banyan passes: one its setting realises.
+  ASSERT_TRUE(board.ReadSetting("101101100011"));
+  const std::vector<std::uint32_t> passing = board.Realised();
+  board.Clear();
+  board.Draw(passing);
+  ASSERT_EQ(board.Check().rfind("Не так:", 0), 0U) << "every element straight is wrong";
+  EXPECT_EQ(board.Solve(), texts::kBoardSolved);
+  EXPECT_EQ(board.Check(), texts::kBoardRight);
+  EXPECT_EQ(board.SettingText(), "101101100011") << "a banyan's setting is its packets' own";
+  for (int stage = 0; stage < 3; ++stage) {
+    for (std::uint32_t element = 0; element < 4; ++element) {
+      board.Act(Element(stage, element));
+      const std::string name = ElementLabel(static_cast<int>(element) + 1, stage + 1);
+      EXPECT_NE(board.Check().find(name), std::string::npos) << board.Check();
+      board.Act(Element(stage, element));
+    }
+  }
+}
+
+// The banyan has no setting for a permutation it blocks, and says so; the
+// Beneš network has one for every permutation, whole or partial.
+TEST(HandBoardTest, TheRoutingSolvesWhatTheNetworkCanCarry) {
+  HandBoard banyan(Fabric(load::FabricKind::Banyan, 3));
+  banyan.Draw({0, 1, 2, 3, 4, 5, 6, 7});
+  EXPECT_EQ(banyan.Solve().rfind("Баньян не пропускает", 0), 0U);
+  HandBoard benes(Fabric(load::FabricKind::Benes, 3));
+  benes.Draw({0, 1, 2, 3, 4, 5, 6, 7});
+  EXPECT_EQ(benes.Solve(), texts::kBoardSolved);
+  EXPECT_EQ(benes.Check(), texts::kBoardRight);
+  benes.Draw({kNoPacket, 6, kNoPacket, 0, 2, kNoPacket, kNoPacket, 1});
+  benes.Solve();
+  EXPECT_EQ(benes.Check(), texts::kBoardRight);
+  EXPECT_FALSE(benes.ReadSetting("01")) << "not this network's";
+  EXPECT_FALSE(benes.ReadSetting(std::string(20, '2')));
+  EXPECT_FALSE(HandBoard::Applies(Fabric(load::FabricKind::Clos, 3)));
+  EXPECT_TRUE(HandBoard::Applies(Fabric(load::FabricKind::Banyan, 6)));
+}
+
+}  // namespace
+}  // namespace banyan::lab
