@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -100,6 +101,8 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent) {
   view_->setObjectName(QStringLiteral("NetworkView"));
   view_->setAccessibleName(ToQString(texts::kViewName));
   view_->setAccessibleDescription(ToQString(texts::kViewDescription));
+  connect(view_, &NetworkView::BoardTargetChosen, this,
+          [this](const HandBoard::Target& target) { ShowBoard(lab_.ActOnBoard(target)); });
 
   auto* left = new QVBoxLayout;
   left->addWidget(MakeSettings());
@@ -477,6 +480,29 @@ QWidget* LabWindow::MakeFilling() {
   column->addWidget(typedLabel);
   column->addWidget(typed_);
   column->addWidget(placeTyped);
+  // Routing by hand on a board of the network's elements.
+  board_ = new ui::PushButton(ToQString(texts::kBoardButton), box);
+  board_->setObjectName(QStringLiteral("Board"));
+  board_->setCheckable(true);
+  board_->setAccessibleDescription(ToQString(texts::kBoardDescription));
+  boardCheck_ = new ui::PushButton(ToQString(texts::kBoardCheck), box);
+  boardCheck_->setObjectName(QStringLiteral("BoardCheck"));
+  boardSolve_ = new ui::PushButton(ToQString(texts::kBoardSolve), box);
+  boardSolve_->setObjectName(QStringLiteral("BoardSolve"));
+  boardClear_ = new ui::PushButton(ToQString(texts::kBoardClear), box);
+  boardClear_->setObjectName(QStringLiteral("BoardClear"));
+  auto* boardGrid = new QGridLayout;
+  boardGrid->addWidget(board_, 0, 0, 1, 2);
+  boardGrid->addWidget(boardCheck_, 1, 0);
+  boardGrid->addWidget(boardSolve_, 1, 1);
+  boardGrid->addWidget(boardClear_, 2, 0);
+  column->addLayout(boardGrid);
+  connect(board_, &QPushButton::clicked, this, &LabWindow::ToggleBoard);
+  connect(boardCheck_, &QPushButton::clicked, this, [this] {
+    Say(ToQString(lab_.CheckBoard()));
+  });
+  connect(boardSolve_, &QPushButton::clicked, this, [this] { ShowBoard(lab_.SolveBoard()); });
+  connect(boardClear_, &QPushButton::clicked, this, [this] { ShowBoard(lab_.ClearBoard()); });
   message_ = new MessageLine(box);
   message_->setObjectName(QStringLiteral("Message"));
   message_->setMinimumWidth(200);
@@ -534,6 +560,7 @@ QWidget* LabWindow::MakeControls() {
   shortcut(Qt::Key_F6, &LabWindow::Step);
   shortcut(Qt::Key_F7, &LabWindow::StepPhase);
   shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6), &LabWindow::StepBack);
+  shortcut(Qt::Key_F9, &LabWindow::ToggleBoard);
   shortcut(Qt::Key_F5, &LabWindow::RunOrPause);
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), &LabWindow::Reset);
   // Faster and slower from anywhere, as a lecturer at the keyboard wants.
@@ -699,6 +726,19 @@ void LabWindow::Step() {
   view_->update();
 }
 
+void LabWindow::ToggleBoard() {
+  if (Running()) RunOrPause();
+  Say(ToQString(lab_.ToggleBoard()));
+  if (const HandBoard* board = lab_.Board()) typed_->setText(ToQString(PermutationText(board->Drawn())));
+  ShowFigures();
+}
+
+void LabWindow::ShowBoard(const LabState::BoardAction& action) {
+  Say(ToQString(action.Said));
+  typed_->setText(ToQString(action.List));
+  ShowFigures();
+}
+
 void LabWindow::StepBack() {
   if (Running()) RunOrPause();
   ForgetStateMessage();
@@ -838,6 +878,11 @@ void LabWindow::ShowFigures() {
   view_->SetPhase(lab_.Phase());
   phase_->setEnabled(lab_.Session().Settings().Fabric == load::FabricKind::CrossbarVoq);
   stepBack_->setEnabled(lab_.CyclesBack() > 0);
+  const bool board = lab_.Board() != nullptr;
+  board_->setChecked(board);
+  board_->setEnabled(HandBoard::Applies(lab_.Session().Settings()));
+  for (QPushButton* button : {boardCheck_, boardSolve_, boardClear_}) button->setEnabled(board);
+  view_->SetBoard(lab_.Board());
   QStringList lines;
   for (const std::string& line : FigureLines(lab_.Session())) lines << ToQString(line);
   figures_->setText(lines.join(QLatin1Char('\n')));

@@ -101,6 +101,9 @@ class LabWindow : public QWidget {
   void StepPhase();
   // Back to the cycle before, the log's lines of the cycle undone taken off.
   void StepBack();
+  // The board for routing by hand, on or off; what an action on it did.
+  void ToggleBoard();
+  void ShowBoard(const LabState::BoardAction& action);
   void RunOrPause();
   void Reset();
   void Tick();
@@ -140,6 +143,10 @@ class LabWindow : public QWidget {
   QPushButton* step_ = nullptr;
   QPushButton* phase_ = nullptr;
   QPushButton* stepBack_ = nullptr;
+  QPushButton* board_ = nullptr;
+  QPushButton* boardCheck_ = nullptr;
+  QPushButton* boardSolve_ = nullptr;
+  QPushButton* boardClear_ = nullptr;
   QPushButton* run_ = nullptr;
   QPushButton* reset_ = nullptr;
   SpeedSlider* speed_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QToolTip>
 
 #include "core/lab/lab_texts.h"
+#include "core/pictures/board_picture.h"
 #include "core/pictures/network_picture.h"
 #include "qt/picture_painter.h"
 #include "qt/qt_text.h"
@@ -45,6 +46,32 @@ void NetworkView::SetPhase(std::optional<int> phase) {
   update();
 }
 
+void NetworkView::SetBoard(const HandBoard* board) {
+  if (options_.Board == board) {
+    update();
+    return;
+  }
+  options_.Board = board;
+  options_.BoardFocus.reset();
+  update();
+}
+
+void NetworkView::StepBoardFocus(int step) {
+  const std::vector<HandBoard::Target> targets = options_.Board->Targets();
+  options_.BoardFocus = lab::StepFocus(options_.BoardFocus, targets.size(), step);
+  if (options_.BoardFocus) {
+    Tell(QString::fromStdString(options_.Board->Describe(targets[*options_.BoardFocus])));
+  }
+  update();
+}
+
+void NetworkView::Tell(const QString& text) {
+  QToolTip::showText(mapToGlobal(rect().center()), text, this);
+  setAccessibleDescription(text);
+  QAccessibleEvent told(this, QAccessible::DescriptionChanged);
+  QAccessible::updateAccessibility(&told);
+}
+
 void NetworkView::SetColouring(Colouring colouring) {
   options_.Colours = colouring;
   update();
@@ -78,6 +105,36 @@ void NetworkView::StepFocus(int step) {
 
 void NetworkView::keyPressEvent(QKeyEvent* event) {
   if ((event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  if (options_.Board != nullptr) {
+    switch (event->key()) {
+      case Qt::Key_Right:
+      case Qt::Key_Down:
+        StepBoardFocus(1);
+        return;
+      case Qt::Key_Left:
+      case Qt::Key_Up:
+        StepBoardFocus(-1);
+        return;
+      case Qt::Key_Home:
+        options_.BoardFocus.reset();
+        StepBoardFocus(0);
+        return;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+      case Qt::Key_Space:
+        if (options_.BoardFocus) {
+          const HandBoard::Target target = options_.Board->Targets()[*options_.BoardFocus];
+          emit BoardTargetChosen(target);
+          Tell(QString::fromStdString(options_.Board->Describe(target)));
+          return;
+        }
+        break;
+      default:
+        break;
+    }
     QWidget::keyPressEvent(event);
     return;
   }
@@ -127,6 +184,13 @@ std::optional<PacketSpot> NetworkView::SpotAt(QPoint point) const {
 }
 
 QString NetworkView::TextAt(QPoint point) const {
+  if (options_.Board != nullptr) {
+    std::vector<BoardSpot> spots;
+    BoardPicture(*options_.Board, Layout(), std::nullopt, &spots);
+    const auto target =
+        BoardTargetAt(spots, {static_cast<double>(point.x()), static_cast<double>(point.y())});
+    return target ? QString::fromStdString(options_.Board->Describe(*target)) : QString();
+  }
   const std::optional<PacketSpot> spot = SpotAt(point);
   return spot ? QString::fromStdString(DescribePacket(session_, Layout(), *spot)) : QString();
 }
@@ -147,6 +211,13 @@ bool NetworkView::event(QEvent* event) {
 }
 
 void NetworkView::mousePressEvent(QMouseEvent* event) {
+  if (options_.Board != nullptr) {
+    std::vector<BoardSpot> spots;
+    BoardPicture(*options_.Board, Layout(), std::nullopt, &spots);
+    const QPointF at = event->position();
+    if (const auto target = BoardTargetAt(spots, {at.x(), at.y()})) emit BoardTargetChosen(*target);
+    return;
+  }
   const std::optional<PacketSpot> spot = SpotAt(event->position().toPoint());
   const std::optional<std::uint32_t> chosen =
       spot ? std::optional(load::Destination(spot->Packet)) : std::nullopt;

@@ -25,6 +25,10 @@ class NetworkView : public QWidget {
   void SetColouring(Colouring colouring);
   // A phase of the coming matching of virtual output queues, or none.
   void SetPhase(std::optional<int> phase);
+  // The board for routing by hand, shown in place of the run, or none. On
+  // it a click or Enter on an input, an element or an output asks for that
+  // target to be acted on; the arrows step from target to target.
+  void SetBoard(const HandBoard* board);
   // Every packet shown again, as a newly opened scenario starts.
   void ClearHighlight();
   // The picture's text, from 1 (as its pitch sizes it) up, for a projector.
@@ -35,6 +39,11 @@ class NetworkView : public QWidget {
   NetworkLayout Layout() const;
 
   QSize sizeHint() const override { return {760, 600}; }
+
+ signals:
+  void BoardTargetChosen(const HandBoard::Target& target);
+
+ public:
   QSize minimumSizeHint() const override { return {320, 240}; }
   // The layout of the picture in a view, or a file, of `size`: a margin of
   // 6 pixels all round.
@@ -52,6 +61,8 @@ class NetworkView : public QWidget {
  private:
   std::optional<PacketSpot> SpotAt(QPoint point) const;
   void StepFocus(int step);
+  void StepBoardFocus(int step);
+  void Tell(const QString& text);
   std::optional<std::uint32_t> focusedDestination_;
 
   const LabSession& session_;

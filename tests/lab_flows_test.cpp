@@ -325,6 +325,48 @@ TEST(LabStateTest, AStepBackRestoresTheCycleBeforeExactly) {
   EXPECT_FALSE(lab.StepBack().Done);
 }
 
+// The board for routing by hand follows the lab: on for a network of 2x2
+// elements, refused with the reason elsewhere; its connections are the list
+// of outputs, a permutation placed is drawn on it, a new network makes a
+// new board, and a scenario carries it whole.
+TEST(LabStateTest, TheBoardForRoutingByHandFollowsTheLab) {
+  LabState lab;
+  ASSERT_TRUE(lab.Choose(Control::Fabric, static_cast<double>(load::FabricKind::Clos)));
+  EXPECT_EQ(lab.ToggleBoard(), texts::kBoardNone);
+  EXPECT_EQ(lab.Board(), nullptr);
+  ASSERT_TRUE(lab.Choose(Control::Fabric, static_cast<double>(load::FabricKind::Benes)));
+  EXPECT_EQ(lab.ToggleBoard(), texts::kBoardOn);
+  ASSERT_NE(lab.Board(), nullptr);
+  lab.ActOnBoard({HandBoard::Target::Kind::Input, 0, 2});
+  const LabState::BoardAction connected = lab.ActOnBoard({HandBoard::Target::Kind::Output, 0, 6});
+  EXPECT_EQ(connected.List, "- - 6 - - - - -");
+  EXPECT_EQ(lab.PlaceTyped("3 7 0 1 2 4 5 6").List, "3 7 0 1 2 4 5 6");
+  EXPECT_EQ(PermutationText(lab.Board()->Drawn()), "3 7 0 1 2 4 5 6") << "the list and the board agree";
+  lab.SolveBoard();
+  EXPECT_EQ(lab.CheckBoard(), texts::kBoardRight);
+  lab.ActOnBoard({HandBoard::Target::Kind::Element, 4, 0});
+  EXPECT_EQ(lab.CheckBoard().rfind("Не так: КЭ15", 0), 0U) << lab.CheckBoard();
+
+  const LabScenario saved = lab.Scenario(false);
+  ASSERT_TRUE(saved.Board.has_value());
+  const ParsedScenario parsed = ParseScenario(WriteScenario(saved));
+  ASSERT_TRUE(parsed.Value.has_value()) << parsed.Problem;
+  LabState again;
+  again.Open(std::get<LabScenario>(*parsed.Value));
+  ASSERT_NE(again.Board(), nullptr);
+  EXPECT_EQ(again.Board()->Drawn(), lab.Board()->Drawn());
+  EXPECT_EQ(again.Board()->SettingText(), lab.Board()->SettingText());
+  EXPECT_EQ(again.CheckBoard(), lab.CheckBoard());
+
+  ASSERT_TRUE(lab.Choose(Control::Stages, 4));
+  ASSERT_NE(lab.Board(), nullptr) << "a new network, a new board";
+  EXPECT_EQ(lab.Board()->Drawn().size(), 16U);
+  ASSERT_TRUE(lab.Choose(Control::Fabric, static_cast<double>(load::FabricKind::Crossbar)));
+  EXPECT_EQ(lab.Board(), nullptr) << "a crossbar has no elements to set";
+  EXPECT_FALSE(ParseScenario("view=lab&fabric=benes&board.setting=0101").Value.has_value());
+  EXPECT_FALSE(ParseScenario("view=lab&fabric=crossbar&board=0,1,2,3,4,5,6,7").Value.has_value());
+}
+
 // A slice takes about a fiftieth of a second wherever it runs: the pace
 // follows the time the last one took, but never more than doubles or halves.
 TEST(CatchUpPaceTest, FollowsTheTimeOfTheLastSliceByHalvesAndDoublesAtMost) {

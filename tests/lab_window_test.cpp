@@ -445,6 +445,49 @@ TEST_F(LabWindowTest, AStepBackTakesTheCyclesLinesOffTheLog) {
   EXPECT_FALSE(Find<QPushButton>("StepBack")->isEnabled());
 }
 
+// F9 opens the board for routing by hand: a click on an input's number and
+// one on an output's make a connection that the list of outputs shows, a
+// click on an element turns it, the keyboard does the same, and the check
+// names the element at fault.
+TEST_F(LabWindowTest, TheBoardIsWorkedByClicksAndKeys) {
+  auto* view = Find<NetworkView>("NetworkView");
+  auto* typed = Find<QLineEdit>("Typed");
+  EXPECT_FALSE(Find<QPushButton>("BoardCheck")->isEnabled());
+  Press(Qt::Key_F9);
+  EXPECT_TRUE(Find<QPushButton>("Board")->isChecked());
+  EXPECT_EQ(Message(), ui::ToQString(texts::kBoardOn));
+  const NetworkLayout layout = view->Layout();
+  const auto at = [&](const draw::Box& numbers, std::uint32_t port) {
+    return QPoint(static_cast<int>(numbers.X + numbers.W / 2), static_cast<int>(layout.PortY(port)));
+  };
+  QTest::mouseClick(view, Qt::LeftButton, {}, at(layout.Numbers(true), 1));
+  QTest::mouseClick(view, Qt::LeftButton, {}, at(layout.Numbers(false), 6));
+  EXPECT_EQ(typed->text(), QStringLiteral("- 6 - - - - - -"));
+  EXPECT_EQ(Message(), QStringLiteral("Вход 1 → выход 6"));
+  // Input 1 enters КЭ11 below; straight, it leaves by output 1's side.
+  Find<QPushButton>("BoardCheck")->click();
+  EXPECT_TRUE(Message().startsWith(QStringLiteral("Не так: КЭ"))) << Message().toStdString();
+  Find<QPushButton>("BoardSolve")->click();
+  Find<QPushButton>("BoardCheck")->click();
+  EXPECT_EQ(Message(), ui::ToQString(texts::kBoardRight));
+  const draw::Box element = layout.Box(1, 0);
+  QTest::mouseClick(view, Qt::LeftButton, {},
+                    QPoint(static_cast<int>(element.X + element.W / 2),
+                           static_cast<int>(element.Y + element.H / 2)));
+  EXPECT_TRUE(Message().startsWith(QStringLiteral("КЭ11: "))) << Message().toStdString();
+  // By keyboard: Home reaches input 0, Enter chooses it, and on to output 0.
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Home);
+  QTest::keyClick(view, Qt::Key_Return);
+  EXPECT_EQ(Message(), QStringLiteral("Вход 0 выбран: теперь его выход"));
+  for (int i = 0; i < 8 + 12; ++i) QTest::keyClick(view, Qt::Key_Down);
+  QTest::keyClick(view, Qt::Key_Return);
+  EXPECT_EQ(typed->text(), QStringLiteral("0 6 - - - - - -"));
+  Press(Qt::Key_F9);
+  EXPECT_FALSE(Find<QPushButton>("Board")->isChecked());
+  EXPECT_FALSE(Find<QPushButton>("BoardCheck")->isEnabled());
+}
+
 TEST_F(LabWindowTest, TheHotSpotFractionIsOpenOnlyForHotSpotTraffic) {
   auto* fraction = Find<QWidget>("HotFraction");
   auto* output = Find<QSpinBox>("HotOutput");

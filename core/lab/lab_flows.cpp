@@ -104,6 +104,7 @@ bool LabState::Become(const LabSettings& chosen) {
   chosen_ = chosen;
   session_.Change(chosen_);
   Forget();
+  FollowBoard();
   return true;
 }
 
@@ -112,6 +113,7 @@ void LabState::ChangeTo(const LabSettings& settings) {
   chosen_ = settings;
   session_.Change(chosen_);
   Forget();
+  FollowBoard();
 }
 
 std::vector<std::string> LabState::Step() {
@@ -164,6 +166,55 @@ void LabState::Logged(std::size_t lines) {
   while (logged_.size() > reach) logged_.pop_front();
 }
 
+void LabState::FollowBoard() {
+  if (!board_) return;
+  if (HandBoard::Applies(session_.Settings())) {
+    board_.emplace(session_.Settings());
+  } else {
+    board_.reset();
+  }
+}
+
+std::string LabState::ToggleBoard() {
+  StopCatchingUp();
+  if (board_) {
+    board_.reset();
+    return std::string(texts::kBoardOff);
+  }
+  if (!HandBoard::Applies(session_.Settings())) return std::string(texts::kBoardNone);
+  board_.emplace(session_.Settings());
+  if (session_.Placed()) board_->Draw(*session_.Placed());
+  return std::string(texts::kBoardOn);
+}
+
+LabState::BoardAction LabState::ActOnBoard(const HandBoard::Target& target) {
+  if (!board_) return {};
+  std::string said = board_->Act(target);
+  return {std::move(said), PermutationText(board_->Drawn())};
+}
+
+LabState::BoardAction LabState::SolveBoard() {
+  if (!board_) return {};
+  std::string said = board_->Solve();
+  return {std::move(said), PermutationText(board_->Drawn())};
+}
+
+LabState::BoardAction LabState::ClearBoard() {
+  if (!board_) return {};
+  board_->Clear();
+  return {std::string(texts::kBoardOn), PermutationText(board_->Drawn())};
+}
+
+std::string LabState::CheckBoard() const {
+  return board_ ? board_->Check() : std::string(texts::kBoardNone);
+}
+
+LabScenario LabState::Scenario(bool colourByDigit) const {
+  LabScenario scenario = ScenarioOf(session_, colourByDigit);
+  if (board_) scenario.Board = BoardScenario{board_->Drawn(), board_->SettingText()};
+  return scenario;
+}
+
 void LabState::Forget() {
   checkpoints_.clear();
   logged_.clear();
@@ -196,6 +247,13 @@ LabState::Opened LabState::Open(const LabScenario& scenario) {
   chosen_ = scenario.Settings;
   session_.Change(scenario.Settings);
   Forget();
+  // The board as the scenario left it, or none.
+  board_.reset();
+  if (scenario.Board && HandBoard::Applies(session_.Settings())) {
+    board_.emplace(session_.Settings());
+    board_->Draw(scenario.Board->Drawn);
+    board_->ReadSetting(scenario.Board->Setting);
+  }
   session_.RecordEvents(false);
   owed_ = scenario;
   reached_ = 0;
@@ -260,8 +318,11 @@ Placement LabState::PlaceChosen(int choice) {
 Placement LabState::Placed(Placement placement) {
   chosen_.Load = session_.Settings().Load;
   // A permutation placed starts the network empty: the cycles before it
-  // are not stepped back into.
-  if (placement.Placed) Forget();
+  // are not stepped back into. The board draws it too.
+  if (placement.Placed) {
+    Forget();
+    if (board_ && session_.Placed()) board_->Draw(*session_.Placed());
+  }
   return placement;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/lab/hand_board.h"
 #include "core/lab/lab_controls.h"
 #include "core/lab/lab_session.h"
 #include "core/lab/permutations.h"
@@ -153,6 +154,25 @@ class LabState {
   // The cycles a step back can go through now.
   std::uint64_t CyclesBack() const;
 
+  // Routing by hand (see HandBoard), in a network of two-by-two elements:
+  // the board is shown in place of the run while it is on. It follows the
+  // settings (a new network, a new board), and a permutation placed in the
+  // run is drawn on it too, so that the list of outputs and the board
+  // agree. What turning it on or off says.
+  const HandBoard* Board() const { return board_ ? &*board_ : nullptr; }
+  std::string ToggleBoard();
+  // An action on the board, what it says and the list of outputs it leaves.
+  struct BoardAction {
+    std::string Said;
+    std::string List;
+  };
+  BoardAction ActOnBoard(const HandBoard::Target& target);
+  BoardAction SolveBoard();
+  BoardAction ClearBoard();
+  std::string CheckBoard() const;
+  // The scenario of the lab as it stands: the session's, and the board's.
+  LabScenario Scenario(bool colourByDigit) const;
+
  private:
   Placement Placed(Placement placement);
   bool Become(const LabSettings& chosen);
@@ -174,6 +194,8 @@ class LabState {
   std::deque<LabSession> checkpoints_;
   std::deque<std::size_t> logged_;
   std::size_t unsteppedLines_ = 0;  // a phase's, before its cycle runs
+  std::optional<HandBoard> board_;
+  void FollowBoard();
   // The scenario whose cycles are still owed, and how many of them ran.
   std::optional<LabScenario> owed_;
   std::uint64_t reached_ = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/fabrics/fabric_table.h"
+#include "core/lab/hand_board.h"
 #include "core/lab/lab_controls.h"
 #include "model/numbers.h"
 
@@ -309,6 +310,33 @@ ParsedScenario Lab(Reader& pairs) {
     }
     scenario.ColourByDigit = *colour == "digit";
   }
+  // The board for routing by hand: its connections drawn (a list as the
+  // permutation's, "-" for none) and its setting, a digit an element.
+  const auto board = pairs.Take("board");
+  const auto setting = pairs.Take("board.setting");
+  if (board || setting) {
+    if (!HandBoard::Applies(s)) {
+      return {std::nullopt, Unfit("board", board.value_or(""),
+                                  "сеть из элементов 2×2 или сеть Бенеша")};
+    }
+    HandBoard hand(s);
+    BoardScenario kept{Permutation(Ports(s), kNoPacket), hand.SettingText()};
+    if (board) {
+      ParsedPermutation parsed = ParsePermutation(*board, Ports(s));
+      if (!parsed.Value) return {std::nullopt, "схема вручную не подходит: " + parsed.Problem};
+      kept.Drawn = std::move(*parsed.Value);
+    }
+    if (setting) {
+      if (!hand.ReadSetting(*setting)) {
+        return {std::nullopt,
+                Unfit("board.setting", *setting,
+                      "по цифре 0 или 1 на каждый из " +
+                          std::to_string(hand.SettingText().size()) + " элементов")};
+      }
+      kept.Setting = *setting;
+    }
+    scenario.Board = std::move(kept);
+  }
   if (auto at = pairs.Take("placed.at")) {
     const auto value = Whole(*at, scenario.Cycle);
     if (!value || !scenario.Placed) {
@@ -437,6 +465,15 @@ std::string WriteScenario(const Scenario& scenario) {
       if (l->PlacedAt > 0) pairs.emplace_back("placed.at", std::to_string(l->PlacedAt));
     }
     if (l->ColourByDigit) pairs.emplace_back("colour", "digit");
+    if (l->Board) {
+      std::string list;
+      for (const std::uint32_t destination : l->Board->Drawn) {
+        if (!list.empty()) list += ',';
+        list += destination == kNoPacket ? "-" : std::to_string(destination);
+      }
+      pairs.emplace_back("board", list);
+      pairs.emplace_back("board.setting", l->Board->Setting);
+    }
     pairs.emplace_back("cycle", std::to_string(l->Cycle));
   } else if (const auto* st = std::get_if<StudyScenario>(&scenario)) {
     pairs = {{"view", "study"}, {"args", st->Arguments}};

@@ -35,8 +35,17 @@ struct ExerciseScenario {
 
 // The lab: its settings, a permutation placed at a cycle of the count (0:
 // on the empty network), and the cycle the count reached.
+// The board for routing by hand, as it was left: the permutation drawn and
+// the elements' setting (see HandBoard::SettingText).
+struct BoardScenario {
+  Permutation Drawn;
+  std::string Setting;
+  friend bool operator==(const BoardScenario&, const BoardScenario&) = default;
+};
+
 struct LabScenario {
   LabSettings Settings;
+  std::optional<BoardScenario> Board;
   std::optional<Permutation> Placed;
   std::uint64_t PlacedAt = 0;
   std::uint64_t Cycle = 0;

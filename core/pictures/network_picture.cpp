@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "core/fabrics/benes.h"
 #include "core/lab/lab_figures.h"
+#include "core/pictures/board_picture.h"
 #include "core/lab/lab_texts.h"
 #include "core/pictures/scheme_picture.h"
 #include "model/messages.h"
@@ -309,6 +311,7 @@ draw::Picture NetworkPicture(const LabSession& session, const NetworkLayout& lay
   std::vector<PacketSpot> own;
   std::vector<PacketSpot>& found = spots != nullptr ? *spots : own;
   found.clear();
+  if (options.Board != nullptr) return BoardPicture(*options.Board, layout, options.BoardFocus);
   draw::Picture picture = FabricOrTwoByTwo(session, layout, options, &found);
   if (options.Focus && *options.Focus < found.size()) {
     const draw::Box spot = InReadingOrder(found)[*options.Focus].Area;
@@ -480,6 +483,14 @@ void AddColumnHeader(draw::Picture& picture, const NetworkLayout& layout, int co
 
 void AddPortColumns(draw::Picture& picture, const LabSession& session, const NetworkLayout& layout,
                     const PacketColours& colours) {
+  AddPortNumbers(
+      picture, layout, [&](std::uint32_t output) { return colours.OfOutput(output); },
+      &session.ReadOutsPerOutput());
+}
+
+void AddPortNumbers(draw::Picture& picture, const NetworkLayout& layout,
+                    const std::function<draw::Color(std::uint32_t)>& outputColour,
+                    const std::vector<std::uint64_t>* readOuts) {
   // Port numbers under "входы" and "выходы", as the designed window writes
   // them: the inputs in decimal, the outputs in binary (the address bits the
   // stages route by, the first stage's the leftmost), each with its colour
@@ -506,7 +517,6 @@ void AddPortColumns(draw::Picture& picture, const LabSession& session, const Net
   };
   caption({inputs.X, header}, draw::kInputsCaption, layout.Box(1, 0).X - inputs.X - 2);
   caption({outputs.X, header}, draw::kOutputsCaption, Right(outputs) - outputs.X);
-  const auto& readOuts = session.ReadOutsPerOutput();
   // Where a lane is lower than the smallest type, every k-th port is
   // numbered, so that no number is set over its neighbour's; every output
   // keeps its colour.
@@ -516,14 +526,15 @@ void AddPortColumns(draw::Picture& picture, const LabSession& session, const Net
     const bool numbered = port % every == 0;
     if (numbered) text({Right(inputs), y}, std::to_string(port), draw::HorizontalAnchor::Right);
     const double key = std::min(pitch * 0.7, 10.0);
-    picture.Add(draw::FillBox{{outputs.X, y - key / 2, key, key}, colours.OfOutput(port)});
+    picture.Add(draw::FillBox{{outputs.X, y - key / 2, key, key}, outputColour(port)});
     if (!numbered) continue;
     std::string binary;
     for (int bit = bits - 1; bit >= 0; --bit) {
       binary += ((port >> bit) & 1U) != 0 ? '1' : '0';
       if (layout.DigitBits() > 1 && bit > 0 && bit % layout.DigitBits() == 0) binary += ' ';
     }
-    text({outputs.X + key + 3, y}, binary + ": " + std::to_string(readOuts[port]),
+    text({outputs.X + key + 3, y},
+         readOuts != nullptr ? binary + ": " + std::to_string((*readOuts)[port]) : binary,
          draw::HorizontalAnchor::Left);
   }
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/lab/hand_board.h"
 #include "core/lab/lab_session.h"
 #include "core/pictures/picture.h"
 
@@ -93,6 +95,10 @@ struct PictureOptions {
   // LabState::StepPhase counts them: the requests, grants and accepts of
   // each iteration in turn, drawn in place of the last cycle's crossings.
   std::optional<int> Phase = {};
+  // The board for routing by hand, drawn in place of the run while it is
+  // on (see BoardPicture), and the target of it the keyboard has reached.
+  const HandBoard* Board = nullptr;
+  std::optional<std::size_t> BoardFocus = {};
 };
 
 class PacketColours {
@@ -204,5 +210,10 @@ void AddColumnHeader(draw::Picture& picture, const NetworkLayout& layout, int co
                      const std::string& word, const std::string& number);
 void AddPortColumns(draw::Picture& picture, const LabSession& session, const NetworkLayout& layout,
                     const PacketColours& colours);
+// The same for a picture of no run: each output's colour, and its read-outs
+// where there are any.
+void AddPortNumbers(draw::Picture& picture, const NetworkLayout& layout,
+                    const std::function<draw::Color(std::uint32_t)>& outputColour,
+                    const std::vector<std::uint64_t>* readOuts);
 
 }  // namespace banyan::lab

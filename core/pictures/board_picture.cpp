@@ -1,0 +1,151 @@
+#include "core/pictures/board_picture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/lab/lab_texts.h"
+#include "model/messages.h"
+
+namespace banyan::lab {
+namespace {
+
+using draw::kBlack;
+using draw::kWhite;
+
+// The frame round an input chosen for a connection.
+constexpr draw::Color kChosenFrame{200, 120, 0};
+
+}  // namespace
+
+draw::Picture BoardPicture(const HandBoard& board, const NetworkLayout& layout,
+                           std::optional<std::size_t> focus, std::vector<BoardSpot>* spots) {
+  draw::Picture picture;
+  const load::ElementWiring& wiring = board.Wiring();
+  const std::uint32_t ports = wiring.Ports();
+  const int stages = wiring.Stages();
+  const int first = layout.FirstElementColumn();
+  const double pitch = layout.Pitch();
+  const double busy = std::clamp(pitch * 0.22, 2.0, 4.0);
+  const auto column = [&](int stage) { return first + stage; };
+  const auto box = [&](int stage, std::uint32_t element) {
+    return layout.Box(column(stage), element);
+  };
+  const auto line = [&](draw::Point from, draw::Point to, draw::Color colour, double width) {
+    picture.Add(draw::Line{from, to, colour, width, draw::Dash::Solid,
+                           from.Y == to.Y ? draw::LineFit::Crisp : draw::LineFit::Smooth});
+  };
+  const auto y = [&](std::uint32_t port) { return layout.PortY(port); };
+  // The wires: from the inputs into the first stage, between stages, and
+  // out of the last.
+  for (std::uint32_t input = 0; input < ports; ++input) {
+    const std::uint32_t port = wiring.First(input);
+    line({layout.InputX(), y(input)}, {box(0, port / 2).X, y(port)}, kBlack, 1);
+  }
+  for (int stage = 0; stage < stages; ++stage) {
+    for (std::uint32_t port = 0; port < ports; ++port) {
+      const draw::Point from{Right(box(stage, port / 2)), y(port)};
+      if (stage + 1 < stages) {
+        const std::uint32_t next = wiring.Next(stage, port);
+        line(from, {box(stage + 1, next / 2).X, y(next)}, kBlack, 1);
+      } else {
+        line(from, {layout.OutputX(), y(port)}, kBlack, 1);
+      }
+    }
+  }
+  // Every element as the hand set it.
+  for (int stage = 0; stage < stages; ++stage) {
+    for (std::uint32_t element = 0; element < ports / 2; ++element) {
+      const draw::Box b = box(stage, element);
+      picture.Add(draw::StrokeBox{b, kBlack, 1.0, true, kWhite});
+      const bool crossed = board.Setting()[static_cast<std::size_t>(stage)][element];
+      for (std::uint32_t in = 2 * element; in < 2 * element + 2; ++in) {
+        line({b.X + 1, y(in)}, {Right(b) - 1, y(crossed ? in ^ 1U : in)}, kEmptySlot, 1);
+      }
+      if (spots != nullptr) {
+        spots->push_back({b, {HandBoard::Target::Kind::Element, stage, element}});
+      }
+      if (pitch * 2 >= 24) {
+        const std::string name = board.ElementName(stage, element);
+        const double fits = std::min(layout.FontPixels(), (b.W - 2) / (0.62 * 4));
+        if (fits >= kSmallestLabelPixels) {
+          picture.Add(draw::Text{{b.X + b.W / 2, b.Y + 2 + fits / 2}, name,
+                                 draw::HorizontalAnchor::Centre, draw::VerticalAnchor::Middle,
+                                 draw::Font{std::floor(fits), false}, kBlack,
+                                 draw::TextGround::Cleared});
+        }
+      }
+    }
+    AddColumnHeader(picture, layout, column(stage), std::string(texts::kStageWord),
+                    std::to_string(stage + 1));
+  }
+  // Each connection drawn, along its path under the setting.
+  const Permutation& drawn = board.Drawn();
+  for (std::uint32_t input = 0; input < ports; ++input) {
+    if (drawn[input] == kNoPacket) continue;
+    const draw::Color colour = DestinationColor(drawn[input], ports);
+    std::uint32_t port = wiring.First(input);
+    line({layout.InputX(), y(input)}, {box(0, port / 2).X, y(port)}, colour, busy);
+    for (int stage = 0; stage < stages; ++stage) {
+      const draw::Box b = box(stage, port / 2);
+      const std::uint32_t out =
+          board.Setting()[static_cast<std::size_t>(stage)][port / 2] ? port ^ 1U : port;
+      line({b.X + 1, y(port)}, {Right(b) - 1, y(out)}, colour, busy);
+      if (stage + 1 < stages) {
+        const std::uint32_t next = wiring.Next(stage, out);
+        line({Right(b), y(out)}, {box(stage + 1, next / 2).X, y(next)}, colour, busy);
+        port = next;
+      } else {
+        line({Right(b), y(out)}, {layout.OutputX(), y(out)}, colour, busy);
+        port = out;
+      }
+    }
+    if (port != drawn[input]) {
+      const double mark = std::clamp(pitch * 0.45, 3.0, 14.0);
+      AddLossCross(picture, {layout.OutputX() - mark - 2, y(port) - mark / 2, mark, mark});
+    }
+  }
+  AddPortNumbers(
+      picture, layout, [&](std::uint32_t output) { return DestinationColor(output, ports); },
+      nullptr);
+  // The inputs and outputs to point at: their lanes in the number columns.
+  const draw::Box inputs = layout.Numbers(true);
+  const draw::Box outputs = layout.Numbers(false);
+  const auto lane = [&](const draw::Box& numbers, std::uint32_t port) {
+    return draw::Box{numbers.X, y(port) - pitch / 2, numbers.W, pitch};
+  };
+  for (std::uint32_t port = 0; port < ports; ++port) {
+    if (spots != nullptr) {
+      spots->push_back({lane(inputs, port), {HandBoard::Target::Kind::Input, 0, port}});
+      spots->push_back({lane(outputs, port), {HandBoard::Target::Kind::Output, 0, port}});
+    }
+  }
+  if (board.Chosen()) {
+    picture.Add(draw::StrokeBox{lane(inputs, *board.Chosen()), kChosenFrame, 2.0, false, kWhite});
+  }
+  if (focus) {
+    const std::vector<HandBoard::Target> targets = board.Targets();
+    if (*focus < targets.size()) {
+      const HandBoard::Target& target = targets[*focus];
+      const draw::Box area =
+          target.What == HandBoard::Target::Kind::Element ? box(target.Stage, target.Index)
+          : target.What == HandBoard::Target::Kind::Input ? lane(inputs, target.Index)
+                                                           : lane(outputs, target.Index);
+      picture.Add(draw::StrokeBox{{area.X - 2, area.Y - 2, area.W + 4, area.H + 4}, kFocusFrame,
+                                  2.0, false, kWhite});
+    }
+  }
+  return picture;
+}
+
+std::optional<HandBoard::Target> BoardTargetAt(const std::vector<BoardSpot>& spots,
+                                               draw::Point point) {
+  for (const BoardSpot& spot : spots) {
+    const draw::Box& a = spot.Area;
+    if (point.X >= a.X && point.X <= a.X + a.W && point.Y >= a.Y && point.Y <= a.Y + a.H) {
+      return spot.Target;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace banyan::lab
