@@ -324,8 +324,7 @@ bool LabWindow::SaveChart(const QString& path, QString& error) const {
 }
 
 bool LabWindow::SaveScenario(const QString& path, QString& error) const {
-  return WriteTextFile(path, WriteScenario(ScenarioOf(lab_.Session(), digits_->isChecked())) + "\n",
-                       error);
+  return WriteTextFile(path, WriteScenario(lab_.Scenario(digits_->isChecked())) + "\n", error);
 }
 
 bool LabWindow::SaveFigures(const QString& path, QString& error) const {
@@ -498,9 +497,7 @@ QWidget* LabWindow::MakeFilling() {
   boardGrid->addWidget(boardClear_, 2, 0);
   column->addLayout(boardGrid);
   connect(board_, &QPushButton::clicked, this, &LabWindow::ToggleBoard);
-  connect(boardCheck_, &QPushButton::clicked, this, [this] {
-    Say(ToQString(lab_.CheckBoard()));
-  });
+  connect(boardCheck_, &QPushButton::clicked, this, [this] { Say(ToQString(lab_.CheckBoard())); });
   connect(boardSolve_, &QPushButton::clicked, this, [this] { ShowBoard(lab_.SolveBoard()); });
   connect(boardClear_, &QPushButton::clicked, this, [this] { ShowBoard(lab_.ClearBoard()); });
   message_ = new MessageLine(box);
@@ -729,7 +726,8 @@ void LabWindow::Step() {
 void LabWindow::ToggleBoard() {
   if (Running()) RunOrPause();
   Say(ToQString(lab_.ToggleBoard()));
-  if (const HandBoard* board = lab_.Board()) typed_->setText(ToQString(PermutationText(board->Drawn())));
+  if (const HandBoard* board = lab_.Board())
+    typed_->setText(ToQString(PermutationText(board->Drawn())));
   ShowFigures();
 }
 

@@ -22,9 +22,15 @@ LabSettings Fabric(load::FabricKind fabric, int stages) {
   return settings;
 }
 
-Target In(std::uint32_t i) { return {Target::Kind::Input, 0, i}; }
-Target Out(std::uint32_t o) { return {Target::Kind::Output, 0, o}; }
-Target Element(int stage, std::uint32_t e) { return {Target::Kind::Element, stage, e}; }
+Target In(std::uint32_t i) {
+  return {Target::Kind::Input, 0, i};
+}
+Target Out(std::uint32_t o) {
+  return {Target::Kind::Output, 0, o};
+}
+Target Element(int stage, std::uint32_t e) {
+  return {Target::Kind::Element, stage, e};
+}
 
 // An input and then an output make a connection; an output taken again
 // moves to the new input; an input connected is let go of its output and

@@ -341,7 +341,8 @@ TEST(LabStateTest, TheBoardForRoutingByHandFollowsTheLab) {
   const LabState::BoardAction connected = lab.ActOnBoard({HandBoard::Target::Kind::Output, 0, 6});
   EXPECT_EQ(connected.List, "- - 6 - - - - -");
   EXPECT_EQ(lab.PlaceTyped("3 7 0 1 2 4 5 6").List, "3 7 0 1 2 4 5 6");
-  EXPECT_EQ(PermutationText(lab.Board()->Drawn()), "3 7 0 1 2 4 5 6") << "the list and the board agree";
+  EXPECT_EQ(PermutationText(lab.Board()->Drawn()), "3 7 0 1 2 4 5 6")
+      << "the list and the board agree";
   lab.SolveBoard();
   EXPECT_EQ(lab.CheckBoard(), texts::kBoardRight);
   lab.ActOnBoard({HandBoard::Target::Kind::Element, 4, 0});
@@ -352,7 +353,7 @@ TEST(LabStateTest, TheBoardForRoutingByHandFollowsTheLab) {
   const ParsedScenario parsed = ParseScenario(WriteScenario(saved));
   ASSERT_TRUE(parsed.Value.has_value()) << parsed.Problem;
   LabState again;
-  again.Open(std::get<LabScenario>(*parsed.Value));
+  EXPECT_EQ(again.Open(std::get<LabScenario>(*parsed.Value)).List, "3 7 0 1 2 4 5 6");
   ASSERT_NE(again.Board(), nullptr);
   EXPECT_EQ(again.Board()->Drawn(), lab.Board()->Drawn());
   EXPECT_EQ(again.Board()->SettingText(), lab.Board()->SettingText());

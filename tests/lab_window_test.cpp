@@ -458,7 +458,8 @@ TEST_F(LabWindowTest, TheBoardIsWorkedByClicksAndKeys) {
   EXPECT_EQ(Message(), ui::ToQString(texts::kBoardOn));
   const NetworkLayout layout = view->Layout();
   const auto at = [&](const draw::Box& numbers, std::uint32_t port) {
-    return QPoint(static_cast<int>(numbers.X + numbers.W / 2), static_cast<int>(layout.PortY(port)));
+    return QPoint(static_cast<int>(numbers.X + numbers.W / 2),
+                  static_cast<int>(layout.PortY(port)));
   };
   QTest::mouseClick(view, Qt::LeftButton, {}, at(layout.Numbers(true), 1));
   QTest::mouseClick(view, Qt::LeftButton, {}, at(layout.Numbers(false), 6));

@@ -73,7 +73,8 @@ std::optional<SettingFault> FirstFault(const ElementWiring& wiring, const Networ
     for (std::uint32_t port = 0; port < ports; ++port) {
       const std::uint32_t element = wiring.Next(stage, port) / 2;
       for (std::size_t w = 0; w < words; ++w) {
-        bits(stage, port)[w] = bits(stage + 1, 2 * element)[w] | bits(stage + 1, 2 * element + 1)[w];
+        bits(stage, port)[w] =
+            bits(stage + 1, 2 * element)[w] | bits(stage + 1, 2 * element + 1)[w];
       }
     }
   }

@@ -11,7 +11,8 @@ namespace banyan::lab {
 namespace {
 
 load::ElementWiring WiringOf(const LabSettings& settings) {
-  if (settings.Fabric == load::FabricKind::Benes) return load::ElementWiring::Benes(Ports(settings));
+  if (settings.Fabric == load::FabricKind::Benes)
+    return load::ElementWiring::Benes(Ports(settings));
   return load::ElementWiring::Banyan(settings.Wires, settings.Stages);
 }
 
@@ -125,8 +126,8 @@ std::string HandBoard::Solve() {
   // A banyan's packets set their elements by their address digits; two
   // packets asking one element for different settings block each other.
   if (const auto conflict = FirstConflict(settings_.Wires, 2, settings_.Stages, drawn_)) {
-    const std::uint32_t count = static_cast<std::uint32_t>(
-        std::count_if(drawn_.begin(), drawn_.end(), [](std::uint32_t o) { return o != kNoPacket; }));
+    const std::uint32_t count = static_cast<std::uint32_t>(std::count_if(
+        drawn_.begin(), drawn_.end(), [](std::uint32_t o) { return o != kNoPacket; }));
     return Fill(texts::kBoardBlocked, {PlacementMessage(conflict, count, count, false)});
   }
   const load::DigitWiring wires(settings_.Wires, 2, settings_.Stages);
@@ -170,8 +171,7 @@ std::string HandBoard::SettingText() const {
 
 bool HandBoard::ReadSetting(std::string_view text) {
   const std::size_t elements = setting_.size() * (wiring_.Ports() / 2);
-  if (text.size() != elements ||
-      text.find_first_not_of("01") != std::string_view::npos) {
+  if (text.size() != elements || text.find_first_not_of("01") != std::string_view::npos) {
     return false;
   }
   std::size_t at = 0;

@@ -262,6 +262,8 @@ LabState::Opened LabState::Open(const LabScenario& scenario) {
   Opened opened;
   opened.Verdict = RunOwed(CyclesOpenedAtOnce(scenario.Settings));
   if (scenario.Placed) opened.List = PermutationText(*scenario.Placed);
+  // The list of outputs and the board agree.
+  if (board_) opened.List = PermutationText(board_->Drawn());
   opened.ColourByDigit = scenario.ColourByDigit;
   return opened;
 }

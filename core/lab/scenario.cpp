@@ -316,8 +316,8 @@ ParsedScenario Lab(Reader& pairs) {
   const auto setting = pairs.Take("board.setting");
   if (board || setting) {
     if (!HandBoard::Applies(s)) {
-      return {std::nullopt, Unfit("board", board.value_or(""),
-                                  "сеть из элементов 2×2 или сеть Бенеша")};
+      return {std::nullopt,
+              Unfit("board", board.value_or(""), "сеть из элементов 2×2 или сеть Бенеша")};
     }
     HandBoard hand(s);
     BoardScenario kept{Permutation(Ports(s), kNoPacket), hand.SettingText()};
@@ -328,10 +328,9 @@ ParsedScenario Lab(Reader& pairs) {
     }
     if (setting) {
       if (!hand.ReadSetting(*setting)) {
-        return {std::nullopt,
-                Unfit("board.setting", *setting,
-                      "по цифре 0 или 1 на каждый из " +
-                          std::to_string(hand.SettingText().size()) + " элементов")};
+        return {std::nullopt, Unfit("board.setting", *setting,
+                                    "по цифре 0 или 1 на каждый из " +
+                                        std::to_string(hand.SettingText().size()) + " элементов")};
       }
       kept.Setting = *setting;
     }

@@ -68,9 +68,12 @@ draw::Picture BoardPicture(const HandBoard& board, const NetworkLayout& layout,
         const std::string name = board.ElementName(stage, element);
         const double fits = std::min(layout.FontPixels(), (b.W - 2) / (0.62 * 4));
         if (fits >= kSmallestLabelPixels) {
-          picture.Add(draw::Text{{b.X + b.W / 2, b.Y + 2 + fits / 2}, name,
-                                 draw::HorizontalAnchor::Centre, draw::VerticalAnchor::Middle,
-                                 draw::Font{std::floor(fits), false}, kBlack,
+          picture.Add(draw::Text{{b.X + b.W / 2, b.Y + 2 + fits / 2},
+                                 name,
+                                 draw::HorizontalAnchor::Centre,
+                                 draw::VerticalAnchor::Middle,
+                                 draw::Font{std::floor(fits), false},
+                                 kBlack,
                                  draw::TextGround::Cleared});
         }
       }
@@ -129,9 +132,9 @@ draw::Picture BoardPicture(const HandBoard& board, const NetworkLayout& layout,
       const draw::Box area =
           target.What == HandBoard::Target::Kind::Element ? box(target.Stage, target.Index)
           : target.What == HandBoard::Target::Kind::Input ? lane(inputs, target.Index)
-                                                           : lane(outputs, target.Index);
-      picture.Add(draw::StrokeBox{{area.X - 2, area.Y - 2, area.W + 4, area.H + 4}, kFocusFrame,
-                                  2.0, false, kWhite});
+                                                          : lane(outputs, target.Index);
+      picture.Add(draw::StrokeBox{
+          {area.X - 2, area.Y - 2, area.W + 4, area.H + 4}, kFocusFrame, 2.0, false, kWhite});
     }
   }
   return picture;

@@ -9,8 +9,8 @@
 
 #include "core/fabrics/benes.h"
 #include "core/lab/lab_figures.h"
-#include "core/pictures/board_picture.h"
 #include "core/lab/lab_texts.h"
+#include "core/pictures/board_picture.h"
 #include "core/pictures/scheme_picture.h"
 #include "model/messages.h"
 

@@ -9,6 +9,7 @@
 #include "core/lab/lab_session.h"
 #include "core/lab/permutations.h"
 #include "core/lab/scenario.h"
+#include "core/pictures/board_picture.h"
 #include "core/pictures/delay_histogram.h"
 #include "core/pictures/network_picture.h"
 #include "core/pictures/picture.h"
@@ -192,8 +193,51 @@ class Lab {
   // A slide of `width` x `height` for a file: captioned with the settings
   // and the cycle, as the window saves it.
   std::string Slide(double width, double height) const {
-    return draw::ToJson(lab::SlidePicture(Session(), {0, 0, width, height}, options_, textScale_));
+    return draw::ToJson(lab::SlidePicture(Session(), {0, 0, width, height}, Shown(), textScale_));
   }
+
+  // The board for routing by hand: on or off, and what that says; whether
+  // it is on; an action on the target under (px, py), or on the one the
+  // keyboard has reached; the keyboard's target `step` places on; the
+  // check, the network's own setting and a clean board. Each action as
+  // JSON: what it says and the list of outputs it leaves ("said", "list").
+  std::string ToggleBoard() {
+    options_.BoardFocus.reset();
+    return lab_.ToggleBoard();
+  }
+  bool BoardOn() const { return lab_.Board() != nullptr; }
+  bool BoardApplies() const { return lab::HandBoard::Applies(Session().Settings()); }
+  std::string BoardList() const {
+    return lab_.Board() ? lab::PermutationText(lab_.Board()->Drawn()) : std::string();
+  }
+  std::string ActOnBoardAt(double x, double y, double width, double height, double px, double py) {
+    if (lab_.Board() == nullptr) return "{}";
+    const lab::NetworkLayout layout(Session().Settings(), {x, y, width, height}, textScale_);
+    std::vector<lab::BoardSpot> spots;
+    lab::BoardPicture(*lab_.Board(), layout, std::nullopt, &spots);
+    const auto target = lab::BoardTargetAt(spots, {px, py});
+    if (!target) return "{}";
+    return BoardJson(lab_.ActOnBoard(*target));
+  }
+  std::string ActOnBoardFocus() {
+    if (lab_.Board() == nullptr || !options_.BoardFocus) return "{}";
+    return BoardJson(lab_.ActOnBoard(lab_.Board()->Targets()[*options_.BoardFocus]));
+  }
+  // The text of the target reached, or nothing.
+  std::string FocusBoard(int step) {
+    if (lab_.Board() == nullptr) return "";
+    const std::vector<lab::HandBoard::Target> targets = lab_.Board()->Targets();
+    if (step == 0) options_.BoardFocus.reset();  // Home: the first
+    options_.BoardFocus = lab::StepFocus(options_.BoardFocus, targets.size(), step);
+    return options_.BoardFocus ? lab_.Board()->Describe(targets[*options_.BoardFocus]) : "";
+  }
+  std::string BoardTargetText() const {
+    if (lab_.Board() == nullptr || !options_.BoardFocus) return "";
+    return lab_.Board()->Describe(lab_.Board()->Targets()[*options_.BoardFocus]);
+  }
+  std::string CheckBoard() const { return lab_.CheckBoard(); }
+  std::string SolveBoard() { return BoardJson(lab_.SolveBoard()); }
+  std::string ClearBoard() { return BoardJson(lab_.ClearBoard()); }
   // The view's own choices: packets coloured by their next digit; one
   // destination highlighted (-1: none); the picture's text larger.
   void SetView(bool byDigit, int highlight, double textScale) {
@@ -261,8 +305,7 @@ class Lab {
 
   // The state as a scenario text: a link that opens it again.
   std::string Scenario() const {
-    return lab::WriteScenario(
-        lab::ScenarioOf(Session(), options_.Colours == lab::Colouring::NextDigit));
+    return lab::WriteScenario(lab_.Scenario(options_.Colours == lab::Colouring::NextDigit));
   }
 
  private:
@@ -270,7 +313,11 @@ class Lab {
   lab::PictureOptions Shown() const {
     lab::PictureOptions options = options_;
     options.Phase = lab_.Phase();
+    options.Board = lab_.Board();
     return options;
+  }
+  static std::string BoardJson(const lab::LabState::BoardAction& action) {
+    return JsonObject().Text("said", action.Said).Text("list", action.List).Close();
   }
   static std::string CaughtUpJson(const lab::LabState::CaughtUp& caught) {
     JsonObject out;

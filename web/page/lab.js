@@ -160,6 +160,15 @@ var BanyanLab = (function () {
     var placeTyped = el("button", { type: "button", id: "lab-place-typed" });
     mnemonicLabel(placeTyped, t.kPlaceTyped, placeTyped);
     filling.appendChild(placeTyped);
+    // Routing by hand on a board of the network's elements.
+    var boardButton = el("button", { type: "button", id: "lab-board", "aria-pressed": "false",
+                                     "aria-description": t.kBoardDescription }, t.kBoardButton);
+    var boardCheck = el("button", { type: "button", id: "lab-board-check" }, t.kBoardCheck);
+    var boardSolve = el("button", { type: "button", id: "lab-board-solve" }, t.kBoardSolve);
+    var boardClear = el("button", { type: "button", id: "lab-board-clear" }, t.kBoardClear);
+    var boardRow = el("div", { class: "board-row" });
+    [boardButton, boardCheck, boardSolve, boardClear].forEach(function (b) { boardRow.appendChild(b); });
+    filling.appendChild(boardRow);
     var message = el("p", { id: "lab-message", role: "status", "aria-label": t.kMessageName });
     filling.appendChild(message);
     left.appendChild(filling);
@@ -295,6 +304,10 @@ var BanyanLab = (function () {
     function show() {
       figures.textContent = model.figures().replace(/\n$/, "");
       phaseButton.disabled = !model.hasPhases();
+      var boardOn = model.boardOn();
+      boardButton.setAttribute("aria-pressed", boardOn ? "true" : "false");
+      boardButton.disabled = !model.boardApplies();
+      [boardCheck, boardSolve, boardClear].forEach(function (b) { b.disabled = !boardOn; });
       stepBackButton.disabled = !model.canStepBack();
       self.redraw();
     }
@@ -401,6 +414,24 @@ var BanyanLab = (function () {
       show();
     }
     placeChosen.addEventListener("click", function () { placed(model.placeChosen(Number(permutations.value))); });
+    // The board's actions: what each says, and the list of outputs it leaves.
+    function boardDone(result) {
+      var r = JSON.parse(result);
+      if (r.said === undefined) return;
+      say(r.said);
+      typed.value = r.list;
+      show();
+    }
+    this.toggleBoard = function () {
+      if (running) setRunning(false);
+      say(model.toggleBoard());
+      if (model.boardOn()) typed.value = model.boardList();
+      show();
+    };
+    boardButton.addEventListener("click", this.toggleBoard);
+    boardCheck.addEventListener("click", function () { say(model.checkBoard()); });
+    boardSolve.addEventListener("click", function () { boardDone(model.solveBoard()); });
+    boardClear.addEventListener("click", function () { boardDone(model.clearBoard()); });
     placeTyped.addEventListener("click", function () { placed(model.placeTyped(typed.value)); });
 
     // The lab's keys, while the lab is shown: F6 a step, F5 run or pause,
@@ -408,6 +439,7 @@ var BanyanLab = (function () {
     this.key = function (event) {
       if (event.key === "F1") showHelp();
       else if (event.key === "F6" && event.shiftKey) this.stepBack();
+      else if (event.key === "F9") this.toggleBoard();
       else if (event.key === "F6") this.step();
       else if (event.key === "F7") this.stepPhase();
       else if (event.key === "F5") this.runOrPause();
@@ -533,6 +565,12 @@ var BanyanLab = (function () {
       canvas.title = p.text || "";
     });
     canvas.addEventListener("click", function (event) {
+      if (model.boardOn()) {
+        var box = canvas.getBoundingClientRect();
+        boardDone(model.actOnBoardAt(6, 6, box.width - 12, box.height - 12,
+                                     event.clientX - box.left, event.clientY - box.top));
+        return;
+      }
       var p = packetUnder(event);
       highlight = p.text === undefined || p.destination === highlight ? -1 : p.destination;
       self.redraw();
@@ -550,6 +588,19 @@ var BanyanLab = (function () {
     }
     canvas.addEventListener("keydown", function (event) {
       if (event.ctrlKey || event.altKey || event.metaKey) return;
+      if (model.boardOn()) {
+        // The board's targets: inputs, elements, outputs, in turn.
+        if (event.key === "ArrowRight" || event.key === "ArrowDown") packetText.textContent = model.focusBoard(1);
+        else if (event.key === "ArrowLeft" || event.key === "ArrowUp") packetText.textContent = model.focusBoard(-1);
+        else if (event.key === "Home") packetText.textContent = model.focusBoard(0);
+        else if (event.key === "Enter" || event.key === " ") {
+          boardDone(model.actOnBoardFocus());
+          packetText.textContent = model.boardTargetText();
+        } else return;
+        event.preventDefault();
+        self.redraw();
+        return;
+      }
       if (event.key === "ArrowRight" || event.key === "ArrowDown") focusStep(1);
       else if (event.key === "ArrowLeft" || event.key === "ArrowUp") focusStep(-1);
       else if (event.key === "Home") { model.clearFocus(); focusStep(0); }

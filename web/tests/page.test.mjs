@@ -957,6 +957,44 @@ test("Shift+F6 steps back a cycle: the log, the figures and the picture as they 
   await close(session);
 });
 
+test("F9's board is worked by clicks and keys as the window's, and its link opens it again", async () => {
+  const session = await open(surfaces.file + "#view=lab&fabric=benes&stages=3&load=0");
+  const { page } = session;
+  assert.equal(await page.isEnabled("#lab-board-check"), false);
+  await page.keyboard.press("F9");
+  assert.equal(await page.getAttribute("#lab-board", "aria-pressed"), "true");
+  assert.equal(await page.textContent("#lab-message"), texts.lab.kBoardOn);
+  // The picture's rectangle and the core's layout of it: an input's number
+  // is at the left edge of its lane, an output's at the right.
+  const box = await page.locator("#lab-network").boundingBox();
+  const lane = (port) => box.y + 6 + (box.height - 12 - 16) / 8 * (port + 0.5) + 16;
+  await page.mouse.click(box.x + 12, lane(2));
+  await page.mouse.click(box.x + box.width - 20, lane(5));
+  assert.equal(await page.inputValue("#lab-typed"), "- - 5 - - - - -");
+  assert.equal(await page.textContent("#lab-message"), "Вход 2 → выход 5");
+  await page.click("#lab-board-check");
+  assert.match(await page.textContent("#lab-message"), /^Не так: КЭ/);
+  await page.click("#lab-board-solve");
+  await page.click("#lab-board-check");
+  assert.equal(await page.textContent("#lab-message"), texts.lab.kBoardRight);
+  // By keyboard: the first input, chosen, and the first output.
+  await page.focus("#lab-network");
+  await page.keyboard.press("Home");
+  assert.equal(await page.textContent("#lab-packet"), "Вход 0");
+  await page.keyboard.press("Enter");
+  for (let i = 0; i < 8 + 5 * 4; ++i) await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("Enter");
+  assert.equal(await page.inputValue("#lab-typed"), "0 - 5 - - - - -");
+  // The link carries the board, and opens it again.
+  const link = await page.evaluate(() => window.banyan.views.lab.scenario());
+  assert.match(link, /board=0,-,5/);
+  await close(session);
+  const again = await open(surfaces.file + "#" + link);
+  assert.equal(await again.page.getAttribute("#lab-board", "aria-pressed"), "true");
+  assert.equal(await again.page.inputValue("#lab-typed"), "0 - 5 - - - - -");
+  await close(again);
+});
+
 test("a link of many cycles catches up with its progress, and stops where it is", async () => {
   const session = await open(surfaces.served + "#view=lab");
   const { page } = session;
