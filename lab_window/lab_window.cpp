@@ -488,18 +488,22 @@ QWidget* LabWindow::MakeFilling() {
   boardCheck_->setObjectName(QStringLiteral("BoardCheck"));
   boardSolve_ = new ui::PushButton(ToQString(texts::kBoardSolve), box);
   boardSolve_->setObjectName(QStringLiteral("BoardSolve"));
+  boardStep_ = new ui::PushButton(ToQString(texts::kBoardStep), box);
+  boardStep_->setObjectName(QStringLiteral("BoardStep"));
   boardClear_ = new ui::PushButton(ToQString(texts::kBoardClear), box);
   boardClear_->setObjectName(QStringLiteral("BoardClear"));
   auto* boardGrid = new QGridLayout;
   boardGrid->addWidget(board_, 0, 0, 1, 2);
   boardGrid->addWidget(boardCheck_, 1, 0);
   boardGrid->addWidget(boardSolve_, 1, 1);
-  boardGrid->addWidget(boardClear_, 2, 0);
+  boardGrid->addWidget(boardStep_, 2, 0);
+  boardGrid->addWidget(boardClear_, 2, 1);
   column->addLayout(boardGrid);
   connect(board_, &QPushButton::clicked, this, &LabWindow::ToggleBoard);
   connect(boardCheck_, &QPushButton::clicked, this, [this] { Say(ToQString(lab_.CheckBoard())); });
   connect(boardSolve_, &QPushButton::clicked, this, [this] { ShowBoard(lab_.SolveBoard()); });
   connect(boardClear_, &QPushButton::clicked, this, [this] { ShowBoard(lab_.ClearBoard()); });
+  connect(boardStep_, &QPushButton::clicked, this, &LabWindow::StepBoardAlgorithm);
   message_ = new MessageLine(box);
   message_->setObjectName(QStringLiteral("Message"));
   message_->setMinimumWidth(200);
@@ -558,6 +562,7 @@ QWidget* LabWindow::MakeControls() {
   shortcut(Qt::Key_F7, &LabWindow::StepPhase);
   shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6), &LabWindow::StepBack);
   shortcut(Qt::Key_F9, &LabWindow::ToggleBoard);
+  shortcut(Qt::Key_F8, &LabWindow::StepBoardAlgorithm);
   shortcut(Qt::Key_F5, &LabWindow::RunOrPause);
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), &LabWindow::Reset);
   // Faster and slower from anywhere, as a lecturer at the keyboard wants.
@@ -731,6 +736,12 @@ void LabWindow::ToggleBoard() {
   ShowFigures();
 }
 
+void LabWindow::StepBoardAlgorithm() {
+  const LabState::BoardAction step = lab_.StepBoardAlgorithm();
+  for (const std::string& line : step.LogLines) log_->appendPlainText(ToQString(line));
+  ShowBoard(step);
+}
+
 void LabWindow::ShowBoard(const LabState::BoardAction& action) {
   Say(ToQString(action.Said));
   typed_->setText(ToQString(action.List));
@@ -879,7 +890,9 @@ void LabWindow::ShowFigures() {
   const bool board = lab_.Board() != nullptr;
   board_->setChecked(board);
   board_->setEnabled(HandBoard::Applies(lab_.Session().Settings()));
-  for (QPushButton* button : {boardCheck_, boardSolve_, boardClear_}) button->setEnabled(board);
+  for (QPushButton* button : {boardCheck_, boardSolve_, boardStep_, boardClear_}) {
+    button->setEnabled(board);
+  }
   view_->SetBoard(lab_.Board());
   QStringList lines;
   for (const std::string& line : FigureLines(lab_.Session())) lines << ToQString(line);

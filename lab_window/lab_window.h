@@ -103,6 +103,7 @@ class LabWindow : public QWidget {
   void StepBack();
   // The board for routing by hand, on or off; what an action on it did.
   void ToggleBoard();
+  void StepBoardAlgorithm();
   void ShowBoard(const LabState::BoardAction& action);
   void RunOrPause();
   void Reset();
@@ -147,6 +148,7 @@ class LabWindow : public QWidget {
   QPushButton* boardCheck_ = nullptr;
   QPushButton* boardSolve_ = nullptr;
   QPushButton* boardClear_ = nullptr;
+  QPushButton* boardStep_ = nullptr;
   QPushButton* run_ = nullptr;
   QPushButton* reset_ = nullptr;
   SpeedSlider* speed_ = nullptr;

@@ -90,5 +90,45 @@ TEST(BenesTest, TheStageByStageWiringMeetsTheRecursiveOne) {
   }
 }
 
+// The looping algorithm's decisions, told one by one, set the network as
+// the algorithm does; each packet is sent once at every level; a loop goes
+// from a packet to its input element's partner, then to the packet that
+// shares the partner's output element, and so on.
+TEST(BenesTest, TheLoopingAlgorithmsStepsRemakeItsSetting) {
+  std::mt19937 random(6);
+  for (const std::uint32_t ports : {4U, 8U, 32U}) {
+    for (int trial = 0; trial < 20; ++trial) {
+      std::vector<std::uint32_t> permutation(ports);
+      std::iota(permutation.begin(), permutation.end(), 0U);
+      std::shuffle(permutation.begin(), permutation.end(), random);
+      if (trial % 2 == 1) permutation[random() % ports] = kBenesUnused;
+      std::vector<LoopStep> steps;
+      const BenesSetting setting = RouteBenes(permutation, &steps);
+      const auto levels = static_cast<std::size_t>(std::countr_zero(ports) - 1);
+      EXPECT_EQ(steps.size(), levels * ports + ports / 2);
+      BenesSetting replayed(setting.size(), std::vector<bool>(ports / 2, false));
+      for (std::size_t k = 0; k < steps.size(); ++k) {
+        const LoopStep& step = steps[k];
+        replayed[static_cast<std::size_t>(step.First)][step.InputElement] = step.InputCrossed;
+        replayed[static_cast<std::size_t>(step.Last)][step.OutputElement] = step.OutputCrossed;
+        if (step.Why == LoopStep::Reason::InputPartner) {
+          ASSERT_GT(k, 0U);
+          EXPECT_EQ(step.InputElement, steps[k - 1].InputElement) << "its input element's partner";
+          EXPECT_NE(step.Half, steps[k - 1].Half);
+        }
+        if (step.Why == LoopStep::Reason::OutputPartner) {
+          EXPECT_EQ(step.OutputElement, steps[k - 1].OutputElement)
+              << "the packet that shares the partner's output element";
+          EXPECT_EQ(step.Half, 0);
+        }
+        if (step.Packet != kBenesUnused) {
+          EXPECT_EQ(step.Destination, permutation[step.Packet]);
+        }
+      }
+      EXPECT_EQ(replayed, setting) << ports << " ports, trial " << trial;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace banyan::load

@@ -113,6 +113,39 @@ TEST(HandBoardTest, AWrongElementOfABanyanIsNamed) {
   }
 }
 
+// The looping algorithm at a teacher's pace: each step says which packet
+// goes to which half and why, and sets its elements; at the end the setting
+// is the algorithm's, and right. A hand on an element starts it again.
+TEST(HandBoardTest, TheAlgorithmStepsOneDecisionAtATime) {
+  HandBoard board(Fabric(load::FabricKind::Benes, 3));
+  EXPECT_EQ(board.StepAlgorithm(), texts::kBoardNothingDrawn);
+  board.Draw({3, 7, 0, 1, 2, 4, 5, 6});
+  EXPECT_EQ(board.StepAlgorithm(),
+            "Ступени 1–5, новая петля: пакет входа 0 (на выход 3) — в верхнюю половину: КЭ11 "
+            "прямо, КЭ25 накрест.");
+  EXPECT_EQ(board.StepAlgorithm(),
+            "Пакет входа 1 (на выход 7) делит с ним входной элемент — в нижнюю половину: КЭ11 "
+            "прямо, КЭ45 прямо.");
+  EXPECT_EQ(board.StepAlgorithm().rfind("Пакет входа 7 (на выход 6) идёт в тот же выходной", 0),
+            0U);
+  std::string last;
+  for (int step = 3; step < 8 * 2 + 4; ++step) last = board.StepAlgorithm();
+  EXPECT_NE(last.find(texts::kLoopDone), std::string::npos) << last;
+  EXPECT_EQ(board.Check(), texts::kBoardRight);
+  const std::string told = board.SettingText();
+  board.Solve();
+  EXPECT_EQ(board.SettingText(), told) << "the steps make the algorithm's setting";
+  board.Act(Element(0, 0));
+  EXPECT_EQ(board.StepAlgorithm().rfind("Ступени 1–5, новая петля", 0), 0U)
+      << "a hand on an element starts it again";
+  // A banyan's packets set their elements by their address digits.
+  HandBoard banyan(Fabric(load::FabricKind::Banyan, 3));
+  banyan.Draw({kNoPacket, kNoPacket, 5, kNoPacket, kNoPacket, kNoPacket, kNoPacket, kNoPacket});
+  EXPECT_EQ(
+      banyan.StepAlgorithm().rfind("Пакет входа 2 (на выход 5) идёт по цифрам адреса 101:", 0), 0U);
+  EXPECT_EQ(banyan.Check(), texts::kBoardRight);
+}
+
 // The banyan has no setting for a permutation it blocks, and says so; the
 // Beneš network has one for every permutation, whole or partial.
 TEST(HandBoardTest, TheRoutingSolvesWhatTheNetworkCanCarry) {

@@ -359,6 +359,14 @@ TEST(LabStateTest, TheBoardForRoutingByHandFollowsTheLab) {
   EXPECT_EQ(again.Board()->SettingText(), lab.Board()->SettingText());
   EXPECT_EQ(again.CheckBoard(), lab.CheckBoard());
 
+  // The algorithm's steps are logged; a step back takes them off with the
+  // cycle before them.
+  lab.Session().RecordEvents(true);
+  const std::size_t cycleLines = lab.Step().size();
+  const LabState::BoardAction step = lab.StepBoardAlgorithm();
+  EXPECT_EQ(step.LogLines, std::vector<std::string>{step.Said});
+  EXPECT_EQ(lab.StepBack().LogLinesUndone, cycleLines + 1);
+
   ASSERT_TRUE(lab.Choose(Control::Stages, 4));
   ASSERT_NE(lab.Board(), nullptr) << "a new network, a new board";
   EXPECT_EQ(lab.Board()->Drawn().size(), 16U);

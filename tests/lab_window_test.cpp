@@ -484,6 +484,12 @@ TEST_F(LabWindowTest, TheBoardIsWorkedByClicksAndKeys) {
   for (int i = 0; i < 8 + 12; ++i) QTest::keyClick(view, Qt::Key_Down);
   QTest::keyClick(view, Qt::Key_Return);
   EXPECT_EQ(typed->text(), QStringLiteral("0 6 - - - - - -"));
+  // F8: the routing one packet at a time, said and logged.
+  Press(Qt::Key_F8);
+  EXPECT_TRUE(
+      Message().startsWith(QStringLiteral("Пакет входа 0 (на выход 0) идёт по цифрам адреса 000")))
+      << Message().toStdString();
+  EXPECT_TRUE(Find<QPlainTextEdit>("Log")->toPlainText().endsWith(Message()));
   Press(Qt::Key_F9);
   EXPECT_FALSE(Find<QPushButton>("Board")->isChecked());
   EXPECT_FALSE(Find<QPushButton>("BoardCheck")->isEnabled());

@@ -8,6 +8,7 @@
 #include "core/fabrics/benes.h"
 #include "core/fabrics/rearrangeable.h"
 #include "core/lab/lab_figures.h"
+#include "core/lab/lab_flows.h"
 #include "core/lab/lab_texts.h"
 #include "core/lab/lectures.h"
 #include "core/lab/scenario.h"
@@ -107,6 +108,16 @@ TEST(LecturesTest, TheRearrangeableNetworksDoWhatTheirTitlesSay) {
     EXPECT_EQ(run.Count().Dropped + run.Count().Refused, 0U) << title;
     EXPECT_NEAR(run.Throughput().Mean, 1.0, 0.01) << title;
   }
+
+  // The exercise opens on the board, every element straight, which is
+  // wrong; the algorithm's setting is right.
+  LabState exercise;
+  exercise.Open(Lecture(Titled("Найдите настройки")));
+  ASSERT_NE(exercise.Board(), nullptr);
+  EXPECT_EQ(PermutationText(exercise.Board()->Drawn()), "3 7 0 1 2 4 5 6");
+  EXPECT_EQ(exercise.CheckBoard().rfind("Не так:", 0), 0U);
+  exercise.SolveBoard();
+  EXPECT_EQ(exercise.CheckBoard(), texts::kBoardRight);
 
   const LabScenario large = Lecture(Titled("Сеть Бенеша 64×64"));
   LabSession big(large.Settings);

@@ -60,6 +60,7 @@ EMSCRIPTEN_BINDINGS(banyan) {
       .function("boardTargetText", &Lab::BoardTargetText)
       .function("checkBoard", &Lab::CheckBoard)
       .function("solveBoard", &Lab::SolveBoard)
+      .function("stepBoardAlgorithm", &Lab::StepBoardAlgorithm)
       .function("clearBoard", &Lab::ClearBoard)
       .function("canStepBack", &Lab::CanStepBack)
       .function("controls", &Lab::Controls)

@@ -7,50 +7,74 @@ namespace banyan::load {
 namespace {
 
 // The setting of a network of `destination.size()` ports, every input given
-// a distinct output, into `stages` from `first` on, elements from `row` on.
-void Route(const std::vector<std::uint32_t>& destination, BenesSetting& stages, std::size_t first,
-           std::size_t row) {
+// a distinct output, into `stages` from `first` on, elements from `row` on;
+// `origin[i]` is the network input whose packet is at input i, and
+// `final[i]` the network output it is bound for, for the steps told.
+void Route(const std::vector<std::uint32_t>& destination, const std::vector<std::uint32_t>& origin,
+           const std::vector<std::uint32_t>& final, BenesSetting& stages, std::size_t first,
+           std::size_t row, std::vector<LoopStep>* steps) {
   const auto ports = static_cast<std::uint32_t>(destination.size());
   if (ports == 2) {
     stages[first][row] = destination[0] == 1;
+    if (steps != nullptr) {
+      const int stage = static_cast<int>(first);
+      steps->push_back({stage, stage, origin[0], final[0], 0, LoopStep::Reason::Last,
+                        static_cast<std::uint32_t>(row), destination[0] == 1,
+                        static_cast<std::uint32_t>(row), destination[0] == 1});
+    }
     return;
   }
   const std::uint32_t half = ports / 2;
+  const std::size_t last = first + 2 * (static_cast<std::size_t>(std::countr_zero(ports)) - 1);
   std::vector<std::uint32_t> source(ports);  // the input each output's packet comes from
   for (std::uint32_t input = 0; input < ports; ++input) source[destination[input]] = input;
   // Which half each input's packet crosses: the two of an input element
   // part, and so do the two bound for an output element. Each loop starts
   // at an input not yet sent, sends it up, and follows the constraints.
   std::vector<int> side(ports, -1);  // 0 the upper half, 1 the lower
-  for (std::uint32_t start = 0; start < ports; ++start) {
-    if (side[start] != -1) continue;
-    std::uint32_t input = start;
-    while (side[input] == -1) {
-      side[input] = 0;
-      side[input ^ 1U] = 1;
-      // The packet that shares an output element with the one now sent
-      // down must go up: from its input the loop goes on.
-      const std::uint32_t partner = source[destination[input ^ 1U] ^ 1U];
-      input = partner;
-    }
-  }
-  const std::size_t last = first + 2 * (static_cast<std::size_t>(std::countr_zero(ports)) - 1);
-  std::vector<std::uint32_t> upper(half);
-  std::vector<std::uint32_t> lower(half);
-  for (std::uint32_t input = 0; input < ports; ++input) {
+  // Sends input's packet to a half, setting its input and output elements.
+  const auto send = [&](std::uint32_t input, int to, LoopStep::Reason why) {
+    side[input] = to;
     const std::uint32_t output = destination[input];
     // The input element crosses when its upper input goes down; the output
     // element crosses when its upper output comes from the lower half.
-    if (side[input] == 0) {
-      upper[input / 2] = output / 2;
-      stages[first][row + input / 2] = (input & 1U) != 0;
-      stages[last][row + output / 2] = (output & 1U) != 0;
-    } else {
-      lower[input / 2] = output / 2;
+    const bool inCrossed = (input & 1U) != static_cast<std::uint32_t>(to);
+    const bool outCrossed = (output & 1U) != static_cast<std::uint32_t>(to);
+    stages[first][row + input / 2] = inCrossed;
+    stages[last][row + output / 2] = outCrossed;
+    if (steps != nullptr) {
+      steps->push_back({static_cast<int>(first), static_cast<int>(last), origin[input],
+                        final[input], to, why, static_cast<std::uint32_t>(row + input / 2),
+                        inCrossed, static_cast<std::uint32_t>(row + output / 2), outCrossed});
+    }
+  };
+  for (std::uint32_t start = 0; start < ports; ++start) {
+    if (side[start] != -1) continue;
+    std::uint32_t input = start;
+    LoopStep::Reason why = LoopStep::Reason::Start;
+    while (side[input] == -1) {
+      send(input, 0, why);
+      send(input ^ 1U, 1, LoopStep::Reason::InputPartner);
+      // The packet that shares an output element with the one now sent
+      // down must go up: from its input the loop goes on.
+      input = source[destination[input ^ 1U] ^ 1U];
+      why = LoopStep::Reason::OutputPartner;
     }
   }
-  Route(upper, stages, first + 1, row);
-  Route(lower, stages, first + 1, row + half / 2);
+  std::vector<std::uint32_t> upper(half);
+  std::vector<std::uint32_t> lower(half);
+  std::vector<std::uint32_t> upperOrigin(half);
+  std::vector<std::uint32_t> lowerOrigin(half);
+  std::vector<std::uint32_t> upperFinal(half);
+  std::vector<std::uint32_t> lowerFinal(half);
+  for (std::uint32_t input = 0; input < ports; ++input) {
+    const std::uint32_t at = input / 2;
+    (side[input] == 0 ? upper : lower)[at] = destination[input] / 2;
+    (side[input] == 0 ? upperOrigin : lowerOrigin)[at] = origin[input];
+    (side[input] == 0 ? upperFinal : lowerFinal)[at] = final[input];
+  }
+  Route(upper, upperOrigin, upperFinal, stages, first + 1, row, steps);
+  Route(lower, lowerOrigin, lowerFinal, stages, first + 1, row + half / 2, steps);
 }
 
 std::uint32_t Follow(const BenesSetting& setting, std::uint32_t input, std::size_t first,
@@ -101,13 +125,18 @@ int BenesStages(std::uint32_t ports) {
   return 2 * std::countr_zero(ports) - 1;
 }
 
-BenesSetting RouteBenes(const std::vector<std::uint32_t>& destination) {
+BenesSetting RouteBenes(const std::vector<std::uint32_t>& destination,
+                        std::vector<LoopStep>* steps) {
   const auto ports = static_cast<std::uint32_t>(destination.size());
   BenesSetting stages(static_cast<std::size_t>(BenesStages(ports)),
                       std::vector<bool>(ports / 2, false));
   // The inputs with no packet take the outputs nobody asks for, so that the
   // loops close; their elements are set as those packets would set them.
   std::vector<std::uint32_t> full = destination;
+  std::vector<std::uint32_t> origin(ports);
+  for (std::uint32_t input = 0; input < ports; ++input) {
+    origin[input] = destination[input] == kBenesUnused ? kBenesUnused : input;
+  }
   std::vector<bool> taken(ports, false);
   for (const std::uint32_t output : destination) {
     if (output != kBenesUnused) taken[output] = true;
@@ -119,7 +148,7 @@ BenesSetting RouteBenes(const std::vector<std::uint32_t>& destination) {
     output = free;
     taken[free] = true;
   }
-  Route(full, stages, 0, 0);
+  Route(full, origin, full, stages, 0, 0, steps);
   return stages;
 }
 

@@ -19,11 +19,38 @@ using BenesSetting = std::vector<std::vector<bool>>;
 
 inline constexpr std::uint32_t kBenesUnused = 0xFFFFFFFFU;
 
+// One decision of the looping algorithm, for a teacher's pace: in the
+// network of the stages First..Last (the whole, or a half within a half),
+// the packet of network input Packet, bound for Destination, goes to half
+// Half (0 the upper), Why: it starts a loop, or shares its input element
+// with the packet just sent to the other half, or shares its output
+// element's pair of outputs with it. It sets the elements it crosses at
+// First and Last (its input and output elements there). In a network of
+// two ports (First == Last) the one element is set for its packet. A
+// packet of an empty input (Packet = kBenesUnused) takes an output nobody
+// asked for.
+struct LoopStep {
+  enum class Reason { Start, InputPartner, OutputPartner, Last };
+  int First = 0;
+  int Last = 0;
+  std::uint32_t Packet = 0;
+  std::uint32_t Destination = 0;
+  int Half = 0;
+  Reason Why = Reason::Start;
+  std::uint32_t InputElement = 0;  // at stage First
+  bool InputCrossed = false;
+  std::uint32_t OutputElement = 0;  // at stage Last
+  bool OutputCrossed = false;
+};
+
 // The looping algorithm (Opferman and Tsao-Wu): for `destination[i]`, the
 // output input i's packet goes to (kBenesUnused for an input with none; no
 // output asked twice), the setting of every element that passes them all.
-// An element with nothing through it is left straight.
-BenesSetting RouteBenes(const std::vector<std::uint32_t>& destination);
+// The inputs with no packet take the outputs nobody asks for, and their
+// elements are set as those packets would set them. `steps`, when given,
+// hears every decision in the order it is made.
+BenesSetting RouteBenes(const std::vector<std::uint32_t>& destination,
+                        std::vector<LoopStep>* steps = nullptr);
 
 // Where a packet entering `input` leaves under `setting`: the network's own
 // wiring followed element by element.

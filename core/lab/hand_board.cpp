@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/fabrics/benes.h"
+#include "core/fabrics/wiring.h"
 #include "core/lab/lab_figures.h"
 #include "core/lab/lab_texts.h"
 #include "model/messages.h"
@@ -142,6 +143,94 @@ std::string HandBoard::Solve() {
     }
   }
   return std::string(texts::kBoardSolved);
+}
+
+std::vector<HandBoard::AlgorithmStep> HandBoard::MakeSteps() const {
+  std::vector<AlgorithmStep> steps;
+  const auto setting = [&](int stage, std::uint32_t element, bool crossed) {
+    return Fill(crossed ? texts::kSettingCrossed : texts::kSettingStraight,
+                {ElementName(stage, element)});
+  };
+  if (settings_.Fabric == load::FabricKind::Benes) {
+    std::vector<load::LoopStep> loop;
+    load::RouteBenes(drawn_, &loop);
+    for (const load::LoopStep& step : loop) {
+      const std::string packet =
+          step.Packet == load::kBenesUnused
+              ? Fill(texts::kLoopEmptyInput, {N(step.Destination)})
+              : Fill(texts::kLoopPacket, {N(step.Packet), N(step.Destination)});
+      std::string sets = setting(step.First, step.InputElement, step.InputCrossed);
+      if (step.Last != step.First) {
+        sets += ", " + setting(step.Last, step.OutputElement, step.OutputCrossed);
+      }
+      const std::string_view text =
+          step.Why == load::LoopStep::Reason::Start           ? texts::kLoopStart
+          : step.Why == load::LoopStep::Reason::InputPartner  ? texts::kLoopInputPartner
+          : step.Why == load::LoopStep::Reason::OutputPartner ? texts::kLoopOutputPartner
+                                                              : texts::kLoopLast;
+      std::string said = Fill(text, {N(static_cast<std::uint32_t>(step.First + 1)),
+                                     N(static_cast<std::uint32_t>(step.Last + 1)), packet, sets});
+      // The text's first word is the packet's, as a sentence begins.
+      steps.push_back({std::move(said),
+                       {{step.First, step.InputElement, step.InputCrossed},
+                        {step.Last, step.OutputElement, step.OutputCrossed}}});
+    }
+    return steps;
+  }
+  // A banyan's packet sets every element on its way by its address digits.
+  const load::DigitWiring wires(settings_.Wires, 2, settings_.Stages);
+  for (std::uint32_t input = 0; input < drawn_.size(); ++input) {
+    if (drawn_[input] == kNoPacket) continue;
+    AlgorithmStep step;
+    std::string sets;
+    std::string digits;
+    std::uint32_t port = wires.First(input);
+    for (int stage = 1; stage <= settings_.Stages; ++stage) {
+      const std::uint32_t digit = wires.Digit(drawn_[input], stage);
+      digits += digit != 0 ? '1' : '0';
+      const bool crossed = (port & 1U) != digit;
+      step.Sets.push_back({stage - 1, port / 2, crossed});
+      if (!sets.empty()) sets += ", ";
+      sets += setting(stage - 1, port / 2, crossed);
+      const std::uint32_t out = wires.Output(port, digit);
+      port = stage < settings_.Stages ? wires.Next(stage, out) : out;
+    }
+    step.Said = Fill(texts::kDigitStep,
+                     {Fill(texts::kLoopPacket, {N(input), N(drawn_[input])}), digits, sets});
+    steps.push_back(std::move(step));
+  }
+  return steps;
+}
+
+std::string HandBoard::StepAlgorithm() {
+  if (std::all_of(drawn_.begin(), drawn_.end(),
+                  [](std::uint32_t output) { return output == kNoPacket; })) {
+    return std::string(texts::kBoardNothingDrawn);
+  }
+  if (settings_.Fabric != load::FabricKind::Benes) {
+    if (const auto conflict = FirstConflict(settings_.Wires, 2, settings_.Stages, drawn_)) {
+      const auto count = static_cast<std::uint32_t>(std::count_if(
+          drawn_.begin(), drawn_.end(), [](std::uint32_t o) { return o != kNoPacket; }));
+      return Fill(texts::kBoardBlocked, {PlacementMessage(conflict, count, count, false)});
+    }
+  }
+  if (stepsFor_ != drawn_ || settingTold_ != setting_ || stepsTold_ >= steps_.size()) {
+    steps_ = MakeSteps();
+    stepsTold_ = 0;
+    stepsFor_ = drawn_;
+    setting_ = load::StraightSetting(wiring_);
+  }
+  const AlgorithmStep& step = steps_[stepsTold_++];
+  for (const Set& set : step.Sets) {
+    setting_[static_cast<std::size_t>(set.Stage)][set.Element] = set.Crossed;
+  }
+  settingTold_ = setting_;
+  std::string said = step.Said;
+  // A sentence begins with a capital: the packet's words start lower-case.
+  if (said.rfind("пакет", 0) == 0) said.replace(0, 2, "П");
+  if (said.rfind("пустой", 0) == 0) said.replace(0, 2, "П");
+  if (stepsTold_ == steps_.size()) said += " " + std::string(texts::kLoopDone);
+  return said;
 }
 
 void HandBoard::Clear() {

@@ -56,6 +56,12 @@ class HandBoard {
   // looping algorithm; a banyan's packets' address digits), or why there
   // is none (a banyan blocks it).
   std::string Solve();
+  // The network's routing at a teacher's pace: each call sets the elements
+  // of the algorithm's next decision and says it (the looping algorithm's
+  // packet sent to a half, and why; a banyan's packet by its address
+  // digits), from every element straight; a new permutation drawn, or an
+  // element turned by hand, starts it again.
+  std::string StepAlgorithm();
   // Every element straight, nothing drawn.
   void Clear();
   // The verdict on the setting: right when every drawn packet reaches its
@@ -76,6 +82,23 @@ class HandBoard {
   Permutation drawn_;
   load::NetworkSetting setting_;
   std::optional<std::uint32_t> chosen_;
+  // The algorithm's steps, what each says and the elements it sets, for
+  // the permutation they were made for; how many were told, and the
+  // setting they left.
+  struct Set {
+    int Stage = 0;
+    std::uint32_t Element = 0;
+    bool Crossed = false;
+  };
+  struct AlgorithmStep {
+    std::string Said;
+    std::vector<Set> Sets;
+  };
+  std::vector<AlgorithmStep> MakeSteps() const;
+  std::vector<AlgorithmStep> steps_;
+  std::size_t stepsTold_ = 0;
+  Permutation stepsFor_;
+  load::NetworkSetting settingTold_;
 };
 
 }  // namespace banyan::lab

@@ -199,6 +199,13 @@ LabState::BoardAction LabState::SolveBoard() {
   return {std::move(said), PermutationText(board_->Drawn())};
 }
 
+LabState::BoardAction LabState::StepBoardAlgorithm() {
+  if (!board_) return {std::string(texts::kBoardNone), {}};
+  std::string said = board_->StepAlgorithm();
+  ++unsteppedLines_;
+  return {said, PermutationText(board_->Drawn()), {said}};
+}
+
 LabState::BoardAction LabState::ClearBoard() {
   if (!board_) return {};
   board_->Clear();

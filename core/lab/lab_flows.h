@@ -165,9 +165,13 @@ class LabState {
   struct BoardAction {
     std::string Said;
     std::string List;
+    // Lines for the log: an algorithm's step is logged, so that the class
+    // can read it back (a step back takes them off with the cycle before).
+    std::vector<std::string> LogLines = {};
   };
   BoardAction ActOnBoard(const HandBoard::Target& target);
   BoardAction SolveBoard();
+  BoardAction StepBoardAlgorithm();
   BoardAction ClearBoard();
   std::string CheckBoard() const;
   // The scenario of the lab as it stands: the session's, and the board's.

@@ -45,6 +45,8 @@ inline constexpr Lecture kLectures[] = {
      "view=lab&fabric=benes&stages=3&load=0&permutation=0,1,2,3,4,5,6,7"},
     {"Алгоритм петель: сеть Бенеша 8×8 настроена для перестановки 3 7 0 1 2 4 5 6",
      "view=lab&fabric=benes&stages=3&load=0&permutation=3,7,0,1,2,4,5,6&cycle=1"},
+    {"Найдите настройки: сеть Бенеша 8×8 и 3 7 0 1 2 4 5 6 (F8 — шаг алгоритма петель)",
+     "view=lab&fabric=benes&stages=3&load=0&board=3,7,0,1,2,4,5,6"},
     {"Сеть Бенеша 64×64: 352 элемента 2×2 вместо 4 096 точек коммутатора",
      "view=lab&fabric=benes&stages=6&buffer=none&load=1"},
     {"Клоз C(3, 2, 4): m = 2n − 1, и каждый цикл проходит любая перестановка",

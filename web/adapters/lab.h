@@ -237,6 +237,7 @@ class Lab {
   }
   std::string CheckBoard() const { return lab_.CheckBoard(); }
   std::string SolveBoard() { return BoardJson(lab_.SolveBoard()); }
+  std::string StepBoardAlgorithm() { return BoardJson(lab_.StepBoardAlgorithm()); }
   std::string ClearBoard() { return BoardJson(lab_.ClearBoard()); }
   // The view's own choices: packets coloured by their next digit; one
   // destination highlighted (-1: none); the picture's text larger.
@@ -317,7 +318,11 @@ class Lab {
     return options;
   }
   static std::string BoardJson(const lab::LabState::BoardAction& action) {
-    return JsonObject().Text("said", action.Said).Text("list", action.List).Close();
+    return JsonObject()
+        .Text("said", action.Said)
+        .Text("list", action.List)
+        .Text("log", Lines(action.LogLines))
+        .Close();
   }
   static std::string CaughtUpJson(const lab::LabState::CaughtUp& caught) {
     JsonObject out;

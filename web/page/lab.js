@@ -165,9 +165,12 @@ var BanyanLab = (function () {
                                      "aria-description": t.kBoardDescription }, t.kBoardButton);
     var boardCheck = el("button", { type: "button", id: "lab-board-check" }, t.kBoardCheck);
     var boardSolve = el("button", { type: "button", id: "lab-board-solve" }, t.kBoardSolve);
+    var boardStep = el("button", { type: "button", id: "lab-board-step" }, t.kBoardStep);
     var boardClear = el("button", { type: "button", id: "lab-board-clear" }, t.kBoardClear);
     var boardRow = el("div", { class: "board-row" });
-    [boardButton, boardCheck, boardSolve, boardClear].forEach(function (b) { boardRow.appendChild(b); });
+    [boardButton, boardCheck, boardSolve, boardStep, boardClear].forEach(function (b) {
+      boardRow.appendChild(b);
+    });
     filling.appendChild(boardRow);
     var message = el("p", { id: "lab-message", role: "status", "aria-label": t.kMessageName });
     filling.appendChild(message);
@@ -307,7 +310,7 @@ var BanyanLab = (function () {
       var boardOn = model.boardOn();
       boardButton.setAttribute("aria-pressed", boardOn ? "true" : "false");
       boardButton.disabled = !model.boardApplies();
-      [boardCheck, boardSolve, boardClear].forEach(function (b) { b.disabled = !boardOn; });
+      [boardCheck, boardSolve, boardStep, boardClear].forEach(function (b) { b.disabled = !boardOn; });
       stepBackButton.disabled = !model.canStepBack();
       self.redraw();
     }
@@ -432,6 +435,12 @@ var BanyanLab = (function () {
     boardCheck.addEventListener("click", function () { say(model.checkBoard()); });
     boardSolve.addEventListener("click", function () { boardDone(model.solveBoard()); });
     boardClear.addEventListener("click", function () { boardDone(model.clearBoard()); });
+    this.stepBoardAlgorithm = function () {
+      var result = model.stepBoardAlgorithm();
+      appendLog(JSON.parse(result).log);
+      boardDone(result);
+    };
+    boardStep.addEventListener("click", this.stepBoardAlgorithm);
     placeTyped.addEventListener("click", function () { placed(model.placeTyped(typed.value)); });
 
     // The lab's keys, while the lab is shown: F6 a step, F5 run or pause,
@@ -440,6 +449,7 @@ var BanyanLab = (function () {
       if (event.key === "F1") showHelp();
       else if (event.key === "F6" && event.shiftKey) this.stepBack();
       else if (event.key === "F9") this.toggleBoard();
+      else if (event.key === "F8") this.stepBoardAlgorithm();
       else if (event.key === "F6") this.step();
       else if (event.key === "F7") this.stepPhase();
       else if (event.key === "F5") this.runOrPause();
