@@ -492,18 +492,22 @@ QWidget* LabWindow::MakeFilling() {
   boardStep_->setObjectName(QStringLiteral("BoardStep"));
   boardClear_ = new ui::PushButton(ToQString(texts::kBoardClear), box);
   boardClear_->setObjectName(QStringLiteral("BoardClear"));
+  boardBlocking_ = new ui::PushButton(ToQString(texts::kBoardBlocking), box);
+  boardBlocking_->setObjectName(QStringLiteral("BoardBlocking"));
   auto* boardGrid = new QGridLayout;
   boardGrid->addWidget(board_, 0, 0, 1, 2);
   boardGrid->addWidget(boardCheck_, 1, 0);
   boardGrid->addWidget(boardSolve_, 1, 1);
   boardGrid->addWidget(boardStep_, 2, 0);
   boardGrid->addWidget(boardClear_, 2, 1);
+  boardGrid->addWidget(boardBlocking_, 3, 0, 1, 2);
   column->addLayout(boardGrid);
   connect(board_, &QPushButton::clicked, this, &LabWindow::ToggleBoard);
   connect(boardCheck_, &QPushButton::clicked, this, [this] { Say(ToQString(lab_.CheckBoard())); });
   connect(boardSolve_, &QPushButton::clicked, this, [this] { ShowBoard(lab_.SolveBoard()); });
   connect(boardClear_, &QPushButton::clicked, this, [this] { ShowBoard(lab_.ClearBoard()); });
   connect(boardStep_, &QPushButton::clicked, this, &LabWindow::StepBoardAlgorithm);
+  connect(boardBlocking_, &QPushButton::clicked, this, [this] { ShowBoard(lab_.ShowBlocking()); });
   message_ = new MessageLine(box);
   message_->setObjectName(QStringLiteral("Message"));
   message_->setMinimumWidth(200);
@@ -893,6 +897,7 @@ void LabWindow::ShowFigures() {
   for (QPushButton* button : {boardCheck_, boardSolve_, boardStep_, boardClear_}) {
     button->setEnabled(board);
   }
+  boardBlocking_->setEnabled(board && lab_.Session().Settings().Fabric == load::FabricKind::Clos);
   view_->SetBoard(lab_.Board());
   QStringList lines;
   for (const std::string& line : FigureLines(lab_.Session())) lines << ToQString(line);

@@ -149,6 +149,7 @@ class LabWindow : public QWidget {
   QPushButton* boardSolve_ = nullptr;
   QPushButton* boardClear_ = nullptr;
   QPushButton* boardStep_ = nullptr;
+  QPushButton* boardBlocking_ = nullptr;
   QPushButton* run_ = nullptr;
   QPushButton* reset_ = nullptr;
   SpeedSlider* speed_ = nullptr;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "core/fabrics/clos.h"
+#include "core/lab/clos_board.h"
 #include "core/lab/hand_board.h"
 #include "core/lab/lab_texts.h"
 #include "model/messages.h"
@@ -36,7 +38,7 @@ Target Element(int stage, std::uint32_t e) {
 // moves to the new input; an input connected is let go of its output and
 // chosen again.
 TEST(HandBoardTest, AConnectionIsAnInputAndThenItsOutput) {
-  HandBoard board(Fabric(load::FabricKind::Benes, 3));
+  ElementBoard board(Fabric(load::FabricKind::Benes, 3));
   EXPECT_EQ(board.Act(Out(2)), std::string(texts::kBoardNoInputChosen));
   board.Act(In(3));
   EXPECT_EQ(board.Chosen(), 3U);
@@ -63,7 +65,7 @@ TEST(HandBoardTest, AConnectionIsAnInputAndThenItsOutput) {
 // element where a packet first goes astray; the network's own routing is
 // one of the right ones.
 TEST(HandBoardTest, TheCheckAcceptsEveryRightSettingAndRefusesEveryWrongOne) {
-  HandBoard board(Fabric(load::FabricKind::Benes, 2));
+  ElementBoard board(Fabric(load::FabricKind::Benes, 2));
   Permutation permutation = {0, 1, 2, 3};
   int accepted = 0;
   do {
@@ -93,7 +95,7 @@ TEST(HandBoardTest, TheCheckAcceptsEveryRightSettingAndRefusesEveryWrongOne) {
 // In the banyan each packet has one path: one element flipped in the
 // setting that routes a permutation is the element the check names.
 TEST(HandBoardTest, AWrongElementOfABanyanIsNamed) {
-  HandBoard board(Fabric(load::FabricKind::Banyan, 3));
+  ElementBoard board(Fabric(load::FabricKind::Banyan, 3));
   // A permutation the banyan passes: one its setting realises.
   ASSERT_TRUE(board.ReadSetting("101101100011"));
   const std::vector<std::uint32_t> passing = board.Realised();
@@ -117,7 +119,7 @@ TEST(HandBoardTest, AWrongElementOfABanyanIsNamed) {
 // goes to which half and why, and sets its elements; at the end the setting
 // is the algorithm's, and right. A hand on an element starts it again.
 TEST(HandBoardTest, TheAlgorithmStepsOneDecisionAtATime) {
-  HandBoard board(Fabric(load::FabricKind::Benes, 3));
+  ElementBoard board(Fabric(load::FabricKind::Benes, 3));
   EXPECT_EQ(board.StepAlgorithm(), texts::kBoardNothingDrawn);
   board.Draw({3, 7, 0, 1, 2, 4, 5, 6});
   EXPECT_EQ(board.StepAlgorithm(),
@@ -139,7 +141,7 @@ TEST(HandBoardTest, TheAlgorithmStepsOneDecisionAtATime) {
   EXPECT_EQ(board.StepAlgorithm().rfind("Ступени 1–5, новая петля", 0), 0U)
       << "a hand on an element starts it again";
   // A banyan's packets set their elements by their address digits.
-  HandBoard banyan(Fabric(load::FabricKind::Banyan, 3));
+  ElementBoard banyan(Fabric(load::FabricKind::Banyan, 3));
   banyan.Draw({kNoPacket, kNoPacket, 5, kNoPacket, kNoPacket, kNoPacket, kNoPacket, kNoPacket});
   EXPECT_EQ(
       banyan.StepAlgorithm().rfind("Пакет входа 2 (на выход 5) идёт по цифрам адреса 101:", 0), 0U);
@@ -149,10 +151,10 @@ TEST(HandBoardTest, TheAlgorithmStepsOneDecisionAtATime) {
 // The banyan has no setting for a permutation it blocks, and says so; the
 // Beneš network has one for every permutation, whole or partial.
 TEST(HandBoardTest, TheRoutingSolvesWhatTheNetworkCanCarry) {
-  HandBoard banyan(Fabric(load::FabricKind::Banyan, 3));
+  ElementBoard banyan(Fabric(load::FabricKind::Banyan, 3));
   banyan.Draw({0, 1, 2, 3, 4, 5, 6, 7});
   EXPECT_EQ(banyan.Solve().rfind("Баньян не пропускает", 0), 0U);
-  HandBoard benes(Fabric(load::FabricKind::Benes, 3));
+  ElementBoard benes(Fabric(load::FabricKind::Benes, 3));
   benes.Draw({0, 1, 2, 3, 4, 5, 6, 7});
   EXPECT_EQ(benes.Solve(), texts::kBoardSolved);
   EXPECT_EQ(benes.Check(), texts::kBoardRight);
@@ -161,8 +163,78 @@ TEST(HandBoardTest, TheRoutingSolvesWhatTheNetworkCanCarry) {
   EXPECT_EQ(benes.Check(), texts::kBoardRight);
   EXPECT_FALSE(benes.ReadSetting("01")) << "not this network's";
   EXPECT_FALSE(benes.ReadSetting(std::string(20, '2')));
-  EXPECT_FALSE(HandBoard::Applies(Fabric(load::FabricKind::Clos, 3)));
+  EXPECT_FALSE(ElementBoard::Applies(Fabric(load::FabricKind::Clos, 3)));
+  EXPECT_TRUE(HandBoard::Applies(Fabric(load::FabricKind::Clos, 3)));
   EXPECT_TRUE(HandBoard::Applies(Fabric(load::FabricKind::Banyan, 6)));
+}
+
+}  // namespace
+}  // namespace banyan::lab
+
+namespace banyan::lab {
+namespace {
+
+LabSettings ClosOf(int middle, int perSwitch, int stages) {
+  LabSettings settings;
+  settings.Fabric = load::FabricKind::Clos;
+  settings.Stages = stages;
+  settings.Clos = {middle, perSwitch, 1};
+  return settings;
+}
+
+// Calls by hand in a Clos network: made on the lowest middle switch free at
+// both ends, cleared by the input; with m = 2n - 1 no call ever blocks,
+// whatever was made and cleared before.
+TEST(ClosBoardTest, CallsAreMadeAndClearedAndNeverBlockFromTwoNMinusOne) {
+  ClosBoard board(ClosOf(3, 2, 3));  // C(3, 2, 4)
+  ASSERT_EQ(board.Shape(), (load::ClosShape{3, 2, 4}));
+  board.Act({HandBoard::Target::Kind::Input, 0, 0});
+  EXPECT_EQ(board.Act({HandBoard::Target::Kind::Output, 0, 2}),
+            "Вызов: вход 0 → выход 2 через ср1");
+  EXPECT_EQ(PermutationText(board.Drawn()), "2 - - - - - - -");
+  board.Act({HandBoard::Target::Kind::Input, 0, 1});
+  EXPECT_EQ(board.Act({HandBoard::Target::Kind::Output, 0, 2}),
+            "Выход 2 уже занят вызовом входа 0");
+  EXPECT_EQ(board.Act({HandBoard::Target::Kind::Output, 0, 3}),
+            "Вызов: вход 1 → выход 3 через ср2");
+  EXPECT_EQ(board.Act({HandBoard::Target::Kind::Input, 0, 0}),
+            "Вызов входа 0 (на выход 2) снят, ср1 у них свободен");
+  EXPECT_EQ(board.ShowBlocking(), std::optional<std::string>(texts::kClosNeverBlocks));
+  EXPECT_EQ(board.Check().rfind("Вызовов: 1. m = 3 ≥ 2n − 1 = 3", 0), 0U) << board.Check();
+}
+
+// With m = n the board plays a sequence of calls that ends in a blocked
+// one; the rearrangement frees it, and the calls then stand on links used
+// once each. Every call of a permutation drawn whole is routed, and the
+// edge colouring told a call at a time ends where the routing does.
+TEST(ClosBoardTest, ABlockedCallIsFreedByMovingCalls) {
+  ClosBoard board(ClosOf(2, 2, 3));  // C(2, 2, 4)
+  const std::optional<std::string> shown = board.ShowBlocking();
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->rfind("Вызовы по очереди: +", 0), 0U) << *shown;
+  ASSERT_TRUE(board.Blocked().has_value());
+  const auto [input, output] = *board.Blocked();
+  EXPECT_TRUE(board.Connections().FreeMiddles(input, output).empty());
+  const std::string moved = board.Solve();
+  EXPECT_EQ(moved.rfind("Перестановка соединений (Полл): вход ", 0), 0U) << moved;
+  EXPECT_FALSE(board.Blocked().has_value());
+  EXPECT_EQ(board.Drawn()[input], output);
+  std::vector<std::uint32_t> middles(8, load::kClosUnused);
+  for (std::uint32_t i = 0; i < 8; ++i) {
+    if (board.Connections().Connected(i)) middles[i] = board.Connections().MiddleOf(i);
+  }
+  EXPECT_TRUE(load::ClosRoutingHolds(board.Shape(), board.Drawn(), middles));
+
+  board.Draw({3, 7, 0, 1, 2, 4, 5, 6});
+  for (std::uint32_t i = 0; i < 8; ++i) EXPECT_TRUE(board.Connections().Connected(i)) << i;
+  const std::string whole = board.SettingText();
+  std::string last;
+  for (int step = 0; step < 8; ++step) last = board.StepAlgorithm();
+  EXPECT_NE(last.find(texts::kClosColourDone), std::string::npos) << last;
+  EXPECT_EQ(board.SettingText(), whole) << "the steps end in the routing's colouring";
+  // A setting read back must route the calls drawn, each link once.
+  EXPECT_FALSE(board.ReadSetting("0,0,0,0,0,0,0,0"));
+  EXPECT_TRUE(board.ReadSetting(whole));
 }
 
 }  // namespace

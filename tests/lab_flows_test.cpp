@@ -326,12 +326,12 @@ TEST(LabStateTest, AStepBackRestoresTheCycleBeforeExactly) {
 }
 
 // The board for routing by hand follows the lab: on for a network of 2x2
-// elements, refused with the reason elsewhere; its connections are the list
+// elements or a Clos network, refused with the reason elsewhere; its connections are the list
 // of outputs, a permutation placed is drawn on it, a new network makes a
 // new board, and a scenario carries it whole.
 TEST(LabStateTest, TheBoardForRoutingByHandFollowsTheLab) {
   LabState lab;
-  ASSERT_TRUE(lab.Choose(Control::Fabric, static_cast<double>(load::FabricKind::Clos)));
+  ASSERT_TRUE(lab.Choose(Control::Fabric, static_cast<double>(load::FabricKind::CrossbarVoq)));
   EXPECT_EQ(lab.ToggleBoard(), texts::kBoardNone);
   EXPECT_EQ(lab.Board(), nullptr);
   ASSERT_TRUE(lab.Choose(Control::Fabric, static_cast<double>(load::FabricKind::Benes)));

@@ -61,6 +61,8 @@ EMSCRIPTEN_BINDINGS(banyan) {
       .function("checkBoard", &Lab::CheckBoard)
       .function("solveBoard", &Lab::SolveBoard)
       .function("stepBoardAlgorithm", &Lab::StepBoardAlgorithm)
+      .function("showBlocking", &Lab::ShowBlocking)
+      .function("boardBlocks", &Lab::BoardBlocks)
       .function("clearBoard", &Lab::ClearBoard)
       .function("canStepBack", &Lab::CanStepBack)
       .function("controls", &Lab::Controls)

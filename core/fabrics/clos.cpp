@@ -315,6 +315,19 @@ std::optional<std::vector<ClosConnections::Moved>> ClosConnections::ConnectMovin
   return moved;
 }
 
+bool ClosConnections::ConnectThrough(std::uint32_t input, std::uint32_t output,
+                                     std::uint32_t middle) {
+  if (Connected(input) || OutputBusy(output) ||
+      middle >= static_cast<std::uint32_t>(shape_.Middle) ||
+      AtInput(input, middle) != kClosUnused || AtOutput(output, middle) != kClosUnused) {
+    return false;
+  }
+  output_[input] = output;
+  source_[output] = input;
+  Place(input, middle);
+  return true;
+}
+
 void ClosConnections::Release(std::uint32_t input) {
   if (!Connected(input)) return;
   Lift(input);

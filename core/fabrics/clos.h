@@ -88,6 +88,9 @@ class ClosConnections {
   };
   std::optional<std::vector<Moved>> ConnectMoving(std::uint32_t input, std::uint32_t output);
   void Release(std::uint32_t input);
+  // A connection through a middle switch given, where both its links are
+  // free (a routing laid down whole); false, making nothing, where not.
+  bool ConnectThrough(std::uint32_t input, std::uint32_t output, std::uint32_t middle);
 
   bool Connected(std::uint32_t input) const { return middle_[input] != kClosUnused; }
   bool OutputBusy(std::uint32_t output) const { return source_[output] != kClosUnused; }

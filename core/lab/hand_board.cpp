@@ -1,5 +1,7 @@
 #include "core/lab/hand_board.h"
 
+#include "core/lab/clos_board.h"
+
 #include <algorithm>
 
 #include "core/fabrics/benes.h"
@@ -24,18 +26,30 @@ std::string N(std::uint32_t value) {
 }  // namespace
 
 bool HandBoard::Applies(const LabSettings& settings) {
+  return ElementBoard::Applies(settings) || Applied(settings).Fabric == load::FabricKind::Clos;
+}
+
+std::unique_ptr<HandBoard> HandBoard::Make(const LabSettings& settings) {
+  if (ElementBoard::Applies(settings)) return std::make_unique<ElementBoard>(settings);
+  if (Applied(settings).Fabric == load::FabricKind::Clos) {
+    return std::make_unique<ClosBoard>(settings);
+  }
+  return nullptr;
+}
+
+bool ElementBoard::Applies(const LabSettings& settings) {
   const LabSettings applied = Applied(settings);
   return applied.Fabric == load::FabricKind::Benes ||
          (applied.Fabric == load::FabricKind::Banyan && applied.Radix == 2);
 }
 
-HandBoard::HandBoard(const LabSettings& settings)
+ElementBoard::ElementBoard(const LabSettings& settings)
     : settings_(Applied(settings)),
       wiring_(WiringOf(settings_)),
       drawn_(wiring_.Ports(), kNoPacket),
       setting_(load::StraightSetting(wiring_)) {}
 
-std::vector<HandBoard::Target> HandBoard::Targets() const {
+std::vector<HandBoard::Target> ElementBoard::Targets() const {
   std::vector<Target> targets;
   for (std::uint32_t input = 0; input < wiring_.Ports(); ++input) {
     targets.push_back({Target::Kind::Input, 0, input});
@@ -51,11 +65,11 @@ std::vector<HandBoard::Target> HandBoard::Targets() const {
   return targets;
 }
 
-std::string HandBoard::ElementName(int stage, std::uint32_t element) const {
+std::string ElementBoard::ElementName(int stage, std::uint32_t element) const {
   return ElementLabel(static_cast<int>(element) + 1, stage + 1);
 }
 
-std::string HandBoard::Act(const Target& target) {
+std::string ElementBoard::Act(const Target& target) {
   switch (target.What) {
     case Target::Kind::Input: {
       const std::uint32_t input = target.Index;
@@ -91,7 +105,7 @@ std::string HandBoard::Act(const Target& target) {
   return {};
 }
 
-std::string HandBoard::Describe(const Target& target) const {
+std::string ElementBoard::Describe(const Target& target) const {
   switch (target.What) {
     case Target::Kind::Input:
       if (drawn_[target.Index] == kNoPacket) return Fill(texts::kBoardInput, {N(target.Index)});
@@ -113,13 +127,13 @@ std::string HandBoard::Describe(const Target& target) const {
   return {};
 }
 
-void HandBoard::Draw(const Permutation& permutation) {
+void ElementBoard::Draw(const Permutation& permutation) {
   if (permutation.size() != drawn_.size()) return;
   drawn_ = permutation;
   chosen_.reset();
 }
 
-std::string HandBoard::Solve() {
+std::string ElementBoard::Solve() {
   if (settings_.Fabric == load::FabricKind::Benes) {
     setting_ = load::RouteBenes(drawn_);
     return std::string(texts::kBoardSolved);
@@ -145,7 +159,7 @@ std::string HandBoard::Solve() {
   return std::string(texts::kBoardSolved);
 }
 
-std::vector<HandBoard::AlgorithmStep> HandBoard::MakeSteps() const {
+std::vector<ElementBoard::AlgorithmStep> ElementBoard::MakeSteps() const {
   std::vector<AlgorithmStep> steps;
   const auto setting = [&](int stage, std::uint32_t element, bool crossed) {
     return Fill(crossed ? texts::kSettingCrossed : texts::kSettingStraight,
@@ -202,7 +216,7 @@ std::vector<HandBoard::AlgorithmStep> HandBoard::MakeSteps() const {
   return steps;
 }
 
-std::string HandBoard::StepAlgorithm() {
+std::string ElementBoard::StepAlgorithm() {
   if (std::all_of(drawn_.begin(), drawn_.end(),
                   [](std::uint32_t output) { return output == kNoPacket; })) {
     return std::string(texts::kBoardNothingDrawn);
@@ -233,13 +247,13 @@ std::string HandBoard::StepAlgorithm() {
   return said;
 }
 
-void HandBoard::Clear() {
+void ElementBoard::Clear() {
   std::fill(drawn_.begin(), drawn_.end(), kNoPacket);
   setting_ = load::StraightSetting(wiring_);
   chosen_.reset();
 }
 
-std::string HandBoard::Check() const {
+std::string ElementBoard::Check() const {
   if (std::all_of(drawn_.begin(), drawn_.end(),
                   [](std::uint32_t output) { return output == kNoPacket; })) {
     return std::string(texts::kBoardNothingDrawn);
@@ -250,7 +264,7 @@ std::string HandBoard::Check() const {
                                    N(drawn_[fault->Input])});
 }
 
-std::string HandBoard::SettingText() const {
+std::string ElementBoard::SettingText() const {
   std::string text;
   for (const std::vector<bool>& stage : setting_) {
     for (const bool crossed : stage) text += crossed ? '1' : '0';
@@ -258,7 +272,7 @@ std::string HandBoard::SettingText() const {
   return text;
 }
 
-bool HandBoard::ReadSetting(std::string_view text) {
+bool ElementBoard::ReadSetting(std::string_view text) {
   const std::size_t elements = setting_.size() * (wiring_.Ports() / 2);
   if (text.size() != elements || text.find_first_not_of("01") != std::string_view::npos) {
     return false;

@@ -168,11 +168,7 @@ void LabState::Logged(std::size_t lines) {
 
 void LabState::FollowBoard() {
   if (!board_) return;
-  if (HandBoard::Applies(session_.Settings())) {
-    board_.emplace(session_.Settings());
-  } else {
-    board_.reset();
-  }
+  board_ = HandBoard::Make(session_.Settings());
 }
 
 std::string LabState::ToggleBoard() {
@@ -182,7 +178,7 @@ std::string LabState::ToggleBoard() {
     return std::string(texts::kBoardOff);
   }
   if (!HandBoard::Applies(session_.Settings())) return std::string(texts::kBoardNone);
-  board_.emplace(session_.Settings());
+  board_ = HandBoard::Make(session_.Settings());
   if (session_.Placed()) board_->Draw(*session_.Placed());
   return std::string(texts::kBoardOn);
 }
@@ -204,6 +200,13 @@ LabState::BoardAction LabState::StepBoardAlgorithm() {
   std::string said = board_->StepAlgorithm();
   ++unsteppedLines_;
   return {said, PermutationText(board_->Drawn()), {said}};
+}
+
+LabState::BoardAction LabState::ShowBlocking() {
+  if (!board_) return {std::string(texts::kBoardNone), {}};
+  const std::optional<std::string> said = board_->ShowBlocking();
+  if (!said) return {std::string(texts::kClosNeverBlocks), PermutationText(board_->Drawn())};
+  return {*said, PermutationText(board_->Drawn())};
 }
 
 LabState::BoardAction LabState::ClearBoard() {
@@ -257,7 +260,7 @@ LabState::Opened LabState::Open(const LabScenario& scenario) {
   // The board as the scenario left it, or none.
   board_.reset();
   if (scenario.Board && HandBoard::Applies(session_.Settings())) {
-    board_.emplace(session_.Settings());
+    board_ = HandBoard::Make(session_.Settings());
     board_->Draw(scenario.Board->Drawn);
     board_->ReadSetting(scenario.Board->Setting);
   }

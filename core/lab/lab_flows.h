@@ -159,7 +159,7 @@ class LabState {
   // settings (a new network, a new board), and a permutation placed in the
   // run is drawn on it too, so that the list of outputs and the board
   // agree. What turning it on or off says.
-  const HandBoard* Board() const { return board_ ? &*board_ : nullptr; }
+  const HandBoard* Board() const { return board_.get(); }
   std::string ToggleBoard();
   // An action on the board, what it says and the list of outputs it leaves.
   struct BoardAction {
@@ -173,6 +173,8 @@ class LabState {
   BoardAction SolveBoard();
   BoardAction StepBoardAlgorithm();
   BoardAction ClearBoard();
+  // A blocking sequence played onto a Clos network's board.
+  BoardAction ShowBlocking();
   std::string CheckBoard() const;
   // The scenario of the lab as it stands: the session's, and the board's.
   LabScenario Scenario(bool colourByDigit) const;
@@ -198,7 +200,7 @@ class LabState {
   std::deque<LabSession> checkpoints_;
   std::deque<std::size_t> logged_;
   std::size_t unsteppedLines_ = 0;  // a phase's, before its cycle runs
-  std::optional<HandBoard> board_;
+  std::unique_ptr<HandBoard> board_;
   void FollowBoard();
   // The scenario whose cycles are still owed, and how many of them ran.
   std::optional<LabScenario> owed_;

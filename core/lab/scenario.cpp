@@ -316,21 +316,22 @@ ParsedScenario Lab(Reader& pairs) {
   const auto setting = pairs.Take("board.setting");
   if (board || setting) {
     if (!HandBoard::Applies(s)) {
-      return {std::nullopt,
-              Unfit("board", board.value_or(""), "сеть из элементов 2×2 или сеть Бенеша")};
+      return {std::nullopt, Unfit("board", board.value_or(""),
+                                  "сеть из элементов 2×2, сеть Бенеша или сеть Клоза")};
     }
-    HandBoard hand(s);
-    BoardScenario kept{Permutation(Ports(s), kNoPacket), hand.SettingText()};
+    const std::unique_ptr<HandBoard> hand = HandBoard::Make(s);
+    BoardScenario kept{Permutation(Ports(s), kNoPacket), hand->SettingText()};
     if (board) {
       ParsedPermutation parsed = ParsePermutation(*board, Ports(s));
       if (!parsed.Value) return {std::nullopt, "схема вручную не подходит: " + parsed.Problem};
       kept.Drawn = std::move(*parsed.Value);
+      hand->Draw(kept.Drawn);
+      kept.Setting = hand->SettingText();
     }
     if (setting) {
-      if (!hand.ReadSetting(*setting)) {
+      if (!hand->ReadSetting(*setting)) {
         return {std::nullopt, Unfit("board.setting", *setting,
-                                    "по цифре 0 или 1 на каждый из " +
-                                        std::to_string(hand.SettingText().size()) + " элементов")};
+                                    "настройка этой сети, как «" + hand->SettingText() + "»")};
       }
       kept.Setting = *setting;
     }

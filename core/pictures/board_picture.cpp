@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/fabrics/benes.h"
+#include "core/lab/clos_board.h"
 #include "core/lab/lab_texts.h"
 #include "model/messages.h"
 
@@ -15,11 +17,9 @@ using draw::kWhite;
 // The frame round an input chosen for a connection.
 constexpr draw::Color kChosenFrame{200, 120, 0};
 
-}  // namespace
-
-draw::Picture BoardPicture(const HandBoard& board, const NetworkLayout& layout,
-                           std::optional<std::size_t> focus, std::vector<BoardSpot>* spots) {
-  draw::Picture picture;
+// A network of two-by-two elements as the hand set it.
+void DrawElements(draw::Picture& picture, const ElementBoard& board, const NetworkLayout& layout,
+                  std::vector<BoardSpot>* spots) {
   const load::ElementWiring& wiring = board.Wiring();
   const std::uint32_t ports = wiring.Ports();
   const int stages = wiring.Stages();
@@ -107,6 +107,75 @@ draw::Picture BoardPicture(const HandBoard& board, const NetworkLayout& layout,
       AddLossCross(picture, {layout.OutputX() - mark - 2, y(port) - mark / 2, mark, mark});
     }
   }
+}
+
+// A Clos network's calls: each on its middle switch, a call drawn and not
+// yet routed dotted across, a blocked one dotted with a cross at its
+// output.
+void DrawCalls(draw::Picture& picture, const ClosBoard& board, const NetworkLayout& layout) {
+  const std::uint32_t ports = layout.Ports();
+  const load::ClosConnections& calls = board.Connections();
+  std::vector<std::uint32_t> destination(ports, load::kBenesUnused);
+  std::vector<std::uint32_t> middle(ports, load::kClosUnused);
+  for (std::uint32_t input = 0; input < ports; ++input) {
+    if (!calls.Connected(input)) continue;
+    destination[input] = calls.OutputOf(input);
+    middle[input] = calls.MiddleOf(input);
+  }
+  const auto colour = [&](std::uint32_t input) {
+    return destination[input] == load::kBenesUnused ? kBlack
+                                                    : DestinationColor(destination[input], ports);
+  };
+  AddClosNetwork(picture, layout, board.Shape(), layout.InputX(), destination, middle, colour);
+  const double busy = std::clamp(layout.Pitch() * 0.22, 2.0, 4.0);
+  const auto n = static_cast<std::uint32_t>(board.Shape().PerSwitch);
+  std::vector<std::uint32_t> into(ports, kNoPacket);  // each output's call
+  for (std::uint32_t input = 0; input < ports; ++input) {
+    if (destination[input] != load::kBenesUnused) into[destination[input]] = input;
+  }
+  for (std::uint32_t output = 0; output < ports; ++output) {
+    const bool used = into[output] != kNoPacket;
+    picture.Add(draw::Line{{Right(layout.Box(4, output / n)), layout.PortY(output)},
+                           {layout.OutputX(), layout.PortY(output)},
+                           used ? colour(into[output]) : kBlack,
+                           used ? busy : 1.0,
+                           draw::Dash::Solid,
+                           draw::LineFit::Crisp});
+  }
+  const auto dotted = [&](std::uint32_t input, std::uint32_t output) {
+    picture.Add(draw::Line{{layout.InputX(), layout.PortY(input)},
+                           {layout.OutputX(), layout.PortY(output)},
+                           DestinationColor(output, ports),
+                           1.5,
+                           draw::Dash::Dotted,
+                           draw::LineFit::Smooth});
+  };
+  for (std::uint32_t input = 0; input < ports; ++input) {
+    if (board.Drawn()[input] != kNoPacket && !calls.Connected(input)) {
+      dotted(input, board.Drawn()[input]);
+    }
+  }
+  if (const auto& blocked = board.Blocked()) {
+    dotted(blocked->first, blocked->second);
+    const double mark = std::clamp(layout.Pitch() * 0.45, 3.0, 14.0);
+    AddLossCross(picture, {layout.OutputX() - mark - 2, layout.PortY(blocked->second) - mark / 2,
+                           mark, mark});
+  }
+}
+
+}  // namespace
+
+draw::Picture BoardPicture(const HandBoard& board, const NetworkLayout& layout,
+                           std::optional<std::size_t> focus, std::vector<BoardSpot>* spots) {
+  draw::Picture picture;
+  const std::uint32_t ports = layout.Ports();
+  const double pitch = layout.Pitch();
+  const auto y = [&](std::uint32_t port) { return layout.PortY(port); };
+  if (const auto* elements = dynamic_cast<const ElementBoard*>(&board)) {
+    DrawElements(picture, *elements, layout, spots);
+  } else if (const auto* clos = dynamic_cast<const ClosBoard*>(&board)) {
+    DrawCalls(picture, *clos, layout);
+  }
   AddPortNumbers(
       picture, layout, [&](std::uint32_t output) { return DestinationColor(output, ports); },
       nullptr);
@@ -130,7 +199,8 @@ draw::Picture BoardPicture(const HandBoard& board, const NetworkLayout& layout,
     if (*focus < targets.size()) {
       const HandBoard::Target& target = targets[*focus];
       const draw::Box area =
-          target.What == HandBoard::Target::Kind::Element ? box(target.Stage, target.Index)
+          target.What == HandBoard::Target::Kind::Element
+              ? layout.Box(layout.FirstElementColumn() + target.Stage, target.Index)
           : target.What == HandBoard::Target::Kind::Input ? lane(inputs, target.Index)
                                                           : lane(outputs, target.Index);
       picture.Add(draw::StrokeBox{

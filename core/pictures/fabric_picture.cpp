@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "core/fabrics/batcher_banyan.h"
@@ -119,23 +120,6 @@ class Painter {
               std::uint32_t place) {
     picture_.Add(draw::FillBox{spot, Colour(packet, column)});
     if (spots_ != nullptr) spots_->push_back({spot, packet, column, port, place});
-  }
-
-  // A box's own name at its top, where it fits.
-  void Name(const draw::Box& box, const std::string& name) {
-    const auto letters = static_cast<double>(std::count_if(name.begin(), name.end(), [](char c) {
-      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-    const double fits =
-        std::min({layout_.FontPixels(), (box.W - 2) / (0.62 * letters), box.H * 0.4});
-    if (fits < kSmallestLabelPixels) return;
-    picture_.Add(draw::Text{{box.X + box.W / 2, box.Y + 2 + fits / 2},
-                            name,
-                            draw::HorizontalAnchor::Centre,
-                            draw::VerticalAnchor::Middle,
-                            draw::Font{std::floor(fits), false},
-                            kBlack,
-                            draw::TextGround::Cleared});
   }
 
   // An element's setting where nothing crosses it: a thin grey line from
@@ -579,77 +563,24 @@ void DrawBenes(Painter& p, const LabSession& session, const NetworkLayout& layou
   }
 }
 
-// A Clos network as wired: its r input switches, m middle switches and r
-// output switches, a link from every input switch to every middle switch
-// and from every middle switch to every output switch, each connection of
-// the last pass along the links of the middle switch its edge colouring
-// gave it.
+// A Clos network as the fabric last set it: its inputs' queues, then the
+// network with each connection of the last pass on its middle switch.
 void DrawClos(Painter& p, const LabSession& session, const NetworkLayout& layout,
               const load::RearrangeableNetwork& fabric) {
-  const std::uint32_t ports = layout.Ports();
-  const load::ClosShape& shape = fabric.Shape();
-  const auto n = static_cast<std::uint32_t>(shape.PerSwitch);
-  const auto m = static_cast<std::uint32_t>(shape.Middle);
-  const auto r = static_cast<std::uint32_t>(shape.Switches);
-  // Where link k of a switch's side meets it, of `count` spread over it.
-  const auto along = [](const draw::Box& box, std::uint32_t k, std::uint32_t count) {
-    return box.Y + box.H * (k + 0.5) / count;
-  };
   DrawInputQueues(p, session, layout, fabric);
-  const draw::Box inputs = layout.Box(1, 0);
-  for (std::uint32_t u = 0; u < r; ++u) {
-    p.Box(2, u);
-    p.Box(4, u);
-  }
-  for (std::uint32_t c = 0; c < m; ++c) p.Box(3, c);
-  // The packet on each link of the last pass.
-  std::vector<load::Cell> firstLinks(static_cast<std::size_t>(r) * m, 0);   // [u][c]
-  std::vector<load::Cell> secondLinks(static_cast<std::size_t>(m) * r, 0);  // [c][v]
-  for (std::uint32_t input = 0; input < ports; ++input) {
-    const std::uint32_t output = fabric.Routed()[input];
-    load::Cell packet = 0;
-    if (output != load::kBenesUnused && fabric.Middles()[input] < m) {
-      const std::uint32_t c = fabric.Middles()[input];
-      packet = fabric.Output(output);
-      firstLinks[(input / n) * m + c] = packet;
-      secondLinks[c * r + output / n] = packet;
-      const draw::Box in = layout.Box(2, input / n);
-      const draw::Box middle = layout.Box(3, c);
-      const draw::Box out = layout.Box(4, output / n);
-      p.Wire(packet, 3, {in.X + 1, layout.PortY(input)}, {Right(in) - 1, along(in, c, m)});
-      p.Wire(packet, 4, {middle.X + 1, along(middle, input / n, r)},
-             {Right(middle) - 1, along(middle, output / n, r)});
-      p.Wire(packet, 5, {out.X + 1, along(out, c, m)}, {Right(out) - 1, layout.PortY(output)});
-    }
-    p.Wire(packet, 2, {Right(inputs), layout.PortY(input)},
-           {layout.Box(2, input / n).X, layout.PortY(input)});
-  }
-  for (std::uint32_t u = 0; u < r; ++u) {
-    for (std::uint32_t c = 0; c < m; ++c) {
-      const draw::Box in = layout.Box(2, u);
-      const draw::Box middle = layout.Box(3, c);
-      const draw::Box out = layout.Box(4, u);
-      p.Wire(firstLinks[u * m + c], 4, {Right(in), along(in, c, m)},
-             {middle.X, along(middle, u, r)});
-      p.Wire(secondLinks[c * r + u], 5, {Right(middle), along(middle, u, r)},
-             {out.X, along(out, c, m)});
-    }
-  }
-  for (std::uint32_t port = 0; port < ports; ++port) {
-    p.Wire(fabric.Output(port), 5, {Right(layout.Box(4, port / n)), layout.PortY(port)},
+  std::vector<std::uint32_t> middles = fabric.Middles();
+  middles.resize(layout.Ports(), load::kClosUnused);
+  AddClosNetwork(p.Picture(), layout, fabric.Shape(), Right(layout.Box(1, 0)), fabric.Routed(),
+                 middles, [&](std::uint32_t input) {
+                   const std::uint32_t output = fabric.Routed()[input];
+                   return output == load::kBenesUnused ? draw::kBlack
+                                                       : p.Colour(fabric.Output(output), 3);
+                 });
+  for (std::uint32_t port = 0; port < layout.Ports(); ++port) {
+    p.Wire(fabric.Output(port), 5,
+           {Right(layout.Box(4, port / fabric.Shape().PerSwitch)), layout.PortY(port)},
            {layout.OutputX(), layout.PortY(port)});
   }
-  for (std::uint32_t u = 0; u < r; ++u) {
-    p.Name(layout.Box(2, u), Fill(texts::kClosInputSwitch, {std::to_string(u + 1)}));
-    p.Name(layout.Box(4, u), Fill(texts::kClosOutputSwitch, {std::to_string(u + 1)}));
-  }
-  for (std::uint32_t c = 0; c < m; ++c) {
-    p.Name(layout.Box(3, c), Fill(texts::kClosMiddleSwitch, {std::to_string(c + 1)}));
-  }
-  const std::string nm[] = {std::to_string(n), std::to_string(m)};
-  AddColumnHeader(p.Picture(), layout, 2, Fill(texts::kClosInputsHeader, {nm[0], nm[1]}), "");
-  AddColumnHeader(p.Picture(), layout, 3, Fill(texts::kClosMiddleHeader, {std::to_string(r)}), "");
-  AddColumnHeader(p.Picture(), layout, 4, Fill(texts::kClosOutputsHeader, {nm[1], nm[0]}), "");
 }
 
 }  // namespace
@@ -676,6 +607,95 @@ draw::Picture FabricPicture(const LabSession& session, const NetworkLayout& layo
   }
   AddPortColumns(painter.Picture(), session, layout, colours);
   return painter.Done();
+}
+
+void AddClosNetwork(draw::Picture& picture, const NetworkLayout& layout,
+                    const load::ClosShape& shape, double fromX,
+                    const std::vector<std::uint32_t>& destination,
+                    const std::vector<std::uint32_t>& middle,
+                    const std::function<draw::Color(std::uint32_t)>& colour) {
+  const std::uint32_t ports = layout.Ports();
+  const auto n = static_cast<std::uint32_t>(shape.PerSwitch);
+  const auto m = static_cast<std::uint32_t>(shape.Middle);
+  const auto r = static_cast<std::uint32_t>(shape.Switches);
+  const double busy = std::clamp(layout.Pitch() * 0.22, 2.0, 4.0);
+  const auto line = [&](draw::Point from, draw::Point to, bool used, draw::Color c) {
+    picture.Add(draw::Line{from, to, used ? c : kBlack, used ? busy : 1.0, draw::Dash::Solid,
+                           from.Y == to.Y ? draw::LineFit::Crisp : draw::LineFit::Smooth});
+  };
+  // Where link k of a switch's side meets it, of `count` spread over it.
+  const auto along = [](const draw::Box& box, std::uint32_t k, std::uint32_t count) {
+    return box.Y + box.H * (k + 0.5) / count;
+  };
+  for (std::uint32_t u = 0; u < r; ++u) {
+    picture.Add(draw::StrokeBox{layout.Box(2, u), kBlack, 1.0, true, kWhite});
+    picture.Add(draw::StrokeBox{layout.Box(4, u), kBlack, 1.0, true, kWhite});
+  }
+  for (std::uint32_t c = 0; c < m; ++c) {
+    picture.Add(draw::StrokeBox{layout.Box(3, c), kBlack, 1.0, true, kWhite});
+  }
+  // The links, each in the colour of the connection on it.
+  std::vector<std::uint32_t> firstLinks(static_cast<std::size_t>(r) * m, kNoPacket);   // [u][c]
+  std::vector<std::uint32_t> secondLinks(static_cast<std::size_t>(m) * r, kNoPacket);  // [c][v]
+  for (std::uint32_t input = 0; input < ports; ++input) {
+    const bool routed = destination[input] != load::kBenesUnused && middle[input] < m;
+    line({fromX, layout.PortY(input)}, {layout.Box(2, input / n).X, layout.PortY(input)}, routed,
+         colour(input));
+    if (!routed) continue;
+    const std::uint32_t c = middle[input];
+    const std::uint32_t output = destination[input];
+    firstLinks[(input / n) * m + c] = input;
+    secondLinks[c * r + output / n] = input;
+    const draw::Box in = layout.Box(2, input / n);
+    const draw::Box mid = layout.Box(3, c);
+    const draw::Box out = layout.Box(4, output / n);
+    line({in.X + 1, layout.PortY(input)}, {Right(in) - 1, along(in, c, m)}, true, colour(input));
+    line({mid.X + 1, along(mid, input / n, r)}, {Right(mid) - 1, along(mid, output / n, r)}, true,
+         colour(input));
+    line({out.X + 1, along(out, c, m)}, {Right(out) - 1, layout.PortY(output)}, true,
+         colour(input));
+  }
+  for (std::uint32_t u = 0; u < r; ++u) {
+    for (std::uint32_t c = 0; c < m; ++c) {
+      const draw::Box in = layout.Box(2, u);
+      const draw::Box mid = layout.Box(3, c);
+      const draw::Box out = layout.Box(4, u);
+      const std::uint32_t first = firstLinks[u * m + c];
+      const std::uint32_t second = secondLinks[c * r + u];
+      line({Right(in), along(in, c, m)}, {mid.X, along(mid, u, r)}, first != kNoPacket,
+           first != kNoPacket ? colour(first) : kBlack);
+      line({Right(mid), along(mid, u, r)}, {out.X, along(out, c, m)}, second != kNoPacket,
+           second != kNoPacket ? colour(second) : kBlack);
+    }
+  }
+  // The switches' names where they fit, and the columns' headings.
+  const auto name = [&](const draw::Box& box, const std::string& text) {
+    const auto letters = static_cast<double>(std::count_if(text.begin(), text.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+    const double fits =
+        std::min({layout.FontPixels(), (box.W - 2) / (0.62 * letters), box.H * 0.4});
+    if (fits < kSmallestLabelPixels) return;
+    picture.Add(draw::Text{{box.X + box.W / 2, box.Y + 2 + fits / 2},
+                           text,
+                           draw::HorizontalAnchor::Centre,
+                           draw::VerticalAnchor::Middle,
+                           draw::Font{std::floor(fits), false},
+                           kBlack,
+                           draw::TextGround::Cleared});
+  };
+  for (std::uint32_t u = 0; u < r; ++u) {
+    name(layout.Box(2, u), Fill(texts::kClosInputSwitch, {std::to_string(u + 1)}));
+    name(layout.Box(4, u), Fill(texts::kClosOutputSwitch, {std::to_string(u + 1)}));
+  }
+  for (std::uint32_t c = 0; c < m; ++c) {
+    name(layout.Box(3, c), Fill(texts::kClosMiddleSwitch, {std::to_string(c + 1)}));
+  }
+  const std::string nText = std::to_string(n);
+  const std::string mText = std::to_string(m);
+  AddColumnHeader(picture, layout, 2, Fill(texts::kClosInputsHeader, {nText, mText}), "");
+  AddColumnHeader(picture, layout, 3, Fill(texts::kClosMiddleHeader, {std::to_string(r)}), "");
+  AddColumnHeader(picture, layout, 4, Fill(texts::kClosOutputsHeader, {mText, nText}), "");
 }
 
 }  // namespace banyan::lab

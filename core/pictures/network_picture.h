@@ -210,6 +210,15 @@ void AddColumnHeader(draw::Picture& picture, const NetworkLayout& layout, int co
                      const std::string& word, const std::string& number);
 void AddPortColumns(draw::Picture& picture, const LabSession& session, const NetworkLayout& layout,
                     const PacketColours& colours);
+// A Clos network of `shape` in the layout's columns 2 to 4, its inputs'
+// lanes from `fromX`: every switch and link, and each input's connection to
+// `destination[input]` (kBenesUnused for none) on its middle switch, in the
+// colour `colour` gives the input.
+void AddClosNetwork(draw::Picture& picture, const NetworkLayout& layout,
+                    const load::ClosShape& shape, double fromX,
+                    const std::vector<std::uint32_t>& destination,
+                    const std::vector<std::uint32_t>& middle,
+                    const std::function<draw::Color(std::uint32_t)>& colour);
 // The same for a picture of no run: each output's colour, and its read-outs
 // where there are any.
 void AddPortNumbers(draw::Picture& picture, const NetworkLayout& layout,

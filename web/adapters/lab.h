@@ -238,6 +238,10 @@ class Lab {
   std::string CheckBoard() const { return lab_.CheckBoard(); }
   std::string SolveBoard() { return BoardJson(lab_.SolveBoard()); }
   std::string StepBoardAlgorithm() { return BoardJson(lab_.StepBoardAlgorithm()); }
+  std::string ShowBlocking() { return BoardJson(lab_.ShowBlocking()); }
+  bool BoardBlocks() const {
+    return lab_.Board() != nullptr && Session().Settings().Fabric == load::FabricKind::Clos;
+  }
   std::string ClearBoard() { return BoardJson(lab_.ClearBoard()); }
   // The view's own choices: packets coloured by their next digit; one
   // destination highlighted (-1: none); the picture's text larger.

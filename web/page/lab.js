@@ -167,8 +167,9 @@ var BanyanLab = (function () {
     var boardSolve = el("button", { type: "button", id: "lab-board-solve" }, t.kBoardSolve);
     var boardStep = el("button", { type: "button", id: "lab-board-step" }, t.kBoardStep);
     var boardClear = el("button", { type: "button", id: "lab-board-clear" }, t.kBoardClear);
+    var boardBlocking = el("button", { type: "button", id: "lab-board-blocking" }, t.kBoardBlocking);
     var boardRow = el("div", { class: "board-row" });
-    [boardButton, boardCheck, boardSolve, boardStep, boardClear].forEach(function (b) {
+    [boardButton, boardCheck, boardSolve, boardStep, boardClear, boardBlocking].forEach(function (b) {
       boardRow.appendChild(b);
     });
     filling.appendChild(boardRow);
@@ -311,6 +312,7 @@ var BanyanLab = (function () {
       boardButton.setAttribute("aria-pressed", boardOn ? "true" : "false");
       boardButton.disabled = !model.boardApplies();
       [boardCheck, boardSolve, boardStep, boardClear].forEach(function (b) { b.disabled = !boardOn; });
+      boardBlocking.disabled = !model.boardBlocks();
       stepBackButton.disabled = !model.canStepBack();
       self.redraw();
     }
@@ -441,6 +443,7 @@ var BanyanLab = (function () {
       boardDone(result);
     };
     boardStep.addEventListener("click", this.stepBoardAlgorithm);
+    boardBlocking.addEventListener("click", function () { boardDone(model.showBlocking()); });
     placeTyped.addEventListener("click", function () { placed(model.placeTyped(typed.value)); });
 
     // The lab's keys, while the lab is shown: F6 a step, F5 run or pause,

@@ -995,6 +995,26 @@ test("F9's board is worked by clicks and keys as the window's, and its link open
   await close(again);
 });
 
+test("a Clos network's board blocks a call after a short sequence, and a move frees it", async () => {
+  const session = await open(surfaces.file + "#view=lab&fabric=clos&stages=3&clos_n=2&clos_m=2&load=0");
+  const { page } = session;
+  assert.equal(await page.isEnabled("#lab-board-blocking"), false, "the board is off");
+  await page.click("#lab-board");
+  await page.click("#lab-board-blocking");
+  const told = await page.textContent("#lab-message");
+  assert.match(told, /^Вызовы по очереди: \+.* блокирован/);
+  await page.click("#lab-board-solve");
+  assert.match(await page.textContent("#lab-message"), /^Перестановка соединений \(Полл\): вход \d/);
+  await page.click("#lab-board-check");
+  assert.match(await page.textContent("#lab-message"), /^Вызовов: 4\. n = 2 ≤ m = 2 < 2n − 1 = 3/);
+  // With m = 2n - 1 there is nothing to show.
+  await page.fill("#lab-clos_m", "3");
+  await page.dispatchEvent("#lab-clos_m", "change");
+  await page.click("#lab-board-blocking");
+  assert.equal(await page.textContent("#lab-message"), texts.lab.kClosNeverBlocks);
+  await close(session);
+});
+
 test("a link of many cycles catches up with its progress, and stops where it is", async () => {
   const session = await open(surfaces.served + "#view=lab");
   const { page } = session;
