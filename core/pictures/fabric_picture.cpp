@@ -576,9 +576,9 @@ void DrawClos(Painter& p, const LabSession& session, const NetworkLayout& layout
                    return output == load::kBenesUnused ? draw::kBlack
                                                        : p.Colour(fabric.Output(output), 3);
                  });
+  const auto n = static_cast<std::uint32_t>(fabric.Shape().PerSwitch);
   for (std::uint32_t port = 0; port < layout.Ports(); ++port) {
-    p.Wire(fabric.Output(port), 5,
-           {Right(layout.Box(4, port / fabric.Shape().PerSwitch)), layout.PortY(port)},
+    p.Wire(fabric.Output(port), 5, {Right(layout.Box(4, port / n)), layout.PortY(port)},
            {layout.OutputX(), layout.PortY(port)});
   }
 }
