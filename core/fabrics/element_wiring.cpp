@@ -36,8 +36,9 @@ ElementWiring ElementWiring::Banyan(Wiring kind, int stages) {
 }
 
 NetworkSetting StraightSetting(const ElementWiring& wiring) {
-  return NetworkSetting(static_cast<std::size_t>(wiring.Stages()),
-                        std::vector<bool>(wiring.Ports() / 2, false));
+  NetworkSetting straight(static_cast<std::size_t>(wiring.Stages()),
+                          std::vector<bool>(wiring.Ports() / 2, false));
+  return straight;
 }
 
 std::vector<std::uint32_t> Realised(const ElementWiring& wiring, const NetworkSetting& setting) {

@@ -92,7 +92,7 @@ std::string ElementBoard::Act(const Target& target) {
         if (output == target.Index) output = kNoPacket;  // one input an output
       }
       drawn_[*chosen_] = target.Index;
-      const std::string said = Fill(texts::kBoardConnected, {N(*chosen_), N(target.Index)});
+      std::string said = Fill(texts::kBoardConnected, {N(*chosen_), N(target.Index)});
       chosen_.reset();
       return said;
     }
@@ -141,7 +141,7 @@ std::string ElementBoard::Solve() {
   // A banyan's packets set their elements by their address digits; two
   // packets asking one element for different settings block each other.
   if (const auto conflict = FirstConflict(settings_.Wires, 2, settings_.Stages, drawn_)) {
-    const std::uint32_t count = static_cast<std::uint32_t>(std::count_if(
+    const auto count = static_cast<std::uint32_t>(std::count_if(
         drawn_.begin(), drawn_.end(), [](std::uint32_t o) { return o != kNoPacket; }));
     return Fill(texts::kBoardBlocked, {PlacementMessage(conflict, count, count, false)});
   }
@@ -279,7 +279,7 @@ bool ElementBoard::ReadSetting(std::string_view text) {
   }
   std::size_t at = 0;
   for (std::vector<bool>& stage : setting_) {
-    for (std::size_t e = 0; e < stage.size(); ++e) stage[e] = text[at++] == '1';
+    for (auto&& crossed : stage) crossed = text[at++] == '1';
   }
   return true;
 }
