@@ -64,19 +64,7 @@ void DrawElements(draw::Picture& picture, const ElementBoard& board, const Netwo
       if (spots != nullptr) {
         spots->push_back({b, {HandBoard::Target::Kind::Element, stage, element}});
       }
-      if (pitch * 2 >= 24) {
-        const std::string name = board.ElementName(stage, element);
-        const double fits = std::min(layout.FontPixels(), (b.W - 2) / (0.62 * 4));
-        if (fits >= kSmallestLabelPixels) {
-          picture.Add(draw::Text{{b.X + b.W / 2, b.Y + 2 + fits / 2},
-                                 name,
-                                 draw::HorizontalAnchor::Centre,
-                                 draw::VerticalAnchor::Middle,
-                                 draw::Font{std::floor(fits), false},
-                                 kBlack,
-                                 draw::TextGround::Cleared});
-        }
-      }
+      if (pitch * 2 >= 24) AddBoxName(picture, layout, b, board.ElementName(stage, element));
     }
     AddColumnHeader(picture, layout, column(stage), std::string(texts::kStageWord),
                     std::to_string(stage + 1));

@@ -670,19 +670,7 @@ void AddClosNetwork(draw::Picture& picture, const NetworkLayout& layout,
   }
   // The switches' names where they fit, and the columns' headings.
   const auto name = [&](const draw::Box& box, const std::string& text) {
-    const auto letters = static_cast<double>(std::count_if(text.begin(), text.end(), [](char c) {
-      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-    const double fits =
-        std::min({layout.FontPixels(), (box.W - 2) / (0.62 * letters), box.H * 0.4});
-    if (fits < kSmallestLabelPixels) return;
-    picture.Add(draw::Text{{box.X + box.W / 2, box.Y + 2 + fits / 2},
-                           text,
-                           draw::HorizontalAnchor::Centre,
-                           draw::VerticalAnchor::Middle,
-                           draw::Font{std::floor(fits), false},
-                           kBlack,
-                           draw::TextGround::Cleared});
+    AddBoxName(picture, layout, box, text);
   };
   for (std::uint32_t u = 0; u < r; ++u) {
     name(layout.Box(2, u), Fill(texts::kClosInputSwitch, {std::to_string(u + 1)}));
@@ -696,6 +684,23 @@ void AddClosNetwork(draw::Picture& picture, const NetworkLayout& layout,
   AddColumnHeader(picture, layout, 2, Fill(texts::kClosInputsHeader, {nText, mText}), "");
   AddColumnHeader(picture, layout, 3, Fill(texts::kClosMiddleHeader, {std::to_string(r)}), "");
   AddColumnHeader(picture, layout, 4, Fill(texts::kClosOutputsHeader, {mText, nText}), "");
+}
+
+void AddBoxName(draw::Picture& picture, const NetworkLayout& layout, const draw::Box& box,
+                const std::string& name) {
+  const auto letters = static_cast<double>(std::count_if(name.begin(), name.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+  const double fits =
+      std::min({layout.FontPixels(), (box.W - 2) / (0.62 * letters), box.H * 0.4});
+  if (fits < kSmallestLabelPixels) return;
+  picture.Add(draw::Text{{box.X + box.W / 2, box.Y + 2 + fits / 2},
+                         name,
+                         draw::HorizontalAnchor::Centre,
+                         draw::VerticalAnchor::Middle,
+                         draw::Font{std::floor(fits), false},
+                         kBlack,
+                         draw::TextGround::Cleared});
 }
 
 }  // namespace banyan::lab

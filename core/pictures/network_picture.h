@@ -210,6 +210,10 @@ void AddColumnHeader(draw::Picture& picture, const NetworkLayout& layout, int co
                      const std::string& word, const std::string& number);
 void AddPortColumns(draw::Picture& picture, const LabSession& session, const NetworkLayout& layout,
                     const PacketColours& colours);
+// A box's name at its top, in the picture's type where it fits, smaller down
+// to kSmallestLabelPixels, and left out below that.
+void AddBoxName(draw::Picture& picture, const NetworkLayout& layout, const draw::Box& box,
+                const std::string& name);
 // A Clos network of `shape` in the layout's columns 2 to 4, its inputs'
 // lanes from `fromX`: every switch and link, and each input's connection to
 // `destination[input]` (kBenesUnused for none) on its middle switch, in the
