@@ -15,23 +15,24 @@ namespace {
 constexpr banyan::ui::ProgramTexts kTexts = {
     "banyan-lab", BANYAN_VERSION,
     "Usage: banyan-lab [FILE] [--stages N] [--radix 2|4|8] [--fabric banyan|crossbar|\n"
-    "                  crossbar-input|crossbar-output|batcher-banyan|crossbar-voq]\n"
+    "                  crossbar-input|crossbar-output|batcher-banyan|crossbar-voq|benes|clos]\n"
     "                  [--wiring banyan|omega|baseline|butterfly] [--buffer single|none|B]\n"
     "                  [--priority alternate|random] [--load P]\n"
     "                  [--traffic uniform|permutation|hotspot:F[@K]|bursty:L|diagonal|\n"
     "                  unbalanced:W] [--scheduler pim|islip|rrm|mwm] [--iterations K]\n"
-    "                  [--speedup S] [--seed S]\n"
+    "                  [--speedup S] [--clos m,n,r] [--seed S]\n"
     "                  [--cycles C] [--save-picture FILE.png|FILE.svg] [--help] [--version]\n"
     "Opens a window with a switching fabric of up to 64x64 ports under traffic (a banyan\n"
     "network of k x k elements in any of four wirings, with FIFOs of B packets, the\n"
-    "crossbars and the Batcher-banyan): its packets cycle by cycle, and its throughput,\n"
-    "losses and delay beside the theory.\n"
+    "crossbars, the Batcher-banyan, the Benes and Clos networks): its packets cycle by\n"
+    "cycle, and its throughput, losses and delay beside the theory.\n"
     "FILE is a scenario (the text after '#' in the page's links, as view=lab&stages=3...);\n"
     "the settings, named as banyan-load names them, override it; --cycles runs that many\n"
     "cycles as the window opens, showing how far it is with a way to stop;\n"
     "--save-picture writes the network's picture after them and exits, with no window\n"
     "and no display.\n"
-    "F6 steps, F5 runs and pauses, Ctrl+R resets, Ctrl+Q closes. See banyan-lab(1).\n",
+    "F6 steps, Shift+F6 steps back, F5 runs and pauses, F9 routes by hand, Ctrl+R resets,\n"
+    "Ctrl+Q closes. See banyan-lab(1).\n",
     "Start it from a desktop session; banyan-load measures the same networks without a "
     "window.",
     "io.github.banyansim.banyan-lab"};
