@@ -131,9 +131,9 @@ std::string ClosBoard::Solve() {
     std::string moves;
     for (const load::ClosConnections::Moved& move : *moved) {
       if (!moves.empty()) moves += ", ";
-      moves += Fill(texts::kClosMove,
-                    {N(move.Input), MiddleName(static_cast<std::uint32_t>(move.From)),
-                     MiddleName(static_cast<std::uint32_t>(move.To))});
+      moves +=
+          Fill(texts::kClosMove, {N(move.Input), MiddleName(static_cast<std::uint32_t>(move.From)),
+                                  MiddleName(static_cast<std::uint32_t>(move.To))});
     }
     return Fill(texts::kClosMoved,
                 {moves, N(input), N(output), MiddleName(calls_.MiddleOf(input))});
@@ -142,8 +142,7 @@ std::string ClosBoard::Solve() {
   Draw(calls);
   const auto count = static_cast<std::uint32_t>(
       std::count_if(drawn_.begin(), drawn_.end(), [](std::uint32_t o) { return o != kNoPacket; }));
-  return Fill(texts::kClosRecoloured,
-              {N(count), N(static_cast<std::uint32_t>(Shape().Middle))});
+  return Fill(texts::kClosRecoloured, {N(count), N(static_cast<std::uint32_t>(Shape().Middle))});
 }
 
 std::string ClosBoard::StepAlgorithm() {
@@ -193,12 +192,12 @@ std::string ClosBoard::StepAlgorithm() {
                 MiddleName(static_cast<std::uint32_t>(step.FreeAtOutput)),
                 Fill(texts::kClosOutputSwitch, {N(step.Output / n + 1)}), inputs});
   }
-  std::string said = Fill(
-      texts::kClosColourStep,
-      {N(step.Input), N(step.Output), Fill(texts::kClosInputSwitch, {N(step.Input / n + 1)}),
-       MiddleName(static_cast<std::uint32_t>(step.FreeAtInput)),
-       Fill(texts::kClosOutputSwitch, {N(step.Output / n + 1)}),
-       MiddleName(static_cast<std::uint32_t>(step.FreeAtOutput)), how});
+  std::string said =
+      Fill(texts::kClosColourStep,
+           {N(step.Input), N(step.Output), Fill(texts::kClosInputSwitch, {N(step.Input / n + 1)}),
+            MiddleName(static_cast<std::uint32_t>(step.FreeAtInput)),
+            Fill(texts::kClosOutputSwitch, {N(step.Output / n + 1)}),
+            MiddleName(static_cast<std::uint32_t>(step.FreeAtOutput)), how});
   if (coloured_ == colouring_.size()) said += " " + std::string(texts::kClosColourDone);
   return said;
 }

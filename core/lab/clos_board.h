@@ -29,9 +29,7 @@ class ClosBoard final : public HandBoard {
   const Permutation& Drawn() const override { return drawn_; }
   std::optional<std::uint32_t> Chosen() const override { return chosen_; }
   // The call that found no middle switch free at both its ends, waiting.
-  const std::optional<std::pair<std::uint32_t, std::uint32_t>>& Blocked() const {
-    return blocked_;
-  }
+  const std::optional<std::pair<std::uint32_t, std::uint32_t>>& Blocked() const { return blocked_; }
 
   std::vector<Target> Targets() const override;
   std::string Act(const Target& target) override;

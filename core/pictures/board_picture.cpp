@@ -14,9 +14,6 @@ namespace {
 using draw::kBlack;
 using draw::kWhite;
 
-// The frame round an input chosen for a connection.
-constexpr draw::Color kChosenFrame{200, 120, 0};
-
 // A network of two-by-two elements as the hand set it.
 void DrawElements(draw::Picture& picture, const ElementBoard& board, const NetworkLayout& layout,
                   std::vector<BoardSpot>* spots) {

@@ -9,6 +9,9 @@
 
 namespace banyan::lab {
 
+// The frame round an input chosen for a connection.
+inline constexpr draw::Color kChosenFrame{200, 120, 0};
+
 // Where a target of the board lies in its picture, for pointing at it.
 struct BoardSpot {
   draw::Box Area;

@@ -691,8 +691,7 @@ void AddBoxName(draw::Picture& picture, const NetworkLayout& layout, const draw:
   const auto letters = static_cast<double>(std::count_if(name.begin(), name.end(), [](char c) {
     return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   }));
-  const double fits =
-      std::min({layout.FontPixels(), (box.W - 2) / (0.62 * letters), box.H * 0.4});
+  const double fits = std::min({layout.FontPixels(), (box.W - 2) / (0.62 * letters), box.H * 0.4});
   if (fits < kSmallestLabelPixels) return;
   picture.Add(draw::Text{{box.X + box.W / 2, box.Y + 2 + fits / 2},
                          name,

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/lab/lab_texts.h"
+#include "core/pictures/board_picture.h"
 #include "core/pictures/network_picture.h"
 
 namespace banyan::lab {
@@ -92,6 +93,10 @@ Legend LegendPicture(double fontPixels) {
   line(markWidth * 0.2, y + row * 0.25, markWidth * 0.8, y - row * 0.25, kEmptySlot, 1,
        draw::Dash::Solid);
   text(texts::kLegendBenes);
+  // The board: a chosen input's frame, a call not yet routed.
+  p.Add(draw::StrokeBox{{0, y - cell / 2, cell * 1.6, cell}, kChosenFrame, 2, false, draw::kWhite});
+  line(cell * 2, y, markWidth, y, colour, 1.5, draw::Dash::Dotted);
+  text(texts::kLegendBoard);
   // An input's queues, one for each output: two holding packets, one empty.
   for (int q = 0; q < 3; ++q) {
     const draw::Box slot{q * (cell + 1), y - cell / 2, cell, cell};
