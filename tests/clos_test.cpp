@@ -145,9 +145,8 @@ bool PlaysAndBlocks(const ClosShape& shape, const std::vector<ClosStep>& steps) 
         return false;
       }
       network.Release(step.Input);
-    } else if (network.Connected(step.Input) || network.OutputBusy(step.Output)) {
-      return false;
-    } else if (network.Connect(step.Input, step.Output).has_value() == (i + 1 == steps.size())) {
+    } else if (network.Connected(step.Input) || network.OutputBusy(step.Output) ||
+               network.Connect(step.Input, step.Output).has_value() == (i + 1 == steps.size())) {
       return false;
     }
   }

@@ -68,7 +68,7 @@ TEST(ElementWiringTest, OneElementSetWrongIsFoundWhereItMisroutes) {
   for (int trial = 0; trial < 50; ++trial) {
     NetworkSetting setting = StraightSetting(banyan);
     for (auto& stage : setting) {
-      for (std::size_t e = 0; e < stage.size(); ++e) stage[e] = random() % 2 == 1;
+      for (auto&& crossed : stage) crossed = random() % 2 == 1;
     }
     const std::vector<std::uint32_t> wanted = Realised(banyan, setting);
     const int stage = static_cast<int>(random() % 4);

@@ -125,7 +125,7 @@ void VoqScheduler::Iterate(const std::vector<std::uint64_t>& requests, const Dra
   // Grants: each unmatched output to one of the unmatched inputs asking it.
   std::fill(granted_.begin(), granted_.end(), kNone);
   for (const std::uint32_t input : granting_) {
-    std::fill_n(grantsTo_.begin() + static_cast<std::ptrdiff_t>(input) * words, words, 0);
+    std::fill_n(grantsTo_.data() + std::size_t{input} * words, words, 0);
   }
   granting_.clear();
   for (std::uint32_t output = 0; output < n; ++output) {

@@ -321,7 +321,7 @@ std::vector<TheoryRow> TheoryRows(std::uint64_t cycles, std::uint64_t warmup) {
   }
   {
     // Counted from the network the looping algorithm sets.
-    const std::uint32_t ports = 1024;
+    constexpr std::uint32_t kPorts = 1024;
     TheoryRow row{
         "the Benes network of 1024 ports has N log2 N - N/2 elements; the crossbar "
         "N^2 = 1048576 crosspoints",
@@ -330,9 +330,9 @@ std::vector<TheoryRow> TheoryRows(std::uint64_t cycles, std::uint64_t warmup) {
         {},
         0,
         TheoryRow::Figure::Count,
-        ports * 10.0 - ports / 2.0};
-    row.Count = [ports] {
-      std::vector<std::uint32_t> identity(ports);
+        kPorts * 10.0 - kPorts / 2.0};
+    row.Count = [] {
+      std::vector<std::uint32_t> identity(kPorts);
       std::iota(identity.begin(), identity.end(), 0U);
       double elements = 0;
       for (const std::vector<bool>& stage : RouteBenes(identity)) {
