@@ -53,7 +53,16 @@ TEST(ElementWiringTest, TheBanyansSettingsRealiseExactlyThePermutationsItPasses)
     std::iota(permutation.begin(), permutation.end(), 0U);
     const DigitWiring digits(kind, 2, 3);
     do {
-      EXPECT_EQ(realised.count(permutation) == 1, !FirstMeeting(digits, permutation).has_value());
+      const auto first = FirstMeeting(digits, permutation);
+      EXPECT_EQ(realised.count(permutation) == 1, !first.has_value());
+      // Every meeting, the first of them the first one.
+      const std::vector<Meeting> all = AllMeetings(digits, permutation);
+      ASSERT_EQ(all.empty(), !first.has_value());
+      if (first) {
+        EXPECT_EQ(all.front().Stage, first->Stage);
+        EXPECT_EQ(all.front().Port, first->Port);
+        EXPECT_EQ(all.front().Inputs, first->Inputs);
+      }
     } while (std::next_permutation(permutation.begin(), permutation.end()));
   }
 }

@@ -21,6 +21,7 @@
 #include "core/lab/lab_flows.h"
 #include "core/lab/lab_texts.h"
 #include "core/lab/scenario.h"
+#include "core/pictures/board_picture.h"
 #include "core/pictures/delay_histogram.h"
 #include "core/pictures/legend.h"
 #include "core/pictures/network_picture.h"
@@ -1109,6 +1110,47 @@ TEST(NetworkPictureTest, TheVoqCrossbarShowsEveryQueueAndTheLastMatching) {
   EXPECT_EQ(lines(0), (std::array<std::uint32_t, 3>{requests, 0, 0}));
   EXPECT_EQ(lines(1), (std::array<std::uint32_t, 3>{0, grants, 0}));
   EXPECT_EQ(lines(2), (std::array<std::uint32_t, 3>{0, 0, accepts}));
+}
+
+// The board draws every meeting of a banyan's packets at once, a red frame
+// at each element output two of them want, and none for a permutation the
+// banyan passes; each connection's path ends at the output the setting
+// leads it to, a cross where that is not its own.
+TEST(BoardPictureTest, EveryMeetingAndEveryPacketAstrayIsMarked) {
+  LabSettings banyan;
+  banyan.Stages = 3;
+  const NetworkLayout layout(banyan, {0, 0, 900, 600});
+  const auto count = [](const draw::Picture& picture, draw::Color stroke) {
+    return std::count_if(picture.Operations.begin(), picture.Operations.end(),
+                         [&](const draw::Operation& operation) {
+                           const auto* box = std::get_if<draw::StrokeBox>(&operation);
+                           return box != nullptr && box->Stroke == stroke && !box->Filled;
+                         });
+  };
+  const auto crosses = [](const draw::Picture& picture) {
+    return std::count_if(picture.Operations.begin(), picture.Operations.end(),
+                         [](const draw::Operation& operation) {
+                           const auto* line = std::get_if<draw::Line>(&operation);
+                           return line != nullptr && line->Stroke == kDropRed;
+                         }) /
+           2;
+  };
+  ElementBoard board(banyan);
+  const Permutation identity = {0, 1, 2, 3, 4, 5, 6, 7};
+  board.Draw(identity);
+  const auto meetings = load::AllMeetings(load::DigitWiring(load::Wiring::Banyan, 2, 3), identity);
+  ASSERT_FALSE(meetings.empty());
+  const draw::Picture blocked = BoardPicture(board, layout);
+  EXPECT_EQ(count(blocked, kDropRed), static_cast<long>(meetings.size()));
+  // A permutation a setting realises meets nowhere; under that setting every
+  // packet arrives, and one element turned sends two astray.
+  ASSERT_TRUE(board.ReadSetting("101101100011"));
+  board.Draw(board.Realised());
+  const draw::Picture passing = BoardPicture(board, layout);
+  EXPECT_EQ(count(passing, kDropRed), 0);
+  EXPECT_EQ(crosses(passing), 0);
+  board.Act({HandBoard::Target::Kind::Element, 2, 1});
+  EXPECT_EQ(crosses(BoardPicture(board, layout)), 2);
 }
 
 }  // namespace

@@ -51,33 +51,37 @@ std::uint32_t DigitWiring::Next(int stage, std::uint32_t port) const {
   return port;
 }
 
-std::optional<Meeting> FirstMeeting(const DigitWiring& wires,
-                                    const std::vector<std::uint32_t>& destination) {
+namespace {
+
+// The meetings of each stage in turn, until `enough` says to stop.
+template <typename Enough>
+std::vector<Meeting> Meetings(const DigitWiring& wires,
+                              const std::vector<std::uint32_t>& destination, Enough enough) {
   const std::uint32_t ports = wires.Ports();
+  std::vector<Meeting> meetings;
   // Where each packet is, port by port, stage by stage: it leaves its element
   // by the output its address digit names, and no two may share one.
   std::vector<std::uint32_t> at(ports);
   for (std::uint32_t input = 0; input < ports; ++input) at[input] = wires.First(input);
-  std::vector<std::uint32_t> takenBy(ports);
+  std::vector<std::uint32_t> askers(ports);
   std::vector<std::uint32_t> wants(ports);
   for (int stage = 1; stage <= wires.Stages(); ++stage) {
-    std::fill(takenBy.begin(), takenBy.end(), kNoDestination);
-    std::optional<std::uint32_t> contested;
+    std::fill(askers.begin(), askers.end(), 0U);
     for (std::uint32_t input = 0; input < ports; ++input) {
       if (destination[input] == kNoDestination) continue;
-      const std::uint32_t out = wires.Output(at[input], wires.Digit(destination[input], stage));
-      wants[input] = out;
-      if (takenBy[out] != kNoDestination && !contested) contested = out;
-      takenBy[out] = input;
+      wants[input] = wires.Output(at[input], wires.Digit(destination[input], stage));
+      ++askers[wants[input]];
     }
-    if (contested) {
-      Meeting meeting{stage, *contested, {}};
+    for (std::uint32_t port = 0; port < ports; ++port) {
+      if (askers[port] < 2) continue;
+      Meeting meeting{stage, port, {}};
       for (std::uint32_t input = 0; input < ports; ++input) {
-        if (destination[input] != kNoDestination && wants[input] == *contested) {
+        if (destination[input] != kNoDestination && wants[input] == port) {
           meeting.Inputs.push_back(input);
         }
       }
-      return meeting;
+      meetings.push_back(std::move(meeting));
+      if (enough(meetings)) return meetings;
     }
     for (std::uint32_t input = 0; input < ports; ++input) {
       if (destination[input] != kNoDestination) {
@@ -85,7 +89,22 @@ std::optional<Meeting> FirstMeeting(const DigitWiring& wires,
       }
     }
   }
-  return std::nullopt;
+  return meetings;
+}
+
+}  // namespace
+
+std::optional<Meeting> FirstMeeting(const DigitWiring& wires,
+                                    const std::vector<std::uint32_t>& destination) {
+  std::vector<Meeting> first =
+      Meetings(wires, destination, [](const std::vector<Meeting>&) { return true; });
+  if (first.empty()) return std::nullopt;
+  return std::move(first.front());
+}
+
+std::vector<Meeting> AllMeetings(const DigitWiring& wires,
+                                 const std::vector<std::uint32_t>& destination) {
+  return Meetings(wires, destination, [](const std::vector<Meeting>&) { return false; });
 }
 
 }  // namespace banyan::load

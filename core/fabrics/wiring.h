@@ -64,5 +64,10 @@ struct Meeting {
 };
 std::optional<Meeting> FirstMeeting(const DigitWiring& wires,
                                     const std::vector<std::uint32_t>& destination);
+// Every such meeting, stage by stage, each packet going on by its address
+// digits as if it had not met another: where a banyan would block the
+// permutation, all at once, before anything runs.
+std::vector<Meeting> AllMeetings(const DigitWiring& wires,
+                                 const std::vector<std::uint32_t>& destination);
 
 }  // namespace banyan::load

@@ -92,6 +92,20 @@ void DrawElements(draw::Picture& picture, const ElementBoard& board, const Netwo
       AddLossCross(picture, {layout.OutputX() - mark - 2, y(port) - mark / 2, mark, mark});
     }
   }
+  // In a banyan, where the packets going by their address digits would
+  // meet, all at once: a red frame at the element output two of them want.
+  if (board.Settings().Fabric == load::FabricKind::Banyan) {
+    const load::DigitWiring wires(board.Settings().Wires, 2, board.Settings().Stages);
+    const double mark = std::clamp(pitch * 0.5, 4.0, 16.0);
+    for (const load::Meeting& meeting : load::AllMeetings(wires, drawn)) {
+      const draw::Box b = box(meeting.Stage - 1, meeting.Port / 2);
+      picture.Add(draw::StrokeBox{{Right(b) - mark / 2, y(meeting.Port) - mark / 2, mark, mark},
+                                  kDropRed,
+                                  2.0,
+                                  false,
+                                  kWhite});
+    }
+  }
 }
 
 // A Clos network's calls: each on its middle switch, a call drawn and not
