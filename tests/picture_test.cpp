@@ -991,7 +991,9 @@ TEST(NetworkPictureTest, NoTextRunsOffThePictureOrOverItsNeighbourAtAnyZoom) {
                {"view=lab&stages=6&buffer=none&load=0.9", 560, 250},
                {"view=lab&stages=3&buffer=8&load=0.9", 330, 540},
                {"view=lab&radix=4&stages=2&buffer=4&load=0.9", 900, 900},
-               {"view=lab&fabric=crossbar-output&stages=5&load=0.9", 600, 400}};
+               {"view=lab&fabric=crossbar-output&stages=5&load=0.9", 600, 400},
+               {"view=lab&fabric=benes&stages=6&buffer=none&load=0.9", 560, 540},
+               {"view=lab&fabric=clos&stages=4&clos_n=2&clos_m=3&load=0.9", 330, 540}};
   for (const auto& c : cases) {
     const ParsedScenario parsed = ParseScenario(c.scenario);
     ASSERT_TRUE(parsed.Value) << parsed.Problem;
@@ -999,7 +1001,9 @@ TEST(NetworkPictureTest, NoTextRunsOffThePictureOrOverItsNeighbourAtAnyZoom) {
     for (int i = 0; i < 40; ++i) session.Step();
     for (const double zoom : {1.0, 1.25, 1.5, 1.75, 2.0, 2.25, 2.5}) {
       const NetworkLayout layout(session.Settings(), {0, 0, c.width, c.height}, zoom);
-      std::vector<double> numbers;  // the inputs' numbers, top to bottom
+      std::vector<double> numbers;                     // the inputs' numbers, top to bottom
+      std::vector<std::pair<double, double>> headers;  // the columns' headings, left and right
+      const draw::Box strip = layout.StageHeader(1);
       for (const draw::Operation& operation : NetworkPicture(session, layout).Operations) {
         const auto* text = std::get_if<draw::Text>(&operation);
         if (text == nullptr) continue;
@@ -1008,6 +1012,13 @@ TEST(NetworkPictureTest, NoTextRunsOffThePictureOrOverItsNeighbourAtAnyZoom) {
                             : text->Horizontal == draw::HorizontalAnchor::Right
                                 ? text->At.X - wide
                                 : text->At.X - wide / 2;
+        if (text->Horizontal == draw::HorizontalAnchor::Centre && text->At.Y < strip.Y + strip.H) {
+          for (const auto& [otherLeft, otherRight] : headers) {
+            EXPECT_TRUE(left + wide <= otherLeft || left >= otherRight)
+                << c.scenario << " at " << zoom << ": «" << text->Value << "» over a heading";
+          }
+          headers.emplace_back(left, left + wide);
+        }
         EXPECT_GE(left, -1) << c.scenario << " at " << zoom << ": «" << text->Value << "»";
         EXPECT_LE(left + wide, c.width + 1)
             << c.scenario << " at " << zoom << ": «" << text->Value << "»";

@@ -679,11 +679,16 @@ void AddClosNetwork(draw::Picture& picture, const NetworkLayout& layout,
   for (std::uint32_t c = 0; c < m; ++c) {
     name(layout.Box(3, c), Fill(texts::kClosMiddleSwitch, {std::to_string(c + 1)}));
   }
+  // Each heading's words, and its switches' size alone where they do not fit.
+  const auto header = [&](int column, const std::string& text) {
+    const std::size_t space = text.rfind(' ');
+    AddColumnHeader(picture, layout, column, text.substr(0, space + 1), text.substr(space + 1));
+  };
   const std::string nText = std::to_string(n);
   const std::string mText = std::to_string(m);
-  AddColumnHeader(picture, layout, 2, Fill(texts::kClosInputsHeader, {nText, mText}), "");
-  AddColumnHeader(picture, layout, 3, Fill(texts::kClosMiddleHeader, {std::to_string(r)}), "");
-  AddColumnHeader(picture, layout, 4, Fill(texts::kClosOutputsHeader, {mText, nText}), "");
+  header(2, Fill(texts::kClosInputsHeader, {nText, mText}));
+  header(3, Fill(texts::kClosMiddleHeader, {std::to_string(r)}));
+  header(4, Fill(texts::kClosOutputsHeader, {mText, nText}));
 }
 
 void AddBoxName(draw::Picture& picture, const NetworkLayout& layout, const draw::Box& box,

@@ -473,10 +473,18 @@ void AddColumnHeader(draw::Picture& picture, const NetworkLayout& layout, int co
   // The word where a column's step leaves room for it (about 0.61 em a
   // letter, and a little to part it from the next), the number alone where
   // it does not.
-  const draw::Font font{layout.HeaderPixels(), false};
-  const bool roomy = layout.ColumnStep() >=
-                     (5.5 / 9 * static_cast<double>(Letters(word + number)) + 0.5) * font.Pixels;
-  const std::string shown = roomy || number.empty() ? word + number : number;
+  draw::Font font{layout.HeaderPixels(), false};
+  const auto room = [&](const std::string& text) {
+    return (5.5 / 9 * static_cast<double>(Letters(text)) + 0.5) * font.Pixels;
+  };
+  const std::string shown =
+      layout.ColumnStep() >= room(word + number) || number.empty() ? word + number : number;
+  if (layout.ColumnStep() < room(shown)) {
+    // What still does not fit is set smaller to fit its column, and left
+    // out where even the smallest type would run into the next.
+    font.Pixels = std::floor(font.Pixels * layout.ColumnStep() / room(shown));
+    if (font.Pixels < kSmallestLabelPixels) return;
+  }
   picture.Add(draw::Text{Centre(layout.StageHeader(column)), shown, draw::HorizontalAnchor::Centre,
                          draw::VerticalAnchor::Middle, font, kBlack, draw::TextGround::None});
 }
