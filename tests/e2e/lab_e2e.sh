@@ -7,7 +7,8 @@
 # screen reader does, and finds them within banyan-load's interval for the
 # same settings. Then, into that used network, it places bit reversal by
 # keyboard, hears the verdict (it passes, and the traffic was turned off),
-# steps four cycles and hears that the permutation was read out in four.
+# steps four cycles and hears that the permutation was read out in four,
+# steps back one and hears it, and opens the board for routing by hand.
 # Ctrl+Q ends the lab with status 0.
 # Usage: lab_e2e.sh BUILD_DIR [BIN_DIR]   (logs stay in BUILD_DIR/e2e/lab)
 # With BIN_DIR, the programs installed there (the package's /usr/bin) are
@@ -111,6 +112,17 @@ xdotool key --clearmodifiers Tab Tab Down Tab space
 for _ in 1 2 3 4; do xdotool key F6; done
 /usr/bin/python3 "$here/lab_read.py" "$lab" shows "Перестановка выведена за 4 цикл." ||
   fail "the permutation's cycles were not heard"
+# Shift+F6 goes back a cycle, and says so; F9 opens the board for routing by
+# hand, with the permutation placed drawn on it.
+xdotool key shift+F6
+/usr/bin/python3 "$here/lab_read.py" "$lab" says "Назад к циклу 3" ||
+  fail "the step back was not heard"
+/usr/bin/python3 "$here/lab_read.py" "$lab" shows "Перестановка в пути…" ||
+  fail "the figures were not those of the cycle before"
+xdotool key F9
+/usr/bin/python3 "$here/lab_read.py" "$lab" says \
+  "Маршруты вручную: щёлкните вход, затем его выход; щёлкните элемент, чтобы повернуть его. Стрелки и Enter — то же с клавиатуры." ||
+  fail "the board was not heard"
 
 xdotool key --clearmodifiers ctrl+q
 wait_until "" window_ended || fail "banyan-lab still runs after Ctrl+Q"
