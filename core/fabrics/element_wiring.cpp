@@ -41,15 +41,24 @@ NetworkSetting StraightSetting(const ElementWiring& wiring) {
   return straight;
 }
 
+std::vector<std::uint32_t> PathOf(const ElementWiring& wiring, const NetworkSetting& setting,
+                                  std::uint32_t input) {
+  std::vector<std::uint32_t> path;
+  path.reserve(static_cast<std::size_t>(wiring.Stages()) + 1);
+  std::uint32_t port = wiring.First(input);
+  for (int stage = 0; stage < wiring.Stages(); ++stage) {
+    path.push_back(port);
+    const std::uint32_t out = Leaving(setting, stage, port);
+    port = stage + 1 < wiring.Stages() ? wiring.Next(stage, out) : out;
+  }
+  path.push_back(port);
+  return path;
+}
+
 std::vector<std::uint32_t> Realised(const ElementWiring& wiring, const NetworkSetting& setting) {
   std::vector<std::uint32_t> leaves(wiring.Ports());
   for (std::uint32_t input = 0; input < wiring.Ports(); ++input) {
-    std::uint32_t port = wiring.First(input);
-    for (int stage = 0; stage < wiring.Stages(); ++stage) {
-      port ^= setting[static_cast<std::size_t>(stage)][port / 2] ? 1U : 0U;
-      if (stage + 1 < wiring.Stages()) port = wiring.Next(stage, port);
-    }
-    leaves[input] = port;
+    leaves[input] = PathOf(wiring, setting, input).back();
   }
   return leaves;
 }
@@ -83,10 +92,11 @@ std::optional<SettingFault> FirstFault(const ElementWiring& wiring, const Networ
   for (std::uint32_t input = 0; input < ports; ++input) {
     const std::uint32_t destination = wanted[input];
     if (destination == kNoDestination) continue;
-    std::uint32_t port = wiring.First(input);
+    const std::vector<std::uint32_t> path = PathOf(wiring, setting, input);
     for (int stage = 0; stage < stages; ++stage) {
-      port ^= setting[static_cast<std::size_t>(stage)][port / 2] ? 1U : 0U;
-      if ((bits(stage, port)[destination / 64] >> (destination % 64) & 1U) == 0) {
+      const std::uint32_t port = path[static_cast<std::size_t>(stage)];
+      const std::uint32_t out = Leaving(setting, stage, port);
+      if ((bits(stage, out)[destination / 64] >> (destination % 64) & 1U) == 0) {
         const SettingFault fault{stage, port / 2, input};
         if (!first || fault.Stage < first->Stage ||
             (fault.Stage == first->Stage && fault.Element < first->Element)) {
@@ -94,7 +104,6 @@ std::optional<SettingFault> FirstFault(const ElementWiring& wiring, const Networ
         }
         break;
       }
-      if (stage + 1 < stages) port = wiring.Next(stage, port);
     }
   }
   return first;

@@ -36,6 +36,16 @@ class ElementWiring {
 using NetworkSetting = std::vector<std::vector<bool>>;
 NetworkSetting StraightSetting(const ElementWiring& wiring);
 
+// The way of the packet entering `input` under a setting: the port it
+// holds at the input of each stage (from 0), then the network output it
+// leaves by.
+std::vector<std::uint32_t> PathOf(const ElementWiring& wiring, const NetworkSetting& setting,
+                                  std::uint32_t input);
+// The port a packet at input port `port` of `stage` leaves its element by.
+inline std::uint32_t Leaving(const NetworkSetting& setting, int stage, std::uint32_t port) {
+  return setting[static_cast<std::size_t>(stage)][port / 2] ? port ^ 1U : port;
+}
+
 // Where the packet of each input leaves under a setting: the permutation
 // the setting realises.
 std::vector<std::uint32_t> Realised(const ElementWiring& wiring, const NetworkSetting& setting);

@@ -17,80 +17,31 @@ using draw::kWhite;
 // A network of two-by-two elements as the hand set it.
 void DrawElements(draw::Picture& picture, const ElementBoard& board, const NetworkLayout& layout,
                   std::vector<BoardSpot>* spots) {
-  const load::ElementWiring& wiring = board.Wiring();
-  const std::uint32_t ports = wiring.Ports();
-  const int stages = wiring.Stages();
-  const int first = layout.FirstElementColumn();
+  const std::uint32_t ports = board.Wiring().Ports();
   const double pitch = layout.Pitch();
-  const double busy = std::clamp(pitch * 0.22, 2.0, 4.0);
-  const auto column = [&](int stage) { return first + stage; };
+  const Permutation& drawn = board.Drawn();
+  AddElementNetwork(picture, layout, board.Wiring(), board.Setting(), layout.InputX(),
+                    [&](std::uint32_t input) -> std::optional<draw::Color> {
+                      if (drawn[input] == kNoPacket) return std::nullopt;
+                      return DestinationColor(drawn[input], ports);
+                    });
   const auto box = [&](int stage, std::uint32_t element) {
-    return layout.Box(column(stage), element);
-  };
-  const auto line = [&](draw::Point from, draw::Point to, draw::Color colour, double width) {
-    picture.Add(draw::Line{from, to, colour, width, draw::Dash::Solid,
-                           from.Y == to.Y ? draw::LineFit::Crisp : draw::LineFit::Smooth});
+    return layout.Box(layout.FirstElementColumn() + stage, element);
   };
   const auto y = [&](std::uint32_t port) { return layout.PortY(port); };
-  // The wires: from the inputs into the first stage, between stages, and
-  // out of the last.
+  if (spots != nullptr) {
+    for (int stage = 0; stage < board.Wiring().Stages(); ++stage) {
+      for (std::uint32_t element = 0; element < ports / 2; ++element) {
+        spots->push_back({box(stage, element), {HandBoard::Target::Kind::Element, stage, element}});
+      }
+    }
+  }
+  // A packet that arrives elsewhere than its output: a cross where it does.
+  const std::vector<std::uint32_t> realised = board.Realised();
   for (std::uint32_t input = 0; input < ports; ++input) {
-    const std::uint32_t port = wiring.First(input);
-    line({layout.InputX(), y(input)}, {box(0, port / 2).X, y(port)}, kBlack, 1);
-  }
-  for (int stage = 0; stage < stages; ++stage) {
-    for (std::uint32_t port = 0; port < ports; ++port) {
-      const draw::Point from{Right(box(stage, port / 2)), y(port)};
-      if (stage + 1 < stages) {
-        const std::uint32_t next = wiring.Next(stage, port);
-        line(from, {box(stage + 1, next / 2).X, y(next)}, kBlack, 1);
-      } else {
-        line(from, {layout.OutputX(), y(port)}, kBlack, 1);
-      }
-    }
-  }
-  // Every element as the hand set it.
-  for (int stage = 0; stage < stages; ++stage) {
-    for (std::uint32_t element = 0; element < ports / 2; ++element) {
-      const draw::Box b = box(stage, element);
-      picture.Add(draw::StrokeBox{b, kBlack, 1.0, true, kWhite});
-      const bool crossed = board.Setting()[static_cast<std::size_t>(stage)][element];
-      for (std::uint32_t in = 2 * element; in < 2 * element + 2; ++in) {
-        line({b.X + 1, y(in)}, {Right(b) - 1, y(crossed ? in ^ 1U : in)}, kEmptySlot, 1);
-      }
-      if (spots != nullptr) {
-        spots->push_back({b, {HandBoard::Target::Kind::Element, stage, element}});
-      }
-      if (pitch * 2 >= 24) AddBoxName(picture, layout, b, board.ElementName(stage, element));
-    }
-    AddColumnHeader(picture, layout, column(stage), std::string(texts::kStageWord),
-                    std::to_string(stage + 1));
-  }
-  // Each connection drawn, along its path under the setting.
-  const Permutation& drawn = board.Drawn();
-  for (std::uint32_t input = 0; input < ports; ++input) {
-    if (drawn[input] == kNoPacket) continue;
-    const draw::Color colour = DestinationColor(drawn[input], ports);
-    std::uint32_t port = wiring.First(input);
-    line({layout.InputX(), y(input)}, {box(0, port / 2).X, y(port)}, colour, busy);
-    for (int stage = 0; stage < stages; ++stage) {
-      const draw::Box b = box(stage, port / 2);
-      const std::uint32_t out =
-          board.Setting()[static_cast<std::size_t>(stage)][port / 2] ? port ^ 1U : port;
-      line({b.X + 1, y(port)}, {Right(b) - 1, y(out)}, colour, busy);
-      if (stage + 1 < stages) {
-        const std::uint32_t next = wiring.Next(stage, out);
-        line({Right(b), y(out)}, {box(stage + 1, next / 2).X, y(next)}, colour, busy);
-        port = next;
-      } else {
-        line({Right(b), y(out)}, {layout.OutputX(), y(out)}, colour, busy);
-        port = out;
-      }
-    }
-    if (port != drawn[input]) {
-      const double mark = std::clamp(pitch * 0.45, 3.0, 14.0);
-      AddLossCross(picture, {layout.OutputX() - mark - 2, y(port) - mark / 2, mark, mark});
-    }
+    if (drawn[input] == kNoPacket || realised[input] == drawn[input]) continue;
+    const double mark = std::clamp(pitch * 0.45, 3.0, 14.0);
+    AddLossCross(picture, {layout.OutputX() - mark - 2, y(realised[input]) - mark / 2, mark, mark});
   }
   // In a banyan, where the packets going by their address digits would
   // meet, all at once: a red frame at the element output two of them want.

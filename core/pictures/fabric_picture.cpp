@@ -6,6 +6,7 @@
 #include "core/fabrics/batcher_banyan.h"
 #include "core/fabrics/crossbar.h"
 #include "core/fabrics/delta_network.h"
+#include "core/fabrics/element_wiring.h"
 #include "core/fabrics/rearrangeable.h"
 #include "core/fabrics/voq_crossbar.h"
 #include "core/lab/lab_figures.h"
@@ -120,17 +121,6 @@ class Painter {
               std::uint32_t place) {
     picture_.Add(draw::FillBox{spot, Colour(packet, column)});
     if (spots_ != nullptr) spots_->push_back({spot, packet, column, port, place});
-  }
-
-  // An element's setting where nothing crosses it: a thin grey line from
-  // each input to the output it leads to.
-  void Setting(double fromX, std::uint32_t fromPort, double toX, std::uint32_t toPort) {
-    picture_.Add(draw::Line{{fromX, layout_.PortY(fromPort)},
-                            {toX, layout_.PortY(toPort)},
-                            kEmptySlot,
-                            1.0,
-                            draw::Dash::Solid,
-                            fromPort == toPort ? draw::LineFit::Crisp : draw::LineFit::Smooth});
   }
 
   void Label(const draw::Box& box, double freeFrom, int row, int stage) {
@@ -504,63 +494,17 @@ void DrawInputQueues(Painter& p, const LabSession& session, const NetworkLayout&
 }
 
 // The Beneš network as wired, each element set as the looping algorithm set
-// it for the last pass: the packets' paths in their colours, the settings
-// of the elements nothing crossed in thin grey.
+// it for the last pass, behind its inputs' queues.
 void DrawBenes(Painter& p, const LabSession& session, const NetworkLayout& layout,
                const load::RearrangeableNetwork& fabric) {
-  const std::uint32_t ports = layout.Ports();
-  const int stages = load::BenesStages(ports);
-  const load::BenesSetting& setting = fabric.Setting();
-  // The packet at each stage's input ports in the last pass, stage by stage.
-  std::vector<load::Cell> at(static_cast<std::size_t>(stages) * ports, 0);
-  for (std::uint32_t input = 0; input < ports; ++input) {
-    const std::uint32_t output = fabric.Routed()[input];
-    if (output == load::kBenesUnused) continue;
-    std::uint32_t port = input;
-    for (int stage = 0; stage < stages; ++stage) {
-      at[static_cast<std::size_t>(stage) * ports + port] = fabric.Output(output);
-      port ^= setting[static_cast<std::size_t>(stage)][port / 2] ? 1U : 0U;
-      if (stage + 1 < stages) port = load::BenesNext(ports, stage, port);
-    }
-  }
   DrawInputQueues(p, session, layout, fabric);
-  const draw::Box inputs = layout.Box(1, 0);
-  for (std::uint32_t port = 0; port < ports; ++port) {
-    p.Wire(at[port], 2, {Right(inputs), layout.PortY(port)},
-           {layout.Box(2, port / 2).X, layout.PortY(port)});
-  }
-  for (int stage = 0; stage < stages; ++stage) {
-    const int column = stage + 2;
-    for (std::uint32_t port = 0; port < ports; ++port) {
-      const draw::Box from = layout.Box(column, port / 2);
-      if (stage + 1 < stages) {
-        const std::uint32_t next = load::BenesNext(ports, stage, port);
-        p.Wire(at[static_cast<std::size_t>(stage + 1) * ports + next], column + 1,
-               {Right(from), layout.PortY(port)},
-               {layout.Box(column + 1, next / 2).X, layout.PortY(next)});
-      } else {
-        p.Wire(fabric.Output(port), column + 1, {Right(from), layout.PortY(port)},
-               {layout.OutputX(), layout.PortY(port)});
-      }
-    }
-    for (std::uint32_t element = 0; element < ports / 2; ++element) {
-      p.Box(column, element);
-      const draw::Box box = layout.Box(column, element);
-      const bool crossed = setting[static_cast<std::size_t>(stage)][element];
-      for (std::uint32_t in = 2 * element; in < 2 * element + 2; ++in) {
-        const std::uint32_t out = crossed ? in ^ 1U : in;
-        const load::Cell packet = at[static_cast<std::size_t>(stage) * ports + in];
-        if (packet != 0) {
-          p.Crossing(packet, column, box.X + 1, in, Right(box) - 1, out);
-        } else {
-          p.Setting(box.X + 1, in, Right(box) - 1, out);
-        }
-      }
-      p.Label(box, box.X, static_cast<int>(element) + 1, column);
-    }
-    AddColumnHeader(p.Picture(), layout, column, std::string(texts::kStageWord),
-                    std::to_string(stage + 1));
-  }
+  AddElementNetwork(p.Picture(), layout, load::ElementWiring::Benes(layout.Ports()),
+                    fabric.Setting(), Right(layout.Box(1, 0)),
+                    [&](std::uint32_t input) -> std::optional<draw::Color> {
+                      const std::uint32_t output = fabric.Routed()[input];
+                      if (output == load::kBenesUnused) return std::nullopt;
+                      return p.Colour(fabric.Output(output), 2);
+                    });
 }
 
 // A Clos network as the fabric last set it: its inputs' queues, then the
@@ -705,6 +649,71 @@ void AddBoxName(draw::Picture& picture, const NetworkLayout& layout, const draw:
                          draw::Font{std::floor(fits), false},
                          kBlack,
                          draw::TextGround::Cleared});
+}
+
+void AddElementNetwork(draw::Picture& picture, const NetworkLayout& layout,
+                       const load::ElementWiring& wiring, const load::NetworkSetting& setting,
+                       double fromX,
+                       const std::function<std::optional<draw::Color>(std::uint32_t)>& colour) {
+  const std::uint32_t ports = wiring.Ports();
+  const int stages = wiring.Stages();
+  const double busy = std::clamp(layout.Pitch() * 0.22, 2.0, 4.0);
+  const auto box = [&](int stage, std::uint32_t element) {
+    return layout.Box(layout.FirstElementColumn() + stage, element);
+  };
+  const auto y = [&](std::uint32_t port) { return layout.PortY(port); };
+  const auto line = [&](draw::Point from, draw::Point to, draw::Color c, double width) {
+    picture.Add(draw::Line{from, to, c, width, draw::Dash::Solid,
+                           from.Y == to.Y ? draw::LineFit::Crisp : draw::LineFit::Smooth});
+  };
+  // The wires: from the inputs into the first stage, between stages, and
+  // out of the last; then every element with the ways its setting gives.
+  for (std::uint32_t input = 0; input < ports; ++input) {
+    const std::uint32_t port = wiring.First(input);
+    line({fromX, y(input)}, {box(0, port / 2).X, y(port)}, kBlack, 1);
+  }
+  for (int stage = 0; stage < stages; ++stage) {
+    for (std::uint32_t port = 0; port < ports; ++port) {
+      const draw::Point from{Right(box(stage, port / 2)), y(port)};
+      if (stage + 1 < stages) {
+        const std::uint32_t next = wiring.Next(stage, port);
+        line(from, {box(stage + 1, next / 2).X, y(next)}, kBlack, 1);
+      } else {
+        line(from, {layout.OutputX(), y(port)}, kBlack, 1);
+      }
+    }
+    for (std::uint32_t element = 0; element < ports / 2; ++element) {
+      const draw::Box b = box(stage, element);
+      picture.Add(draw::StrokeBox{b, kBlack, 1.0, true, kWhite});
+      for (std::uint32_t in = 2 * element; in < 2 * element + 2; ++in) {
+        line({b.X + 1, y(in)}, {Right(b) - 1, y(load::Leaving(setting, stage, in))}, kEmptySlot, 1);
+      }
+      if (layout.Pitch() * 2 >= 24) {
+        AddBoxName(picture, layout, b, ElementLabel(static_cast<int>(element) + 1, stage + 1));
+      }
+    }
+    AddColumnHeader(picture, layout, layout.FirstElementColumn() + stage,
+                    std::string(texts::kStageWord), std::to_string(stage + 1));
+  }
+  // Each packet's way under the setting, in its colour.
+  for (std::uint32_t input = 0; input < ports; ++input) {
+    const std::optional<draw::Color> c = colour(input);
+    if (!c) continue;
+    const std::vector<std::uint32_t> path = load::PathOf(wiring, setting, input);
+    line({fromX, y(input)}, {box(0, path[0] / 2).X, y(path[0])}, *c, busy);
+    for (int stage = 0; stage < stages; ++stage) {
+      const std::uint32_t port = path[static_cast<std::size_t>(stage)];
+      const std::uint32_t out = load::Leaving(setting, stage, port);
+      const draw::Box b = box(stage, port / 2);
+      line({b.X + 1, y(port)}, {Right(b) - 1, y(out)}, *c, busy);
+      if (stage + 1 < stages) {
+        const std::uint32_t next = path[static_cast<std::size_t>(stage) + 1];
+        line({Right(b), y(out)}, {box(stage + 1, next / 2).X, y(next)}, *c, busy);
+      } else {
+        line({Right(b), y(out)}, {layout.OutputX(), y(out)}, *c, busy);
+      }
+    }
+  }
 }
 
 }  // namespace banyan::lab

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fabrics/element_wiring.h"
 #include "core/lab/hand_board.h"
 #include "core/lab/lab_session.h"
 #include "core/pictures/picture.h"
@@ -214,6 +215,15 @@ void AddPortColumns(draw::Picture& picture, const LabSession& session, const Net
 // to kSmallestLabelPixels, and left out below that.
 void AddBoxName(draw::Picture& picture, const NetworkLayout& layout, const draw::Box& box,
                 const std::string& name);
+// A network of two-by-two elements as wired, in the layout's columns of
+// elements, its inputs' lanes from `fromX`: every wire, every element with
+// the ways its setting gives in grey, and the way of each input's packet
+// under the setting in the colour `colour` gives it (none where it has no
+// packet).
+void AddElementNetwork(draw::Picture& picture, const NetworkLayout& layout,
+                       const load::ElementWiring& wiring, const load::NetworkSetting& setting,
+                       double fromX,
+                       const std::function<std::optional<draw::Color>(std::uint32_t)>& colour);
 // A Clos network of `shape` in the layout's columns 2 to 4, its inputs'
 // lanes from `fromX`: every switch and link, and each input's connection to
 // `destination[input]` (kBenesUnused for none) on its middle switch, in the
