@@ -6,38 +6,31 @@ namespace banyan::load {
 
 BatcherBanyan::BatcherBanyan(int radix, int stages, int depth, Contention contention)
     : ports_(DigitWiring(kBanyanWiring, radix, stages).Ports()),
-      dropLosers_(depth == 0),
       banyan_(kBanyanWiring, radix, stages),
-      inputs_(ports_, depth == 0 ? 1U : static_cast<std::uint32_t>(depth)),
+      heads_(ports_, depth, contention),
       outputs_(ports_, 0),
-      asks_(ports_, OutputArbiter::kNone),
-      arbiter_(ports_, contention),
       wireUsed_(ports_, 0),
       occupied_(2, 0) {}
 
 bool BatcherBanyan::Offer(std::uint32_t input, Cell packet) {
-  if (inputs_.Full(input)) return false;
-  inputs_.Push(input, packet);
+  if (!heads_.Offer(input, packet)) return false;
   ++occupied_[0];
   return true;
 }
 
 std::uint32_t BatcherBanyan::OldestAge(std::uint32_t now) const {
-  return std::max(inputs_.OldestAge(now), OldestAt(outputs_, now));
+  return std::max(heads_.OldestAge(now), OldestAt(outputs_, now));
 }
 
 void BatcherBanyan::RunCycle(FabricSink& sink) {
   ReadOutEvery(outputs_, sink);
   occupied_[1] = 0;
-  AskForHeads(inputs_, asks_);
   // The grants come in the order of their outputs: the sorter's order, one
   // packet per destination, packed onto banyan inputs 0, 1, 2, ...
   std::uint32_t packed = 0;
   const bool hears = sink.HearsMoves();
-  for (const OutputArbiter::Grant& grant : arbiter_.Decide(asks_, sink)) {
-    const Cell packet = inputs_.Front(grant.Input);
-    inputs_.Pop(grant.Input);
-    asks_[grant.Input] = OutputArbiter::kNone;
+  for (const OutputArbiter::Grant& grant : heads_.Contend(sink)) {
+    const Cell packet = heads_.Take(grant);
     // Through the banyan stage by stage: a wire used twice in one pass would
     // be a conflict.
     std::uint32_t port = banyan_.First(packed++);
@@ -54,12 +47,9 @@ void BatcherBanyan::RunCycle(FabricSink& sink) {
     ++occupied_[1];
   }
   ++pass_;
-  if (hears) TellUngranted(inputs_, asks_, dropLosers_, sink);
-  if (dropLosers_) {
-    const std::uint64_t lost = LoseTheUngranted(inputs_, asks_);
-    occupied_[0] -= lost;
-    dropped_ += lost;
-  }
+  const std::uint64_t lost = heads_.Settle(sink);
+  occupied_[0] -= lost;
+  dropped_ += lost;
 }
 
 }  // namespace banyan::load

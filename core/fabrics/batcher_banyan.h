@@ -36,7 +36,7 @@ class BatcherBanyan final : public SwitchFabric {
 
   // For a picture: the banyan's wiring, the inputs' queues and the outputs.
   const DigitWiring& Banyan() const { return banyan_; }
-  const Fifos& Inputs() const { return inputs_; }
+  const Fifos& Inputs() const { return heads_.Inputs(); }
   Cell Output(std::uint32_t output) const { return outputs_[output]; }
 
   // The wiring of the banyan behind the sorter, the one whose routes of any
@@ -45,12 +45,9 @@ class BatcherBanyan final : public SwitchFabric {
 
  private:
   std::uint32_t ports_;
-  bool dropLosers_;
   DigitWiring banyan_;
-  Fifos inputs_;
+  HeadsContention heads_;
   std::vector<Cell> outputs_;
-  std::vector<std::uint32_t> asks_;
-  OutputArbiter arbiter_;
   std::vector<std::uint64_t> wireUsed_;  // per port: the last pass and stage that used it
   std::uint64_t pass_ = 0;
   std::vector<std::uint64_t> occupied_;

@@ -37,18 +37,16 @@ class Crossbar final : public SwitchFabric {
 
   // For a picture: where it queues, what it holds.
   Queues QueuesAt() const { return queues_; }
-  const Fifos& InputQueues() const { return inputs_; }
+  const Fifos& InputQueues() const { return heads_.Inputs(); }
   const GrowingFifo& OutputQueue(std::uint32_t output) const { return outputQueue_[output]; }
   Cell Output(std::uint32_t output) const { return outputs_[output]; }
 
  private:
   std::uint32_t ports_;
   Queues queues_;
-  Fifos inputs_;                          // a single contact each, unbuffered
+  HeadsContention heads_;                 // none, output-queued
   std::vector<GrowingFifo> outputQueue_;  // output-queued
   std::vector<Cell> outputs_;
-  std::vector<std::uint32_t> asks_;
-  OutputArbiter arbiter_;
   std::vector<std::uint64_t> occupied_;
   std::uint64_t dropped_ = 0;
 };

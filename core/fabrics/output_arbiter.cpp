@@ -12,30 +12,49 @@ void ReadOutEvery(std::vector<Cell>& outputs, FabricSink& sink) {
   }
 }
 
-void AskForHeads(const Fifos& inputs, std::vector<std::uint32_t>& asks) {
-  for (std::uint32_t input = 0; input < asks.size(); ++input) {
-    asks[input] =
-        inputs.Count(input) == 0 ? OutputArbiter::kNone : Destination(inputs.Front(input));
-  }
+HeadsContention::HeadsContention(std::uint32_t ports, int depth, Contention contention)
+    : inputs_(ports, depth == 0 ? 1U : static_cast<std::uint32_t>(depth)),
+      asks_(ports, OutputArbiter::kNone),
+      arbiter_(ports, contention),
+      dropLosers_(depth == 0) {}
+
+bool HeadsContention::Offer(std::uint32_t input, Cell packet) {
+  if (inputs_.Full(input)) return false;
+  inputs_.Push(input, packet);
+  return true;
 }
 
-std::uint64_t LoseTheUngranted(Fifos& inputs, const std::vector<std::uint32_t>& asks) {
+const std::vector<OutputArbiter::Grant>& HeadsContention::Contend(FabricSink& sink) {
+  for (std::uint32_t input = 0; input < asks_.size(); ++input) {
+    asks_[input] =
+        inputs_.Count(input) == 0 ? OutputArbiter::kNone : Destination(inputs_.Front(input));
+  }
+  return arbiter_.Decide(asks_, sink);
+}
+
+Cell HeadsContention::Take(const OutputArbiter::Grant& grant) {
+  const Cell packet = inputs_.Front(grant.Input);
+  inputs_.Pop(grant.Input);
+  asks_[grant.Input] = OutputArbiter::kNone;
+  return packet;
+}
+
+std::uint64_t HeadsContention::Settle(FabricSink& sink) {
   std::uint64_t lost = 0;
-  for (std::uint32_t input = 0; input < asks.size(); ++input) {
-    if (asks[input] == OutputArbiter::kNone) continue;
-    inputs.Pop(input);
-    ++lost;
+  const bool hears = sink.HearsMoves();
+  if (!hears && !dropLosers_) return 0;  // the losers simply wait
+  for (std::uint32_t input = 0; input < asks_.size(); ++input) {
+    if (asks_[input] == OutputArbiter::kNone) continue;
+    if (hears) {
+      sink.Move({inputs_.Front(input), input, input, 1,
+                 dropLosers_ ? PacketMove::Kind::Lost : PacketMove::Kind::Waited});
+    }
+    if (dropLosers_) {
+      inputs_.Pop(input);
+      ++lost;
+    }
   }
   return lost;
-}
-
-void TellUngranted(const Fifos& inputs, const std::vector<std::uint32_t>& asks, bool lost,
-                   FabricSink& sink) {
-  for (std::uint32_t input = 0; input < asks.size(); ++input) {
-    if (asks[input] == OutputArbiter::kNone) continue;
-    sink.Move({inputs.Front(input), input, input, 1,
-               lost ? PacketMove::Kind::Lost : PacketMove::Kind::Waited});
-  }
 }
 
 std::uint32_t OldestAt(const std::vector<Cell>& outputs, std::uint32_t now) {

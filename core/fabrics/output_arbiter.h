@@ -37,18 +37,37 @@ class OutputArbiter {
   std::vector<Grant> grants_;
 };
 
-// What both crossbars and the sorting front end do alike with the heads of
-// their inputs and their outputs.
+// The heads of the inputs' FIFOs contending for the outputs, as the
+// crossbar's arbiters decide: the front end the crossbars, the sorter and
+// the rearrangeable networks share. Each cycle the heads ask, one winner an
+// output takes its packet, and the losers wait at their inputs, or are lost
+// where the inputs hold no buffer (a depth of 0: a single contact).
+class HeadsContention {
+ public:
+  HeadsContention(std::uint32_t ports, int depth, Contention contention);
+
+  const Fifos& Inputs() const { return inputs_; }
+  // False, placing nothing, when the input has no room.
+  bool Offer(std::uint32_t input, Cell packet);
+  std::uint32_t OldestAge(std::uint32_t now) const { return inputs_.OldestAge(now); }
+  // Each output's winner among the heads asking for it, in the order of the
+  // outputs.
+  const std::vector<OutputArbiter::Grant>& Contend(FabricSink& sink);
+  // A winner's packet, taken from its input.
+  Cell Take(const OutputArbiter::Grant& grant);
+  // The heads that did not win: told to a sink that hears moves, as waiting
+  // or lost, and lost where the inputs hold no buffer. How many were lost.
+  std::uint64_t Settle(FabricSink& sink);
+
+ private:
+  Fifos inputs_;
+  std::vector<std::uint32_t> asks_;
+  OutputArbiter arbiter_;
+  bool dropLosers_;
+};
+
 // Reads out every output that holds a packet, and empties it.
 void ReadOutEvery(std::vector<Cell>& outputs, FabricSink& sink);
-// `asks[i]`: the output the head of input i asks for, or kNone.
-void AskForHeads(const Fifos& inputs, std::vector<std::uint32_t>& asks);
-// The heads still asking, all lost; how many.
-std::uint64_t LoseTheUngranted(Fifos& inputs, const std::vector<std::uint32_t>& asks);
-// For a sink that hears moves: every head still asking waited, or, when
-// `lost`, was lost.
-void TellUngranted(const Fifos& inputs, const std::vector<std::uint32_t>& asks, bool lost,
-                   FabricSink& sink);
 // The oldest age at `now` among the packets at the outputs, or 0.
 std::uint32_t OldestAt(const std::vector<Cell>& outputs, std::uint32_t now);
 

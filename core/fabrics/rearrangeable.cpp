@@ -15,11 +15,8 @@ RearrangeableNetwork::RearrangeableNetwork(std::uint32_t ports, int depth, Conte
     : ports_(ports),
       clos_(clos),
       shape_(shape),
-      dropLosers_(depth == 0),
-      inputs_(ports, depth == 0 ? 1U : static_cast<std::uint32_t>(depth)),
+      heads_(ports, depth, contention),
       outputs_(ports, 0),
-      asks_(ports, OutputArbiter::kNone),
-      arbiter_(ports, contention),
       routed_(ports, kBenesUnused),
       occupied_(2, 0) {
   if (!clos_) {
@@ -29,14 +26,13 @@ RearrangeableNetwork::RearrangeableNetwork(std::uint32_t ports, int depth, Conte
 }
 
 bool RearrangeableNetwork::Offer(std::uint32_t input, Cell packet) {
-  if (inputs_.Full(input)) return false;
-  inputs_.Push(input, packet);
+  if (!heads_.Offer(input, packet)) return false;
   ++occupied_[0];
   return true;
 }
 
 std::uint32_t RearrangeableNetwork::OldestAge(std::uint32_t now) const {
-  return std::max(inputs_.OldestAge(now), OldestAt(outputs_, now));
+  return std::max(heads_.OldestAge(now), OldestAt(outputs_, now));
 }
 
 void RearrangeableNetwork::Route() {
@@ -57,27 +53,21 @@ void RearrangeableNetwork::Route() {
 void RearrangeableNetwork::RunCycle(FabricSink& sink) {
   ReadOutEvery(outputs_, sink);
   occupied_[1] = 0;
-  AskForHeads(inputs_, asks_);
   std::fill(routed_.begin(), routed_.end(), kBenesUnused);
-  const std::vector<OutputArbiter::Grant>& grants = arbiter_.Decide(asks_, sink);
+  const std::vector<OutputArbiter::Grant>& grants = heads_.Contend(sink);
   for (const OutputArbiter::Grant& grant : grants) routed_[grant.Input] = grant.Output;
   Route();
   const bool hears = sink.HearsMoves();
   for (const OutputArbiter::Grant& grant : grants) {
-    const Cell packet = inputs_.Front(grant.Input);
-    inputs_.Pop(grant.Input);
-    asks_[grant.Input] = OutputArbiter::kNone;
+    const Cell packet = heads_.Take(grant);
     outputs_[grant.Output] = packet;
     if (hears) sink.Move({packet, grant.Input, grant.Output, 1, PacketMove::Kind::Crossed});
     --occupied_[0];
     ++occupied_[1];
   }
-  if (hears) TellUngranted(inputs_, asks_, dropLosers_, sink);
-  if (dropLosers_) {
-    const std::uint64_t lost = LoseTheUngranted(inputs_, asks_);
-    occupied_[0] -= lost;
-    dropped_ += lost;
-  }
+  const std::uint64_t lost = heads_.Settle(sink);
+  occupied_[0] -= lost;
+  dropped_ += lost;
 }
 
 }  // namespace banyan::load

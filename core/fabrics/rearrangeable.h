@@ -47,7 +47,7 @@ class RearrangeableNetwork final : public SwitchFabric {
   const std::vector<std::uint32_t>& Routed() const { return routed_; }
   const BenesSetting& Setting() const { return setting_; }
   const std::vector<std::uint32_t>& Middles() const { return middles_; }
-  const Fifos& Inputs() const { return inputs_; }
+  const Fifos& Inputs() const { return heads_.Inputs(); }
   Cell Output(std::uint32_t output) const { return outputs_[output]; }
 
  private:
@@ -58,11 +58,8 @@ class RearrangeableNetwork final : public SwitchFabric {
   std::uint32_t ports_;
   bool clos_;
   ClosShape shape_;
-  bool dropLosers_;
-  Fifos inputs_;
+  HeadsContention heads_;
   std::vector<Cell> outputs_;
-  std::vector<std::uint32_t> asks_;
-  OutputArbiter arbiter_;
   std::vector<std::uint32_t> routed_;
   BenesSetting setting_;
   std::vector<std::uint32_t> middles_;
