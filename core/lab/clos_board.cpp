@@ -140,14 +140,12 @@ std::string ClosBoard::Solve() {
   }
   const Permutation calls = drawn_;
   Draw(calls);
-  const auto count = static_cast<std::uint32_t>(
-      std::count_if(drawn_.begin(), drawn_.end(), [](std::uint32_t o) { return o != kNoPacket; }));
+  const std::uint32_t count = PacketsOf(drawn_);
   return Fill(texts::kClosRecoloured, {N(count), N(static_cast<std::uint32_t>(Shape().Middle))});
 }
 
 std::string ClosBoard::StepAlgorithm() {
-  if (std::all_of(drawn_.begin(), drawn_.end(),
-                  [](std::uint32_t output) { return output == kNoPacket; })) {
+  if (PacketsOf(drawn_) == 0) {
     return std::string(texts::kBoardNothingDrawn);
   }
   blocked_.reset();
@@ -203,8 +201,7 @@ std::string ClosBoard::StepAlgorithm() {
 }
 
 std::string ClosBoard::Check() const {
-  const auto count = static_cast<std::uint32_t>(
-      std::count_if(drawn_.begin(), drawn_.end(), [](std::uint32_t o) { return o != kNoPacket; }));
+  const std::uint32_t count = PacketsOf(drawn_);
   const auto m = static_cast<std::uint32_t>(Shape().Middle);
   const auto n = static_cast<std::uint32_t>(Shape().PerSwitch);
   if (Shape().StrictlyNonBlocking()) {

@@ -133,6 +133,14 @@ void ElementBoard::Draw(const Permutation& permutation) {
   chosen_.reset();
 }
 
+std::optional<std::string> ElementBoard::Blocked() const {
+  if (settings_.Fabric == load::FabricKind::Benes) return std::nullopt;
+  const auto conflict = FirstConflict(settings_.Wires, 2, settings_.Stages, drawn_);
+  if (!conflict) return std::nullopt;
+  const std::uint32_t packets = PacketsOf(drawn_);
+  return Fill(texts::kBoardBlocked, {PlacementMessage(conflict, packets, packets, false)});
+}
+
 std::string ElementBoard::Solve() {
   if (settings_.Fabric == load::FabricKind::Benes) {
     setting_ = load::RouteBenes(drawn_);
@@ -140,11 +148,7 @@ std::string ElementBoard::Solve() {
   }
   // A banyan's packets set their elements by their address digits; two
   // packets asking one element for different settings block each other.
-  if (const auto conflict = FirstConflict(settings_.Wires, 2, settings_.Stages, drawn_)) {
-    const auto count = static_cast<std::uint32_t>(std::count_if(
-        drawn_.begin(), drawn_.end(), [](std::uint32_t o) { return o != kNoPacket; }));
-    return Fill(texts::kBoardBlocked, {PlacementMessage(conflict, count, count, false)});
-  }
+  if (std::optional<std::string> blocked = Blocked()) return *blocked;
   const load::DigitWiring wires(settings_.Wires, 2, settings_.Stages);
   for (std::uint32_t input = 0; input < drawn_.size(); ++input) {
     if (drawn_[input] == kNoPacket) continue;
@@ -217,17 +221,10 @@ std::vector<ElementBoard::AlgorithmStep> ElementBoard::MakeSteps() const {
 }
 
 std::string ElementBoard::StepAlgorithm() {
-  if (std::all_of(drawn_.begin(), drawn_.end(),
-                  [](std::uint32_t output) { return output == kNoPacket; })) {
+  if (PacketsOf(drawn_) == 0) {
     return std::string(texts::kBoardNothingDrawn);
   }
-  if (settings_.Fabric != load::FabricKind::Benes) {
-    if (const auto conflict = FirstConflict(settings_.Wires, 2, settings_.Stages, drawn_)) {
-      const auto count = static_cast<std::uint32_t>(std::count_if(
-          drawn_.begin(), drawn_.end(), [](std::uint32_t o) { return o != kNoPacket; }));
-      return Fill(texts::kBoardBlocked, {PlacementMessage(conflict, count, count, false)});
-    }
-  }
+  if (std::optional<std::string> blocked = Blocked()) return *blocked;
   if (stepsFor_ != drawn_ || settingTold_ != setting_ || stepsTold_ >= steps_.size()) {
     steps_ = MakeSteps();
     stepsTold_ = 0;
@@ -254,8 +251,7 @@ void ElementBoard::Clear() {
 }
 
 std::string ElementBoard::Check() const {
-  if (std::all_of(drawn_.begin(), drawn_.end(),
-                  [](std::uint32_t output) { return output == kNoPacket; })) {
+  if (PacketsOf(drawn_) == 0) {
     return std::string(texts::kBoardNothingDrawn);
   }
   const auto fault = load::FirstFault(wiring_, setting_, drawn_);

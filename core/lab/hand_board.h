@@ -137,6 +137,8 @@ class ElementBoard final : public HandBoard {
     std::vector<Set> Sets;
   };
   std::vector<AlgorithmStep> MakeSteps() const;
+  // Why a banyan has no setting for the permutation drawn, or nothing.
+  std::optional<std::string> Blocked() const;
   std::vector<AlgorithmStep> steps_;
   std::size_t stepsTold_ = 0;
   Permutation stepsFor_;

@@ -13,8 +13,7 @@ Placement Place(LabSession& session, const Permutation& permutation) {
   Placement placement;
   placement.TrafficTurnedOff = session.Settings().Load > 0;
   const std::uint32_t placed = session.PlacePermutation(permutation);
-  const auto wanted = static_cast<std::uint32_t>(std::count_if(
-      permutation.begin(), permutation.end(), [](std::uint32_t d) { return d != kNoPacket; }));
+  const std::uint32_t wanted = PacketsOf(permutation);
   placement.Placed = true;
   placement.Message = PlacementMessage(FabricConflict(session.Settings(), permutation), placed,
                                        wanted, placement.TrafficTurnedOff);

@@ -63,6 +63,11 @@ Permutation RandomPermutationOf(std::uint32_t ports, std::uint64_t seed) {
   return p;
 }
 
+std::uint32_t PacketsOf(const Permutation& permutation) {
+  return static_cast<std::uint32_t>(std::count_if(permutation.begin(), permutation.end(),
+                                                  [](std::uint32_t d) { return d != kNoPacket; }));
+}
+
 ParsedPermutation ParsePermutation(std::string_view text, std::uint32_t ports) {
   const std::string last = std::to_string(ports - 1);
   Permutation numbers;

@@ -35,6 +35,8 @@ struct ParsedPermutation {
   std::string Problem;  // empty when Value holds the permutation
 };
 ParsedPermutation ParsePermutation(std::string_view text, std::uint32_t ports);
+// The packets a permutation holds: its inputs not left empty.
+std::uint32_t PacketsOf(const Permutation& permutation);
 // A permutation as the list ParsePermutation reads: its destinations apart
 // by spaces, "-" for an input left empty.
 std::string PermutationText(const Permutation& permutation);

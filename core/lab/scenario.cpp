@@ -348,6 +348,17 @@ ParsedScenario Lab(Reader& pairs) {
   return {scenario, {}};
 }
 
+// A permutation as a scenario's value: its destinations apart by commas,
+// "-" for an input left empty.
+std::string ListOf(const Permutation& permutation) {
+  std::string list;
+  for (const std::uint32_t destination : permutation) {
+    if (!list.empty()) list += ',';
+    list += destination == kNoPacket ? "-" : std::to_string(destination);
+  }
+  return list;
+}
+
 ParsedScenario Study(Reader& pairs) {
   StudyScenario scenario;
   if (auto args = pairs.Take("args")) {
@@ -456,22 +467,12 @@ std::string WriteScenario(const Scenario& scenario) {
       pairs.emplace_back(Key(Control::ClosMiddle), std::to_string(applied.Clos.Middle));
     }
     if (l->Placed) {
-      std::string list;
-      for (const std::uint32_t destination : *l->Placed) {
-        if (!list.empty()) list += ',';
-        list += destination == kNoPacket ? "-" : std::to_string(destination);
-      }
-      pairs.emplace_back("permutation", list);
+      pairs.emplace_back("permutation", ListOf(*l->Placed));
       if (l->PlacedAt > 0) pairs.emplace_back("placed.at", std::to_string(l->PlacedAt));
     }
     if (l->ColourByDigit) pairs.emplace_back("colour", "digit");
     if (l->Board) {
-      std::string list;
-      for (const std::uint32_t destination : l->Board->Drawn) {
-        if (!list.empty()) list += ',';
-        list += destination == kNoPacket ? "-" : std::to_string(destination);
-      }
-      pairs.emplace_back("board", list);
+      pairs.emplace_back("board", ListOf(l->Board->Drawn));
       pairs.emplace_back("board.setting", l->Board->Setting);
     }
     pairs.emplace_back("cycle", std::to_string(l->Cycle));
