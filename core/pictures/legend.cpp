@@ -63,13 +63,18 @@ Legend LegendPicture(double fontPixels) {
                    draw::kBlack,
                    draw::TextGround::None});
   text(texts::kLegendMore);
-  p.Add(draw::StrokeBox{{markWidth * 0.2, y - row * 0.4, markWidth * 0.6, row * 0.8},
-                        draw::kBlack,
-                        1,
-                        true,
-                        draw::kWhite});
-  line(markWidth * 0.2, y - row * 0.25, markWidth * 0.8, y + row * 0.25, colour, 3,
-       draw::Dash::Solid);
+  // A box with a packet's way across it, as the crossbar and an element of a
+  // rearrangeable network draw it.
+  const auto crossedBox = [&] {
+    p.Add(draw::StrokeBox{{markWidth * 0.2, y - row * 0.4, markWidth * 0.6, row * 0.8},
+                          draw::kBlack,
+                          1,
+                          true,
+                          draw::kWhite});
+    line(markWidth * 0.2, y - row * 0.25, markWidth * 0.8, y + row * 0.25, colour, 3,
+         draw::Dash::Solid);
+  };
+  crossedBox();
   text(texts::kLegendCrossbar);
   p.Add(draw::StrokeBox{
       {0, y - row * 0.4, markWidth * 0.35, row * 0.8}, draw::kBlack, 1, true, draw::kWhite});
@@ -83,13 +88,7 @@ Legend LegendPicture(double fontPixels) {
   text(texts::kLegendSorter);
   // An element of a rearrangeable network, crossed: one packet's path
   // through it, the other input's setting in grey.
-  p.Add(draw::StrokeBox{{markWidth * 0.2, y - row * 0.4, markWidth * 0.6, row * 0.8},
-                        draw::kBlack,
-                        1,
-                        true,
-                        draw::kWhite});
-  line(markWidth * 0.2, y - row * 0.25, markWidth * 0.8, y + row * 0.25, colour, 3,
-       draw::Dash::Solid);
+  crossedBox();
   line(markWidth * 0.2, y + row * 0.25, markWidth * 0.8, y - row * 0.25, kEmptySlot, 1,
        draw::Dash::Solid);
   text(texts::kLegendBenes);
