@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fabrics/options.h"
 #include "core/lab/lab_options.h"
 
 #include "lab_window/lab_window.h"
@@ -12,34 +13,38 @@
 
 namespace {
 
-constexpr banyan::ui::ProgramTexts kTexts = {
-    "banyan-lab", BANYAN_VERSION,
-    "Usage: banyan-lab [FILE] [--stages N] [--radix 2|4|8] [--fabric banyan|crossbar|\n"
-    "                  crossbar-input|crossbar-output|batcher-banyan|crossbar-voq|benes|clos]\n"
-    "                  [--wiring banyan|omega|baseline|butterfly] [--buffer single|none|B]\n"
-    "                  [--priority alternate|random] [--load P]\n"
-    "                  [--traffic uniform|permutation|hotspot:F[@K]|bursty:L|diagonal|\n"
-    "                  unbalanced:W] [--scheduler pim|islip|rrm|mwm] [--iterations K]\n"
-    "                  [--speedup S] [--clos m,n,r] [--seed S]\n"
-    "                  [--cycles C] [--save-picture FILE.png|FILE.svg] [--help] [--version]\n"
-    "Opens a window with a switching fabric of up to 64x64 ports under traffic (a banyan\n"
-    "network of k x k elements in any of four wirings, with FIFOs of B packets, the\n"
-    "crossbars, the Batcher-banyan, the Benes and Clos networks): its packets cycle by\n"
-    "cycle, and its throughput, losses and delay beside the theory.\n"
-    "FILE is a scenario (the text after '#' in the page's links, as view=lab&stages=3...);\n"
-    "the settings, named as banyan-load names them, override it; --cycles runs that many\n"
-    "cycles as the window opens, showing how far it is with a way to stop;\n"
-    "--save-picture writes the network's picture after them and exits, with no window\n"
-    "and no display.\n"
-    "F6 steps, Shift+F6 steps back, F5 runs and pauses, F9 routes by hand, Ctrl+R resets,\n"
-    "Ctrl+Q closes. See banyan-lab(1).\n",
-    "Start it from a desktop session; banyan-load measures the same networks without a "
-    "window.",
-    "io.github.banyansim.banyan-lab"};
+// The usage line is the table's options that banyan-lab takes.
+std::string HelpText() {
+  const std::string start = "Usage: banyan-lab [FILE] ";
+  return start + banyan::load::UsageOf(banyan::load::kLabFace, 79, start.size()) + "\n" +
+         std::string(start.size(), ' ') +
+         "[--help] [--version]\n"
+         "Opens a window with a switching fabric of up to 64x64 ports under traffic (a banyan\n"
+         "network of k x k elements in any of four wirings, with FIFOs of B packets, the\n"
+         "crossbars, one with virtual output queues and a scheduler, the Batcher-banyan, the\n"
+         "Benes and Clos networks): its packets cycle by cycle, and its throughput, losses\n"
+         "and delay beside the theory.\n"
+         "FILE is a scenario (the text after '#' in the page's links, as view=lab&stages=3...);\n"
+         "the settings, named as banyan-load names them, override it; --cycles runs that many\n"
+         "cycles as the window opens, showing how far it is with a way to stop;\n"
+         "--save-picture writes the network's picture after them and exits, with no window\n"
+         "and no display.\n"
+         "F1 shows the legend and the keys, F6 steps, Shift+F6 steps back, F7 shows a\n"
+         "scheduler's matching a phase at a time, F5 runs and pauses, F9 routes by hand and\n"
+         "F8 takes one step of the network's routing on the board, F11 shows the picture\n"
+         "alone, Ctrl++, Ctrl+- and Ctrl+0 zoom it, Ctrl+R resets, Ctrl+Q closes.\n"
+         "See banyan-lab(1).\n";
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string help = HelpText();
+  const banyan::ui::ProgramTexts kTexts = {
+      "banyan-lab", BANYAN_VERSION, help.c_str(),
+      "Start it from a desktop session; banyan-load measures the same networks without a "
+      "window.",
+      "io.github.banyansim.banyan-lab"};
   // The lab's own arguments first; the rest are the toolkit's, or mistakes.
   const banyan::lab::ParsedLabOptions parsed = banyan::lab::ParseLabOptions(
       std::vector<std::string>(argv + 1, argv + argc), banyan::lab::ReadScenarioFile,

@@ -62,7 +62,13 @@ TEST(FabricTableTest, TheClosShapeIsReadWholeAndRefusedWithItsReason) {
       {{"--fabric", "clos", "--clos", "5,3,3"}, "--clos: n and r must be powers of two"},
       {{"--fabric", "clos", "--clos", "1,2,4"}, "--clos: with fewer middle switches than n"},
       {{"--fabric", "clos", "--clos", "1,1,1"}, "--clos: n r must make 2 to 2^20 ports"},
-      {{"--fabric", "clos", "--stages", "4"}, "--stages: a Clos network's n r ports come from"},
+      // --stages alone: the default switches, as many a side as the ports make;
+      // with --clos, the two agree or are refused.
+      {{"--fabric", "clos", "--stages", "4"}, ""},
+      {{"--fabric", "clos", "--clos", "3,2,4", "--stages", "3"}, ""},
+      {{"--fabric", "clos", "--clos", "3,2,4", "--stages", "4"},
+       "--stages: a Clos network's n r ports come from --clos m,n,r: --clos 3,2,4 makes 8"},
+      {{"--fabric", "clos", "--stages", "3,4"}, "--stages: a Clos network is one shape"},
       {{"--fabric", "clos", "--radix", "4"}, "--radix: a Clos network's n r ports come from"},
       {{"--fabric", "benes", "--clos", "3,2,4"}, "--clos: only --fabric clos takes m,n,r"},
       {{"--clos", "3,2,4"}, "--clos: only --fabric clos takes m,n,r; got --fabric banyan"},

@@ -141,7 +141,8 @@ TEST(LabOptionsTest, AWrongArgumentSaysWhatIsWrong) {
       {{"--fabric", "clos", "--clos", "4,2,4"},
        "--clos: the lab draws 4 to 64 ports, r >= 2 and n <= m <= 2n - 1, got '4,2,4'"},
       {{"--fabric", "clos", "--clos", "3,2,4", "--stages", "5"},
-       "--stages: a Clos network's n r ports come from --clos m,n,r"},
+       "--stages: a Clos network's n r ports come from --clos m,n,r: --clos 3,2,4 makes 8 "
+       "ports, --stages 5 asks 2^5"},
       {{"--scheduler", "pim"},
        "--scheduler: only --fabric crossbar-voq has a scheduler; got --fabric banyan"},
       {{"--fabric", "crossbar-voq", "--scheduler", "lqf"},

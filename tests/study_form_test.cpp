@@ -190,7 +190,7 @@ TEST(StudyFormTest, EveryRefusalIsSaidInRussianWithTheOptionAndWhatWasGiven) {
       {"--fabric crossbar-voq --speedup 9", "Аргумент «--speedup 9» не подходит: ускорение:"},
       {"--traffic bursty:0.5", "Аргумент «--traffic bursty:0.5» не подходит: адреса:"},
       {"--fabric clos --clos 5,3,3", "Аргумент «--clos 5,3,3» не подходит: сеть Клоза m,n,r:"},
-      {"--fabric clos --stages 4", "Аргумент «--stages 4» не подходит: ступеней:"},
+      {"--fabric clos --clos 3,2,4 --stages 4", "Аргумент «--stages 4» не подходит: ступеней:"},
       {"--frob 3", "banyan-load не знает аргумента «--frob»."},
   };
   for (const auto& c : cases) {

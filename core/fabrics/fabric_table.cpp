@@ -44,10 +44,38 @@ std::string Listed(const Table& table, std::string_view last, std::size_t count)
 }  // namespace
 
 const FabricRules& RulesOf(FabricKind fabric) {
-  for (const FabricRules& rules : kFabrics) {
-    if (rules.Kind == fabric) return rules;
+  return kFabrics.at(static_cast<std::size_t>(fabric));
+}
+
+const SchedulerRow& SchedulerRowOf(Scheduler scheduler) {
+  return kSchedulers.at(static_cast<std::size_t>(scheduler));
+}
+
+std::string TrafficSyntax(const TrafficRow& traffic) {
+  switch (traffic.Parameter) {
+    case TrafficParameter::HotSpot:
+      return std::string(traffic.Name) + ":F[@K]";
+    case TrafficParameter::Burst:
+      return std::string(traffic.Name) + ":L";
+    case TrafficParameter::OwnShare:
+      return std::string(traffic.Name) + ":W";
+    case TrafficParameter::None:
+      break;
   }
-  return kFabrics[0];
+  return std::string(traffic.Name);
+}
+
+std::string TrafficSyntaxes(std::string_view last, bool randomOnly) {
+  std::vector<std::string> names;
+  for (const TrafficRow& traffic : kTraffics) {
+    if (traffic.Random || !randomOnly) names.push_back(TrafficSyntax(traffic));
+  }
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " " + std::string(last) + " " : ", ";
+    text += names[i];
+  }
+  return text;
 }
 
 std::optional<FabricKind> FabricNamed(std::string_view name) {
@@ -78,21 +106,13 @@ std::string_view PriorityName(Contention priority) {
 }
 
 std::optional<Scheduler> SchedulerNamed(std::string_view name) {
-  return Find(kSchedulers, name);
-}
-
-std::string SchedulerRefusal(FabricKind fabric, std::string_view option) {
-  if (fabric == FabricKind::CrossbarVoq) return {};
-  return std::string(option) + ": only --fabric crossbar-voq has a scheduler; got --fabric " +
-         std::string(FabricName(fabric));
-}
-
-std::string ClosRefusal(FabricKind fabric, bool shapeNamed, const ClosShape& shape) {
-  if (fabric != FabricKind::Clos) {
-    if (!shapeNamed) return {};
-    return "--clos: only --fabric clos takes m,n,r; got --fabric " +
-           std::string(FabricName(fabric));
+  for (const SchedulerRow& scheduler : kSchedulers) {
+    if (scheduler.Name == name) return scheduler.Value;
   }
+  return std::nullopt;
+}
+
+std::string ClosShapeRefusal(const ClosShape& shape) {
   const std::string given = " (got " + ClosShapeText(shape) + ")";
   if (!std::has_single_bit(static_cast<unsigned>(shape.PerSwitch)) ||
       !std::has_single_bit(static_cast<unsigned>(shape.Switches))) {
@@ -112,15 +132,18 @@ std::string ClosRefusal(FabricKind fabric, bool shapeNamed, const ClosShape& sha
 }
 
 std::string_view SchedulerName(Scheduler scheduler) {
-  return NameIn(kSchedulers, scheduler);
+  return SchedulerRowOf(scheduler).Name;
 }
 
 std::optional<TrafficKind> TrafficNamed(std::string_view name) {
-  return Find(kTraffics, name);
+  for (const TrafficRow& traffic : kTraffics) {
+    if (traffic.Name == name) return traffic.Value;
+  }
+  return std::nullopt;
 }
 
 std::string_view TrafficName(TrafficKind traffic) {
-  return NameIn(kTraffics, traffic);
+  return kTraffics.at(static_cast<std::size_t>(traffic)).Name;
 }
 
 std::optional<int> DepthNamed(std::string_view name) {
@@ -156,27 +179,9 @@ std::string WiringNames(std::string_view last) {
   return Listed(kWirings, last, kWirings.size());
 }
 
-std::string FabricRefusal(FabricKind fabric, bool wiringNamed, bool bufferNamed,
-                          const std::vector<int>& depths) {
-  const FabricRules& rules = RulesOf(fabric);
-  const std::string name(rules.Name);
-  if (wiringNamed && !rules.Wired) {
-    return "--wiring: only a banyan network of elements is wired; --fabric " + name +
-           " has no stages to wire";
-  }
-  if (bufferNamed && !rules.Buffered) return "--buffer: " + std::string(rules.WhyNoBuffer);
-  if (rules.Buffered && std::any_of(depths.begin(), depths.end(),
-                                    [&](int depth) { return depth < rules.LeastDepth; })) {
-    return "--buffer: " + name + " holds a FIFO at each input; give it a depth of " +
-           std::to_string(rules.LeastDepth) + " or more";
-  }
-  return {};
-}
-
 std::optional<Traffic> ParseTraffic(const std::string& text, std::string& error) {
-  if (const auto kind = TrafficNamed(text); kind && *kind != TrafficKind::Hotspot &&
-                                            *kind != TrafficKind::Bursty &&
-                                            *kind != TrafficKind::Unbalanced) {
+  if (const auto kind = TrafficNamed(text);
+      kind && kTraffics[static_cast<std::size_t>(*kind)].Parameter == TrafficParameter::None) {
     return Traffic{*kind, 0.0};
   }
   // bursty:L and unbalanced:W, their number after the colon.
@@ -226,10 +231,7 @@ std::optional<Traffic> ParseTraffic(const std::string& text, std::string& error)
     }
     return Traffic{TrafficKind::Hotspot, *fraction, output};
   }
-  error =
-      "--traffic: expected uniform, permutation, hotspot:F[@K], identity, reversal, shuffle, "
-      "bursty:L, diagonal or unbalanced:W, got '" +
-      text + "'";
+  error = "--traffic: expected " + TrafficSyntaxes() + ", got '" + text + "'";
   return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #include "core/lab/lab_controls.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/fabrics/fabric_table.h"
@@ -12,25 +13,29 @@
 namespace banyan::lab {
 namespace {
 
-// Each wiring's, scheduler's and traffic's label, by its kind's number.
+// A label for every row of the tables, by its kind's number: a row added
+// without its label fails to compile here.
 using texts::kFabricLabels;
-constexpr std::string_view kSchedulerLabels[] = {texts::kSchedulerPim, texts::kSchedulerIslip,
-                                                 texts::kSchedulerRrm, texts::kSchedulerMwm};
-static_assert(std::size(kSchedulerLabels) == load::kSchedulers.size());
 static_assert(std::size(kFabricLabels) == load::kFabrics.size());
-constexpr std::string_view kWiringLabels[] = {texts::kWiringBanyan, texts::kWiringOmega,
-                                              texts::kWiringBaseline, texts::kWiringButterfly};
-static_assert(std::size(kWiringLabels) == load::kWirings.size());
-constexpr std::string_view kPriorityLabels[] = {texts::kPriorityAlternate, texts::kPriorityRandom};
-static_assert(std::size(kPriorityLabels) == load::kPriorities.size());
-// The lab's traffics: random ones only; the fixed permutations are placed
-// by hand.
-constexpr load::TrafficKind kLabTraffics[] = {
-    load::TrafficKind::Uniform, load::TrafficKind::Permutation, load::TrafficKind::Hotspot,
-    load::TrafficKind::Bursty,  load::TrafficKind::Diagonal,    load::TrafficKind::Unbalanced};
-constexpr std::string_view kTrafficLabels[] = {texts::kPatternUniform,  texts::kPatternPermutation,
-                                               texts::kPatternHotspot,  texts::kPatternBursty,
-                                               texts::kPatternDiagonal, texts::kPatternUnbalanced};
+constexpr std::array<std::string_view, load::kSchedulers.size()> kSchedulerLabels = {
+    texts::kSchedulerPim, texts::kSchedulerIslip, texts::kSchedulerRrm, texts::kSchedulerMwm};
+constexpr std::array<std::string_view, load::kWirings.size()> kWiringLabels = {
+    texts::kWiringBanyan, texts::kWiringOmega, texts::kWiringBaseline, texts::kWiringButterfly};
+constexpr std::array<std::string_view, load::kPriorities.size()> kPriorityLabels = {
+    texts::kPriorityAlternate, texts::kPriorityRandom};
+constexpr std::array<std::string_view, load::kTraffics.size()> kTrafficLabels = {
+    texts::kPatternUniform, texts::kPatternPermutation, texts::kPatternHotspot,
+    texts::kIdentity,       texts::kBitReversal,        texts::kPerfectShuffle,
+    texts::kPatternBursty,  texts::kPatternDiagonal,    texts::kPatternUnbalanced};
+template <std::size_t N>
+constexpr bool EveryRowLabelled(const std::array<std::string_view, N>& labels) {
+  for (const std::string_view label : labels) {
+    if (label.empty()) return false;
+  }
+  return true;
+}
+static_assert(EveryRowLabelled(kSchedulerLabels) && EveryRowLabelled(kWiringLabels) &&
+              EveryRowLabelled(kPriorityLabels) && EveryRowLabelled(kTrafficLabels));
 
 std::string DepthLabel(int depth) {
   if (depth == 1) return std::string(texts::kBufferSingle);
@@ -53,11 +58,27 @@ T Whole(double value, T least, T most, T old) {
 }
 
 bool IsLabTraffic(int kind) {
-  return std::any_of(std::begin(kLabTraffics), std::end(kLabTraffics),
-                     [kind](load::TrafficKind t) { return Number(t) == kind; });
+  return kind >= 0 && static_cast<std::size_t>(kind) < load::kTraffics.size() &&
+         load::kTraffics[static_cast<std::size_t>(kind)].Random;
 }
 
 }  // namespace
+
+std::string_view FabricLabel(load::FabricKind fabric) {
+  return kFabricLabels[static_cast<std::size_t>(fabric)];
+}
+std::string_view SchedulerLabel(load::Scheduler scheduler) {
+  return kSchedulerLabels.at(static_cast<std::size_t>(scheduler));
+}
+std::string_view WiringLabel(load::Wiring wiring) {
+  return kWiringLabels.at(static_cast<std::size_t>(wiring));
+}
+std::string_view PriorityLabel(load::Contention priority) {
+  return kPriorityLabels.at(static_cast<std::size_t>(priority));
+}
+std::string_view TrafficLabel(load::TrafficKind traffic) {
+  return kTrafficLabels.at(static_cast<std::size_t>(traffic));
+}
 
 std::string_view ControlKey(Control control) {
   switch (control) {
@@ -152,7 +173,7 @@ std::vector<ControlItem> ItemsOf(Control control, const LabSettings& chosen) {
     case Control::Fabric:
       for (std::size_t i = 0; i < kLabFabrics; ++i) {
         const load::FabricRules& fabric = load::kFabrics[i];
-        items.push_back({Number(fabric.Kind), std::string(kFabricLabels[Number(fabric.Kind)])});
+        items.push_back({Number(fabric.Kind), std::string(FabricLabel(fabric.Kind))});
       }
       break;
     case Control::Radix:
@@ -162,7 +183,7 @@ std::vector<ControlItem> ItemsOf(Control control, const LabSettings& chosen) {
       break;
     case Control::Wiring:
       for (const auto& wiring : load::kWirings) {
-        items.push_back({Number(wiring.Value), std::string(kWiringLabels[Number(wiring.Value)])});
+        items.push_back({Number(wiring.Value), std::string(WiringLabel(wiring.Value))});
       }
       break;
     case Control::Buffer:
@@ -174,24 +195,21 @@ std::vector<ControlItem> ItemsOf(Control control, const LabSettings& chosen) {
       break;
     case Control::Priority:
       for (const auto& priority : load::kPriorities) {
-        items.push_back(
-            {Number(priority.Value), std::string(kPriorityLabels[Number(priority.Value)])});
+        items.push_back({Number(priority.Value), std::string(PriorityLabel(priority.Value))});
       }
       break;
     case Control::Pattern:
-      for (std::size_t i = 0; i < std::size(kLabTraffics); ++i) {
-        items.push_back({Number(kLabTraffics[i]), std::string(kTrafficLabels[i])});
+      // Random traffic only; a fixed permutation is placed by hand.
+      for (const load::TrafficRow& traffic : load::kTraffics) {
+        if (traffic.Random)
+          items.push_back({Number(traffic.Value), std::string(TrafficLabel(traffic.Value))});
       }
       break;
     case Control::Scheduler:
       for (const auto& scheduler : load::kSchedulers) {
-        // Maximum-weight matching where it runs at once.
-        if (scheduler.Value == load::Scheduler::Mwm &&
-            Ports(Applied(chosen)) > load::VoqScheduler::kMaxMwmPorts) {
-          continue;
-        }
-        items.push_back(
-            {Number(scheduler.Value), std::string(kSchedulerLabels[Number(scheduler.Value)])});
+        // A scheduler up to its most ports.
+        if (Ports(Applied(chosen)) > scheduler.MostPorts) continue;
+        items.push_back({Number(scheduler.Value), std::string(SchedulerLabel(scheduler.Value))});
       }
       break;
     case Control::ClosSwitch:
@@ -238,7 +256,7 @@ ControlView RawViewOf(Control control, const LabSettings& chosen) {
   const LabSettings applied = Applied(chosen);
   const load::FabricRules& rules = load::RulesOf(applied.Fabric);
   const bool hot = applied.Pattern.Kind == load::TrafficKind::Hotspot;
-  const bool voq = applied.Fabric == load::FabricKind::CrossbarVoq;
+  const bool voq = rules.Scheduled;
   switch (control) {
     case Control::Fabric:
       return {true, true, static_cast<double>(Number(applied.Fabric)), 0, 0};
@@ -254,7 +272,8 @@ ControlView RawViewOf(Control control, const LabSettings& chosen) {
     case Control::Buffer:
       return {rules.Buffered, rules.Buffered, static_cast<double>(applied.Depth), 0, 0};
     case Control::Priority:
-      return {true, true, static_cast<double>(Number(applied.Priority)), 0, 0};
+      return {rules.BreaksTies, rules.BreaksTies, static_cast<double>(Number(applied.Priority)), 0,
+              0};
     case Control::Load:
       return {true, true, applied.Load, 0, 1};
     case Control::Pattern:
@@ -278,7 +297,7 @@ ControlView RawViewOf(Control control, const LabSettings& chosen) {
     case Control::Scheduler:
       return {voq, voq, static_cast<double>(Number(applied.Schedule)), 0, 0};
     case Control::Iterations: {
-      const bool iterates = voq && applied.Schedule != load::Scheduler::Mwm;
+      const bool iterates = voq && load::SchedulerRowOf(applied.Schedule).Iterates;
       return {iterates, iterates, static_cast<double>(applied.Iterations), 1,
               static_cast<double>(load::kMaxIterations)};
     }
@@ -287,14 +306,14 @@ ControlView RawViewOf(Control control, const LabSettings& chosen) {
               static_cast<double>(load::kMaxSpeedup)};
     case Control::Burst: {
       const bool bursty = applied.Pattern.Kind == load::TrafficKind::Bursty;
-      return {bursty, true, applied.Pattern.BurstLength, 1, 100};
+      return {bursty, true, applied.Pattern.BurstLength, 1, load::kMaxBurstLength};
     }
     case Control::ClosSwitch: {
-      const bool clos = applied.Fabric == load::FabricKind::Clos;
+      const bool clos = rules.ClosShaped;
       return {clos, clos, static_cast<double>(applied.Clos.PerSwitch), 0, 0};
     }
     case Control::ClosMiddle: {
-      const bool clos = applied.Fabric == load::FabricKind::Clos;
+      const bool clos = rules.ClosShaped;
       return {clos, true, static_cast<double>(applied.Clos.Middle),
               static_cast<double>(applied.Clos.PerSwitch),
               static_cast<double>(MostMiddles(applied.Clos.PerSwitch))};
@@ -368,7 +387,9 @@ LabSettings Choose(LabSettings chosen, Control control, double value) {
       chosen.Speedup = Whole(value, 1, load::kMaxSpeedup, chosen.Speedup);
       break;
     case Control::Burst:
-      if (!std::isnan(value)) chosen.Pattern.BurstLength = std::clamp(value, 1.0, 100.0);
+      if (!std::isnan(value)) {
+        chosen.Pattern.BurstLength = std::clamp(value, 1.0, load::kMaxBurstLength);
+      }
       break;
     case Control::ClosSwitch: {
       // The middle switches keep their margin over n: a strictly
@@ -398,9 +419,9 @@ LabSettings Choose(LabSettings chosen, Control control, std::string_view typed) 
   return number ? Choose(chosen, control, *number) : chosen;
 }
 
-std::string FabricProblem(const LabSettings& settings, NamedOptions named) {
+std::string SizeProblem(const LabSettings& settings, bool stagesNamed) {
   const std::string radix = std::to_string(settings.Radix);
-  if (settings.Stages > MaxStages(settings.Radix) && !named.Stages) {
+  if (settings.Stages > MaxStages(settings.Radix) && !stagesNamed) {
     return "--radix: " + radix + "x" + radix + " elements make more than " +
            std::to_string(kMaxPorts) + " ports in " + std::to_string(settings.Stages) +
            " stages, the most the lab draws; give --stages " +
@@ -412,7 +433,7 @@ std::string FabricProblem(const LabSettings& settings, NamedOptions named) {
            " ports, the most the lab draws; give at most " +
            std::to_string(MaxStages(settings.Radix));
   }
-  return load::FabricRefusal(settings.Fabric, named.Wiring, named.Buffer, {settings.Depth});
+  return {};
 }
 
 }  // namespace banyan::lab

@@ -39,6 +39,13 @@ inline constexpr Control kControls[] = {
     Control::Iterations,  Control::Speedup,   Control::Burst,  Control::ClosSwitch,
     Control::ClosMiddle};
 
+// The label of each row of the tables, in the controls' words.
+std::string_view FabricLabel(load::FabricKind fabric);
+std::string_view SchedulerLabel(load::Scheduler scheduler);
+std::string_view WiringLabel(load::Wiring wiring);
+std::string_view PriorityLabel(load::Contention priority);
+std::string_view TrafficLabel(load::TrafficKind traffic);
+
 // The control's name in scenarios' keys and in the page's data.
 std::string_view ControlKey(Control control);
 
@@ -105,14 +112,9 @@ LabSettings Choose(LabSettings chosen, Control control, double value);
 // other reads the text as a number; what is not one keeps the settings.
 LabSettings Choose(LabSettings chosen, Control control, std::string_view typed);
 
-// Why the settings name no fabric the lab draws, in banyan-load's words
-// ("--radix: ..."), or nothing. `named` says which of the fabric's options
-// were given at all: one that does not apply is refused whatever its value.
-struct NamedOptions {
-  bool Wiring = false;
-  bool Buffer = false;
-  bool Stages = true;  // not given: too many ports are the radix's fault
-};
-std::string FabricProblem(const LabSettings& settings, NamedOptions named);
+// Why the settings make more ports than the lab draws, in banyan-lab's
+// words ("--radix: ..."), or nothing; too many ports are the radix's fault
+// unless the stages were named.
+std::string SizeProblem(const LabSettings& settings, bool stagesNamed);
 
 }  // namespace banyan::lab

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "core/fabrics/fabric_table.h"
+#include "core/fabrics/options.h"
 #include "core/lab/lab_controls.h"
 #include "model/numbers.h"
 
@@ -69,10 +70,6 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
   const auto fail = [](std::string error) {
     return ParsedLabOptions{std::nullopt, std::move(error)};
   };
-  static const char* const kNamed[] = {
-      "--stages",       "--radix",     "--fabric",     "--wiring",  "--buffer",
-      "--priority",     "--load",      "--traffic",    "--seed",    "--cycles",
-      "--save-picture", "--scheduler", "--iterations", "--speedup", "--clos"};
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     std::optional<std::string> value;
@@ -81,7 +78,8 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
       value = name.substr(equals + 1);
       name = name.substr(0, equals);
     }
-    const bool ours = std::find(std::begin(kNamed), std::end(kNamed), name) != std::end(kNamed);
+    const load::OptionRow* row = load::OptionFlagged(name);
+    const bool ours = row != nullptr && (row->Faces & load::kLabFace) != 0;
     if (ours) {
       if (!value) {
         if (i + 1 >= args.size()) return fail(name + ": a value is needed");
@@ -114,10 +112,17 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
   }
 
   LabSettings& s = options.Scenario.Settings;
-  NamedOptions named;
-  named.Stages = std::any_of(settings.begin(), settings.end(),
-                             [](const auto& setting) { return setting.first == "--stages"; }) ||
-                 file.has_value();
+  // What was named, on the command line or in the file, for the rules
+  // between the options.
+  load::OptionSet named;
+  for (const auto& [name, value] : settings) {
+    named.set(static_cast<std::size_t>(load::OptionFlagged(name)->Id));
+  }
+  const auto isNamed = [&named](load::Option option) {
+    return named[static_cast<std::size_t>(option)];
+  };
+  const bool fileClos = options.Scenario.Given[static_cast<std::size_t>(load::Option::Clos)];
+  std::optional<load::ClosShape> closGiven;
   for (const auto& [name, value] : settings) {
     if (name == "--stages") {
       const auto stages = ReadWhole(value);
@@ -138,14 +143,11 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
         return fail("--fabric: expected " + load::FabricNames("or", kLabFabrics) + Got(value));
       }
       s.Fabric = *fabric;
-      // A fabric's own depth and wiring unless they are given.
-      s.Depth = load::DepthFor(s.Fabric, s.Depth);
       if (!load::RulesOf(s.Fabric).Wired) s.Wires = load::Wiring::Banyan;
     } else if (name == "--wiring") {
       const auto wiring = load::WiringNamed(value);
       if (!wiring) return fail("--wiring: expected " + load::WiringNames() + Got(value));
       s.Wires = *wiring;
-      named.Wiring = true;
     } else if (name == "--buffer") {
       const auto depth = load::DepthNamed(value);
       if (!depth) {
@@ -153,7 +155,6 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
                     Got(value));
       }
       s.Depth = *depth;
-      named.Buffer = true;
     } else if (name == "--priority") {
       const auto priority = load::PriorityNamed(value);
       if (!priority) return fail("--priority: expected alternate or random" + Got(value));
@@ -172,15 +173,15 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
       if (!traffic) return fail(error);
       if (Choose(s, Control::Pattern, static_cast<double>(traffic->Kind)).Pattern.Kind !=
           traffic->Kind) {
-        return fail(
-            "--traffic: expected uniform, permutation, hotspot:F[@K], bursty:L, diagonal or "
-            "unbalanced:W" +
-            Got(value));
+        return fail("--traffic: expected " + load::TrafficSyntaxes("or", true) + Got(value));
       }
       s.Pattern = *traffic;
     } else if (name == "--scheduler") {
       const auto scheduler = load::SchedulerNamed(value);
-      if (!scheduler) return fail("--scheduler: expected pim, islip, rrm or mwm" + Got(value));
+      if (!scheduler) {
+        return fail("--scheduler: expected " +
+                    load::ChoicesOf(load::Option::Scheduler, load::kLabFace) + Got(value));
+      }
       s.Schedule = *scheduler;
     } else if (name == "--iterations" || name == "--speedup") {
       const bool iterations = name == "--iterations";
@@ -192,24 +193,9 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
       }
       (iterations ? s.Iterations : s.Speedup) = static_cast<int>(*whole);
     } else if (name == "--clos") {
-      // m,n,r as banyan-load takes it; the lab draws up to 64 ports and m up
-      // to 2n - 1, the fewest that never block.
       std::string error;
-      const std::optional<load::ClosShape> shape = load::ParseClosShape(value, error);
-      if (!shape) return fail(error);
-      if (std::string refusal = load::ClosRefusal(load::FabricKind::Clos, true, *shape);
-          !refusal.empty()) {
-        return fail(std::move(refusal));
-      }
-      if (shape->Ports() > kMaxPorts || shape->Switches < 2 ||
-          shape->Middle > MostMiddles(shape->PerSwitch)) {
-        return fail("--clos: the lab draws 4 to " + std::to_string(kMaxPorts) +
-                    " ports, r >= 2 and n <= m <= 2n - 1" + Got(value));
-      }
-      s.Clos = *shape;
-      s.Stages = std::countr_zero(shape->Ports());
-      s.Radix = 2;
-      options.Scenario.Placed.reset();
+      closGiven = load::ParseClosShape(value, error);
+      if (!closGiven) return fail(error);
     } else if (name == "--seed") {
       const auto seed = ReadWhole(value);
       if (!seed || *seed > kMaxSeed) {
@@ -237,25 +223,54 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
       options.SavePicture = value;
     }
   }
-  if (const std::string problem = FabricProblem(s, named); !problem.empty()) return fail(problem);
-  // The scheduler's options are the crossbar with virtual output queues'
-  // alone, as banyan-load takes them.
-  for (const auto& [name, value] : settings) {
-    if (name == "--scheduler" || name == "--iterations" || name == "--speedup") {
-      if (std::string refusal = load::SchedulerRefusal(s.Fabric, name); !refusal.empty()) {
-        return fail(std::move(refusal));
-      }
+  if (std::string problem = SizeProblem(s, isNamed(load::Option::Stages) || file.has_value());
+      !problem.empty()) {
+    return fail(std::move(problem));
+  }
+  // A file's options go with its fabric: those a fabric named here does not
+  // take are left behind with it.
+  for (std::size_t i = 0; i < load::kOptionCount; ++i) {
+    if (options.Scenario.Given[i] && load::Takes(s.Fabric, static_cast<load::Option>(i))) {
+      named.set(i);
     }
   }
-  for (const auto& [name, value] : settings) {
-    if (name == "--clos" && s.Fabric != load::FabricKind::Clos) {
-      return fail(load::ClosRefusal(s.Fabric, true, s.Clos));
+  // A fabric's own depth unless one is given.
+  if (!isNamed(load::Option::Buffer)) s.Depth = load::DepthFor(s.Fabric, s.Depth);
+  load::Asked asked;
+  asked.Fabric = s.Fabric;
+  asked.Named = named;
+  asked.Depths = {s.Depth};
+  asked.Schedule = s.Schedule;
+  asked.MostPortBits = std::countr_zero(Ports(s));
+  if (const load::Refusal refusal = load::Refuse(asked)) return fail(refusal.English);
+  if (s.Fabric == load::FabricKind::Clos && (closGiven || isNamed(load::Option::Stages))) {
+    // The shape from --clos, or from --stages with the file's (or the
+    // default) switches, as banyan-load reads them.
+    load::ClosAsked clos;
+    clos.ShapeNamed = closGiven.has_value();
+    clos.Shape = closGiven.value_or(load::ClosShape{});
+    clos.StagesNamed = isNamed(load::Option::Stages);
+    clos.PortBits = s.Stages;
+    load::Refusal why;
+    std::optional<load::ClosShape> shape;
+    if (!clos.ShapeNamed && fileClos) {
+      shape = Applied(s).Clos;
+    } else {
+      shape = load::ClosShapeOf(clos, why);
     }
-    if (name == "--stages" && s.Fabric == load::FabricKind::Clos &&
-        std::any_of(settings.begin(), settings.end(),
-                    [](const auto& setting) { return setting.first == "--clos"; })) {
-      return fail("--stages: a Clos network's n r ports come from --clos m,n,r");
+    if (!shape) return fail(why.English);
+    if (std::string refusal = load::ClosShapeRefusal(*shape); !refusal.empty()) {
+      return fail(std::move(refusal));
     }
+    if (shape->Ports() > kMaxPorts || shape->Ports() < 4 || shape->Switches < 2 ||
+        shape->Middle > MostMiddles(shape->PerSwitch)) {
+      return fail("--clos: the lab draws 4 to " + std::to_string(kMaxPorts) +
+                  " ports, r >= 2 and n <= m <= 2n - 1" + Got(load::ClosShapeText(*shape)));
+    }
+    s.Clos = *shape;
+    s.Stages = std::countr_zero(shape->Ports());
+    s.Radix = 2;
+    if (closGiven) options.Scenario.Placed.reset();
   }
   const std::uint32_t ports = Ports(s);
   if (s.Pattern.HotOutput >= ports) {

@@ -50,13 +50,15 @@ LabSettings Applied(LabSettings settings) {
   settings.Load = LoadOf(settings);
   settings.Pattern.HotOutput = std::min(settings.Pattern.HotOutput, Ports(settings) - 1);
   settings.Iterations = std::clamp(settings.Iterations, 1, load::kMaxIterations);
-  // Maximum-weight matching runs where it runs at once.
-  if (settings.Schedule == load::Scheduler::Mwm &&
-      Ports(settings) > load::VoqScheduler::kMaxMwmPorts) {
-    settings.Schedule = load::Scheduler::Islip;
+  // A scheduler runs up to its most ports: the controls offer it no further
+  // (the command line and scenarios refuse it), and a larger network chosen
+  // after it takes the default scheduler until it is small enough again.
+  if (Ports(settings) > load::SchedulerRowOf(settings.Schedule).MostPorts) {
+    settings.Schedule = LabSettings{}.Schedule;
   }
   settings.Speedup = std::clamp(settings.Speedup, 1, load::kMaxSpeedup);
-  settings.Pattern.BurstLength = std::clamp(settings.Pattern.BurstLength, 1.0, 100.0);
+  settings.Pattern.BurstLength =
+      std::clamp(settings.Pattern.BurstLength, 1.0, load::kMaxBurstLength);
   // A Clos network of the ports: n a power of two with r = N / n >= 2
   // switches a side, and n <= m <= 2n - 1, every permutation routed.
   const std::uint32_t ports = Ports(settings);

@@ -99,14 +99,26 @@ class Reader {
  public:
   explicit Reader(std::map<std::string, std::string> pairs) : pairs_(std::move(pairs)) {}
 
-  // The value of `key`, taken; nothing when it is not given.
+  // The value of `key`, taken; nothing when it is not given. A key that
+  // stands for an option of the table marks it given.
   std::optional<std::string> Take(const std::string& key) {
     const auto found = pairs_.find(key);
     if (found == pairs_.end()) return std::nullopt;
     std::string value = std::move(found->second);
     pairs_.erase(found);
+    if (const load::OptionRow* row = load::OptionKeyed(key)) {
+      given_.set(static_cast<std::size_t>(row->Id));
+    }
     return value;
   }
+  // The same for a key that is part of an option: a Clos network's n or m,
+  // a traffic's parameter.
+  std::optional<std::string> TakePart(const std::string& key, load::Option option) {
+    std::optional<std::string> value = Take(key);
+    if (value) given_.set(static_cast<std::size_t>(option));
+    return value;
+  }
+  const load::OptionSet& Given() const { return given_; }
   // The first key no view took, if any.
   std::optional<std::string> Left() const {
     if (pairs_.empty()) return std::nullopt;
@@ -115,6 +127,7 @@ class Reader {
 
  private:
   std::map<std::string, std::string> pairs_;
+  load::OptionSet given_;
 };
 
 // A lab setting's key, as its control names it.
@@ -210,9 +223,38 @@ ParsedScenario Lab(Reader& pairs) {
       (control == Control::Iterations ? s.Iterations : s.Speedup) = static_cast<int>(*value);
     }
   }
-  // The Clos network's n, a power of two leaving two switches a side, and
-  // its m from n to 2n - 1.
-  if (auto switchPorts = pairs.Take(Key(Control::ClosSwitch))) {
+  // The Clos network's shape, as the command line gives it (clos=m,n,r);
+  // or its n, a power of two leaving two switches a side, and its m from n
+  // to 2n - 1, as the controls set them.
+  std::optional<std::string> switchPorts =
+      pairs.TakePart(Key(Control::ClosSwitch), load::Option::Clos);
+  std::optional<std::string> middle = pairs.TakePart(Key(Control::ClosMiddle), load::Option::Clos);
+  if (auto shapeText = pairs.Take("clos")) {
+    std::string error;
+    const std::optional<load::ClosShape> shape = load::ParseClosShape(*shapeText, error);
+    if (switchPorts || middle) {
+      return {std::nullopt,
+              "ключ «clos» задаёт сеть Клоза целиком: ключи «clos_n» и «clos_m» "
+              "рядом с ним не нужны."};
+    }
+    if (!shape || !load::ClosShapeRefusal(*shape).empty()) {
+      return {std::nullopt,
+              Unfit("clos", *shapeText, "m,n,r: n и r — степени двойки, m не меньше n")};
+    }
+    if (stages && shape->Ports() != Ports(s)) {
+      return {std::nullopt, Unfit("clos", *shapeText,
+                                  "сеть на " + std::to_string(Ports(s)) +
+                                      " входов, как у ключа «stages», или ключ «stages» убрать")};
+    }
+    if (shape->Ports() > kMaxPorts || shape->Switches < 2 || shape->Ports() < 4) {
+      return {std::nullopt, Unfit("clos", *shapeText, "от 4 до 64 входов и r не меньше 2")};
+    }
+    s.Stages = std::countr_zero(shape->Ports());
+    s.Radix = 2;
+    switchPorts = std::to_string(shape->PerSwitch);
+    middle = std::to_string(shape->Middle);
+  }
+  if (switchPorts) {
     const auto value = Whole(*switchPorts, Ports(s) / 2);
     if (!value || *value < 1 || !std::has_single_bit(*value)) {
       return {std::nullopt, Unfit(Key(Control::ClosSwitch), *switchPorts,
@@ -220,7 +262,7 @@ ParsedScenario Lab(Reader& pairs) {
     }
     s.Clos.PerSwitch = static_cast<int>(*value);
   }
-  if (auto middle = pairs.Take(Key(Control::ClosMiddle))) {
+  if (middle) {
     const int n = s.Clos.PerSwitch;
     const auto value = Whole(*middle, static_cast<std::uint64_t>(MostMiddles(n)));
     if (!value || *value < static_cast<std::uint64_t>(n)) {
@@ -255,13 +297,21 @@ ParsedScenario Lab(Reader& pairs) {
   }
   if (auto traffic = pairs.Take(Key(Control::Pattern))) {
     const auto kind = load::TrafficNamed(*traffic);
-    if (!kind || Choose(s, Control::Pattern, static_cast<double>(*kind)).Pattern.Kind != *kind) {
-      return {std::nullopt,
-              Unfit(Key(Control::Pattern), *traffic,
-                    "uniform, permutation, hotspot, bursty, diagonal или unbalanced")};
+    if (!kind || !load::kTraffics[static_cast<std::size_t>(*kind)].Random) {
+      std::vector<std::string> random;
+      for (const load::TrafficRow& row : load::kTraffics) {
+        if (row.Random) random.emplace_back(row.Name);
+      }
+      std::string names;
+      for (std::size_t i = 0; i < random.size(); ++i) {
+        names += (i == 0 ? "" : i + 1 == random.size() ? " или " : ", ") + random[i];
+      }
+      return {std::nullopt, Unfit(Key(Control::Pattern), *traffic, names)};
     }
     s.Pattern.Kind = *kind;
   }
+  // Links made before the writer left out what does not apply carry the hot
+  // spot's share whatever the traffic: it is the control's, kept.
   if (auto hot = pairs.Take(Key(Control::HotFraction))) {
     const auto value = Fraction(*hot);
     if (!value) return {std::nullopt, Unfit(Key(Control::HotFraction), *hot, "число от 0 до 1")};
@@ -269,12 +319,20 @@ ParsedScenario Lab(Reader& pairs) {
   }
   if (auto burst = pairs.Take(Key(Control::Burst))) {
     const auto value = ReadFiniteDecimal(*burst);
-    if (!value || *value < 1 || *value > 100) {
-      return {std::nullopt, Unfit(Key(Control::Burst), *burst, "число от 1 до 100")};
+    if (!value || *value < 1 || *value > load::kMaxBurstLength) {
+      return {std::nullopt, Unfit(Key(Control::Burst), *burst, "число от 1 до 10000")};
+    }
+    if (s.Pattern.Kind != load::TrafficKind::Bursty) {
+      return {std::nullopt, "ключ «burst» — средняя длина пачки трафика bursty, а трафик — «" +
+                                std::string(load::TrafficName(s.Pattern.Kind)) + "»."};
     }
     s.Pattern.BurstLength = *value;
   }
   if (auto output = pairs.Take(Key(Control::HotOutput))) {
+    if (s.Pattern.Kind != load::TrafficKind::Hotspot) {
+      return {std::nullopt, "ключ «hotout» — горячий выход трафика hotspot, а трафик — «" +
+                                std::string(load::TrafficName(s.Pattern.Kind)) + "»."};
+    }
     const std::uint64_t last = Ports(s) - 1;
     const auto value = Whole(*output, last);
     if (!value) {
@@ -345,6 +403,26 @@ ParsedScenario Lab(Reader& pairs) {
     }
     scenario.PlacedAt = *value;
   }
+  // The rules between the options, as the command lines refuse them. Links
+  // made before the writer left out what does not apply always carried the
+  // buffer and the priority: where the fabric takes neither, the value it
+  // runs with anyway says nothing.
+  load::Asked asked;
+  asked.Fabric = s.Fabric;
+  asked.Named = pairs.Given();
+  const auto option = [](load::Option o) { return static_cast<std::size_t>(o); };
+  if (!load::Takes(s.Fabric, load::Option::Buffer) &&
+      (s.Depth == load::RulesOf(s.Fabric).OwnDepth || s.Depth == LabSettings{}.Depth)) {
+    asked.Named.reset(option(load::Option::Buffer));
+  }
+  if (!load::Takes(s.Fabric, load::Option::Priority) && s.Priority == LabSettings{}.Priority) {
+    asked.Named.reset(option(load::Option::Priority));
+  }
+  asked.Depths = {s.Depth};
+  asked.Schedule = s.Schedule;
+  asked.MostPortBits = std::countr_zero(Ports(s));
+  if (const load::Refusal refusal = load::Refuse(asked)) return {std::nullopt, refusal.Russian};
+  scenario.Given = asked.Named;
   return {scenario, {}};
 }
 
@@ -436,32 +514,36 @@ std::string WriteScenario(const Scenario& scenario) {
     if (e->Cycle) pairs.emplace_back("cycle", std::to_string(*e->Cycle));
   } else if (const auto* l = std::get_if<LabScenario>(&scenario)) {
     const LabSettings& s = l->Settings;
-    pairs = {{"view", "lab"},
-             {Key(Control::Stages), std::to_string(s.Stages)},
-             {Key(Control::Buffer), load::DepthName(s.Depth)},
-             {Key(Control::Priority), std::string(load::PriorityName(s.Priority))},
-             {Key(Control::Load), ShortestDecimal(s.Load)},
-             {Key(Control::Pattern), std::string(load::TrafficName(s.Pattern.Kind))},
-             {Key(Control::HotFraction), ShortestDecimal(s.Pattern.HotFraction)},
-             {Key(Control::Seed), std::to_string(s.Seed)}};
+    pairs = {{"view", "lab"}, {Key(Control::Stages), std::to_string(s.Stages)}};
+    // Only what the fabric takes, as the reader refuses the rest.
+    if (load::Takes(s.Fabric, load::Option::Buffer))
+      pairs.emplace_back(Key(Control::Buffer), load::DepthName(s.Depth));
+    if (load::Takes(s.Fabric, load::Option::Priority))
+      pairs.emplace_back(Key(Control::Priority), load::PriorityName(s.Priority));
+    pairs.insert(pairs.end(),
+                 {{Key(Control::Load), ShortestDecimal(s.Load)},
+                  {Key(Control::Pattern), std::string(load::TrafficName(s.Pattern.Kind))},
+                  {Key(Control::HotFraction), ShortestDecimal(s.Pattern.HotFraction)},
+                  {Key(Control::Seed), std::to_string(s.Seed)}});
     // The window's network and output 0 unless said, so that the links made
     // before any other stay.
     if (s.Radix != 2) pairs.emplace_back(Key(Control::Radix), std::to_string(s.Radix));
     if (s.Fabric != load::FabricKind::Banyan)
       pairs.emplace_back(Key(Control::Fabric), load::FabricName(s.Fabric));
-    if (s.Wires != load::Wiring::Banyan)
+    if (s.Wires != load::Wiring::Banyan && load::Takes(s.Fabric, load::Option::Wiring))
       pairs.emplace_back(Key(Control::Wiring), load::WiringName(s.Wires));
-    if (s.Pattern.HotOutput != 0)
+    if (s.Pattern.HotOutput != 0 && s.Pattern.Kind == load::TrafficKind::Hotspot)
       pairs.emplace_back(Key(Control::HotOutput), std::to_string(s.Pattern.HotOutput));
     if (s.Pattern.Kind == load::TrafficKind::Bursty)
       pairs.emplace_back(Key(Control::Burst), ShortestDecimal(s.Pattern.BurstLength));
     // The scheduler's, for the fabric that has one.
-    if (s.Fabric == load::FabricKind::CrossbarVoq) {
+    if (load::Takes(s.Fabric, load::Option::Scheduler)) {
       pairs.emplace_back(Key(Control::Scheduler), load::SchedulerName(s.Schedule));
-      pairs.emplace_back(Key(Control::Iterations), std::to_string(s.Iterations));
+      if (load::SchedulerRowOf(s.Schedule).Iterates)
+        pairs.emplace_back(Key(Control::Iterations), std::to_string(s.Iterations));
       pairs.emplace_back(Key(Control::Speedup), std::to_string(s.Speedup));
     }
-    if (s.Fabric == load::FabricKind::Clos) {
+    if (load::Takes(s.Fabric, load::Option::Clos)) {
       const LabSettings applied = Applied(s);
       pairs.emplace_back(Key(Control::ClosSwitch), std::to_string(applied.Clos.PerSwitch));
       pairs.emplace_back(Key(Control::ClosMiddle), std::to_string(applied.Clos.Middle));

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <variant>
 
+#include "core/fabrics/options.h"
 #include "core/lab/lab_session.h"
 #include "core/lab/permutations.h"
 
@@ -52,6 +53,9 @@ struct LabScenario {
   // The picture's packets coloured by the digit their element routes them
   // by, rather than by destination: what the view shows travels too.
   bool ColourByDigit = false;
+  // The options the text named, for the rules between them and those named
+  // beside it; not a setting of its own.
+  load::OptionSet Given;
 };
 
 // The session's state as a scenario that opens it again: its settings, the

@@ -2,6 +2,7 @@
 
 #include "core/engines/sliced_run.h"
 #include "core/fabrics/fabric_table.h"
+#include "core/fabrics/options.h"
 #include "core/fabrics/voq_scheduler.h"
 #include "model/numbers.h"
 
@@ -125,127 +126,139 @@ std::optional<std::uint64_t> ParseSeed(const std::string& text, std::string& err
   return seed;
 }
 
+namespace {
+
+// An option's help line: the table's, or made from the table's rows for a
+// list of fabrics, wirings, traffics or schedulers.
+std::string HelpOf(const load::OptionRow& row) {
+  std::string help;
+  const auto item = [&help](std::string_view name, std::string_view what) {
+    if (!help.empty()) help += "; ";
+    help += std::string(name) + ": " + std::string(what);
+  };
+  switch (row.Id) {
+    case load::Option::Fabric:
+      for (const load::FabricRules& fabric : load::kFabrics) item(fabric.Name, fabric.Help);
+      return help;
+    case load::Option::Traffic:
+      for (const load::TrafficRow& traffic : load::kTraffics) {
+        item(load::TrafficSyntax(traffic), traffic.Help);
+      }
+      return help;
+    case load::Option::Scheduler:
+      for (const load::SchedulerRow& scheduler : load::kSchedulers) {
+        item(scheduler.Name, scheduler.Help);
+      }
+      return std::string(row.Help) + ": " + help;
+    case load::Option::Wiring:
+      return std::string(row.Help) + ": " + load::ValuesOf(row.Id, load::kLoadFace);
+    default:
+      return std::string(row.Help);
+  }
+}
+
+// The usage line lists every option the table gives banyan-load, with what
+// it takes.
+class UsageFormatter : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App* /*app*/, std::string name) const override {
+    const std::string start = "Usage: " + name + " ";
+    return start + load::UsageOf(load::kLoadFace, 79, start.size()) + "\n";
+  }
+};
+
+// banyan-load's defaults, as typed.
+std::string DefaultOf(load::Option option) {
+  using load::Option;
+  switch (option) {
+    case Option::Fabric:
+    case Option::Wiring:
+      return "banyan";
+    case Option::Stages:
+      return "3";
+    case Option::Radix:
+      return "2";
+    case Option::Clos:
+      return load::ClosShapeText(load::ClosShape{});
+    case Option::Buffer:
+      return "single";
+    case Option::Priority:
+      return "alternate";
+    case Option::Traffic:
+      return "uniform";
+    case Option::Scheduler:
+      return "islip";
+    case Option::Iterations:
+    case Option::Speedup:
+    case Option::Seed:
+      return "1";
+    case Option::Sweep:
+      return "0.05:1:0.05";
+    case Option::Engine:
+      return "fast";
+    case Option::Cycles:
+      return std::to_string(load::StudySettings{}.Cycles);
+    case Option::Warmup:
+      return "auto";
+    case Option::Lang:
+      return "ru";
+    default:
+      return {};
+  }
+}
+
+// A whole number in [least, most], in decimal digits as every option takes
+// one, or why not.
+std::optional<std::uint64_t> Within(const std::string& flag, const std::string& text,
+                                    std::uint64_t least, std::uint64_t most, std::string& error) {
+  const auto value = ReadWhole(text);
+  if (!value || *value < least || *value > most) {
+    error = flag + ": expected a whole number from " + std::to_string(least) + " to " +
+            std::to_string(most) + ", got '" + text + "'";
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
 ParseResult ParseLoadOptions(int argc, const char* const* argv) {
   CLI::App app{
-      "Measures throughput and delay of a banyan switch of 2^N inputs under random traffic,\n"
-      "on the element rules of the 8x8 simulator, beside the theory; and of its larger\n"
-      "elements, deeper buffers and other wirings, and the crossbars and Batcher-banyan\n"
-      "it is measured against.",
+      "Measures throughput and delay of switching fabrics of 2 to 2^20 ports under traffic,\n"
+      "beside the theory: banyan networks of k x k elements on the element rules of the 8x8\n"
+      "simulator, in four wirings and with FIFOs, the crossbars (unbuffered, input- and\n"
+      "output-queued, and with virtual output queues and a scheduler), the Batcher-banyan,\n"
+      "and the Benes and Clos networks.",
       "banyan-load"};
   app.set_version_flag("--version", std::string("banyan-load ") + BANYAN_VERSION);
+  app.formatter(std::make_shared<UsageFormatter>());
   LoadOptions options;
   load::StudySettings study;
-  std::string stages = "3";
-  std::string load;
-  std::string sweep = "0.05:1:0.05";
-  std::string buffers = "single";
-  std::string priority = "alternate";
-  std::string traffic = "uniform";
-  std::string warmup = "auto";
-  std::string seed = "1";
-  std::string language = "ru";
-  std::string engine = "fast";
-  std::string fabric = "banyan";
-  std::string wiring = "banyan";
-  std::string radix = "2";
-  std::string scheduler = "islip";
-  std::string iterations = "1";
-  int speedup = 1;
-  std::string clos = load::ClosShapeText(load::ClosShape{});
   options.Threads = std::max(1U, std::thread::hardware_concurrency());
 
-  auto* stagesOption =
-      app.add_option(
-             "--stages", stages,
-             "stages N: a k^N x k^N network of k x k elements, up to 2^20 ports; several, as "
-             "3,6,10, share the charts")
-          ->capture_default_str();
-  auto* radixOption = app.add_option("--radix", radix, "k: the elements are k x k, k = 2, 4 or 8")
-                          ->capture_default_str();
-  app.add_option("--fabric", fabric,
-                 "banyan: a network of k x k elements; crossbar: unbuffered; crossbar-input: "
-                 "a FIFO at each input; crossbar-output: a queue at each output; "
-                 "batcher-banyan: a sorting network ahead of a banyan; crossbar-voq: a queue "
-                 "per output at each input and a scheduler; benes: the rearrangeable Benes "
-                 "network, set by the looping algorithm; clos: a three-stage Clos network "
-                 "(--clos), routed by edge colouring")
-      ->check(CLI::IsMember(load::NamesOf(load::kFabrics)))
-      ->capture_default_str();
-  auto* wiringOption =
-      app.add_option("--wiring", wiring,
-                     "how the stages are wired: banyan, omega, baseline or butterfly")
-          ->check(CLI::IsMember(load::NamesOf(load::kWirings)))
-          ->capture_default_str();
-  auto* schedulerOption =
-      app.add_option("--scheduler", scheduler,
-                     "crossbar-voq's matching: pim (random grants and accepts), islip "
-                     "(round-robin pointers moved by accepted first-iteration grants), rrm "
-                     "(pointers moved by every grant) or mwm (maximum-weight matching by queue "
-                     "length, up to 32 ports)")
-          ->check(CLI::IsMember(load::NamesOf(load::kSchedulers)))
-          ->capture_default_str();
-  auto* iterationsOption =
-      app.add_option("--iterations", iterations,
-                     "iterations of crossbar-voq's pim, islip or rrm matching: 1 to 64, or log "
-                     "for log2 N")
-          ->capture_default_str();
-  auto* speedupOption =
-      app.add_option("--speedup", speedup,
-                     "matchings a cycle of crossbar-voq, 1 to 8; beyond 1 the outputs queue what "
-                     "comes faster than they send it")
-          ->check(CLI::Range(1, load::kMaxSpeedup))
-          ->capture_default_str();
-  auto* closOption = app.add_option("--clos", clos,
-                                    "the Clos network's m,n,r: r input switches of n x m, m "
-                                    "middle switches of r x r, r output switches of m x n; n "
-                                    "and r powers of two, m >= n (strictly non-blocking from "
-                                    "m = 2n - 1)")
-                         ->capture_default_str();
-  auto* loadOption =
-      app.add_option("--load", load, "one offered load P in 0..1 (packets per input per cycle)");
-  app.add_option("--sweep", sweep, "offered loads FROM:TO:STEP")
-      ->excludes(loadOption)
-      ->capture_default_str();
-  auto* bufferOption =
-      app.add_option("--buffer", buffers,
-                     "single (1): the loser of a conflict waits a cycle; none (0): it is dropped; "
-                     "B up to 64: a FIFO of B packets at every input; several, as single,none, "
-                     "share the charts")
-          ->capture_default_str();
-  app.add_option(
-         "--priority", priority,
-         "alternate: each element's priority alternates (rotates, for k x k elements); random: "
-         "drawn among the contenders")
-      ->check(CLI::IsMember(load::NamesOf(load::kPriorities)))
-      ->capture_default_str();
-  app.add_option("--traffic", traffic,
-                 "uniform, permutation, hotspot:F (or hotspot:F@K, output K hot), or one fixed "
-                 "permutation of the ports' digits: "
-                 "identity, reversal or shuffle")
-      ->capture_default_str();
-  auto* engineOption =
-      app.add_option("--engine", engine,
-                     "fast: the bit-sliced simulator, for uniform traffic (its own random "
-                     "stream); reference: the clear one, for any traffic")
-          ->check(CLI::IsMember({"fast", "reference"}))
-          ->capture_default_str();
-  app.add_option("--cycles", study.Cycles, "measured cycles per load point")
-      ->check(CLI::Range(std::uint64_t{1}, load::kMaxCycles))
-      ->capture_default_str();
-  app.add_option("--warmup", warmup,
-                 "warm-up cycles before each of the batches; auto: 1000, longer until the "
-                 "network settles, up to 256000")
-      ->capture_default_str();
-  app.add_option("--seed", seed, "seed of the random traffic, 0..2^64-1")->capture_default_str();
-  app.add_option("--threads", options.Threads, "threads (default: all cores)")
-      ->check(CLI::Range(1U, 4096U));
-  auto* csvOption = app.add_option("--csv", options.CsvPath, "write one row per load to FILE");
-  auto* plotOption =
-      app.add_option("--plot", options.PlotPath, "draw the charts into FILE.svg or FILE.png");
-  app.add_option("--lang", language, "language of the charts: ru or en")
-      ->check(CLI::IsMember({"ru", "en"}))
-      ->capture_default_str();
-  app.add_flag("--quiet", options.Quiet, "no progress bar");
+  // Every option of the table that banyan-load takes, as text read below.
+  std::array<std::string, load::kOptionCount> values;
+  std::array<CLI::Option*, load::kOptionCount> given{};
+  for (const load::OptionRow& row : load::kOptions) {
+    if ((row.Faces & load::kLoadFace) == 0) continue;
+    const auto at = static_cast<std::size_t>(row.Id);
+    if (row.Id == load::Option::Quiet) {
+      given[at] = app.add_flag(std::string(row.Flag), options.Quiet, HelpOf(row));
+      continue;
+    }
+    values[at] = DefaultOf(row.Id);
+    given[at] = app.add_option(std::string(row.Flag), values[at], HelpOf(row));
+    given[at]->type_name(std::string(row.Values));
+    if (!values[at].empty()) given[at]->capture_default_str();
+  }
+  const auto value = [&](load::Option option) -> const std::string& {
+    return values[static_cast<std::size_t>(option)];
+  };
+  const auto named = [&](load::Option option) {
+    return given[static_cast<std::size_t>(option)]->count() > 0;
+  };
+  given[static_cast<std::size_t>(load::Option::Sweep)]->excludes(
+      given[static_cast<std::size_t>(load::Option::Load)]);
 
   ParseResult result;
   try {
@@ -261,21 +274,54 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
     return result;
   }
   std::string& error = result.Error;
+  using load::Option;
 
-  if (const auto k = load::RadixNamed(radix)) {
+  // The names of the table's lists.
+  const auto fabric = load::FabricNamed(value(Option::Fabric));
+  if (!fabric) {
+    error = "--fabric: expected " + load::FabricNames() + ", got '" + value(Option::Fabric) + "'";
+    return result;
+  }
+  study.Fabric = *fabric;
+  const auto wiring = load::WiringNamed(value(Option::Wiring));
+  if (!wiring) {
+    error = "--wiring: expected " + load::WiringNames() + ", got '" + value(Option::Wiring) + "'";
+    return result;
+  }
+  study.Wires = *wiring;
+  const auto priority = load::PriorityNamed(value(Option::Priority));
+  if (!priority) {
+    error = "--priority: expected alternate or random, got '" + value(Option::Priority) + "'";
+    return result;
+  }
+  study.Priority = *priority;
+  const auto scheduler = load::SchedulerNamed(value(Option::Scheduler));
+  if (!scheduler) {
+    error = "--scheduler: expected " + load::ChoicesOf(Option::Scheduler, load::kLoadFace) +
+            ", got '" + value(Option::Scheduler) + "'";
+    return result;
+  }
+  study.Schedule = *scheduler;
+  if (value(Option::Engine) != "fast" && value(Option::Engine) != "reference") {
+    error = "--engine: expected fast or reference, got '" + value(Option::Engine) + "'";
+    return result;
+  }
+  if (value(Option::Lang) != "ru" && value(Option::Lang) != "en") {
+    error = "--lang: expected ru or en, got '" + value(Option::Lang) + "'";
+    return result;
+  }
+  if (const auto k = load::RadixNamed(value(Option::Radix))) {
     study.Radix = *k;
   } else {
-    error = "--radix: expected 2, 4 or 8 (the elements are k x k), got '" + radix + "'";
+    error =
+        "--radix: expected 2, 4 or 8 (the elements are k x k), got '" + value(Option::Radix) + "'";
     return result;
   }
 
-  auto stageCounts = ParseStages(stages, error);
+  auto stageCounts = ParseStages(value(Option::Stages), error);
   if (!stageCounts) return result;
-  const auto depths = ParseBuffers(buffers, error);
+  const auto depths = ParseBuffers(value(Option::Buffer), error);
   if (!depths) return result;
-  // CLI11 has held both to the table's names.
-  study.Fabric = load::FabricNamed(fabric).value_or(load::FabricKind::Banyan);
-  study.Wires = load::WiringNamed(wiring).value_or(load::Wiring::Banyan);
   const int digitBits = std::countr_zero(static_cast<unsigned>(study.Radix));
   for (const int n : *stageCounts) {
     if (n * digitBits > load::kMaxPortBits) {
@@ -284,86 +330,93 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
       return result;
     }
   }
-  if (const std::string refusal = load::FabricRefusal(study.Fabric, wiringOption->count() > 0,
-                                                      bufferOption->count() > 0, *depths);
-      !refusal.empty()) {
-    error = refusal;
+  if (value(Option::Iterations) == "log") {
+    study.Iterations = 0;
+  } else if (const auto k = ReadWhole(value(Option::Iterations));
+             k && *k >= 1 && *k <= static_cast<std::uint64_t>(load::kMaxIterations)) {
+    study.Iterations = static_cast<int>(*k);
+  } else {
+    error = "--iterations: expected a whole number from 1 to " +
+            std::to_string(load::kMaxIterations) + ", or log, got '" + value(Option::Iterations) +
+            "'";
     return result;
   }
-  // The scheduler's options are crossbar-voq's alone, as the wiring is the
-  // banyan's.
-  if (study.Fabric != load::FabricKind::CrossbarVoq) {
-    for (const auto* option : {schedulerOption, iterationsOption, speedupOption}) {
-      if (option->count() > 0) {
-        error = load::SchedulerRefusal(study.Fabric, option->get_name());
-        return result;
-      }
-    }
-  } else {
-    study.Schedule = load::SchedulerNamed(scheduler).value_or(load::Scheduler::Islip);
-    if (iterations == "log") {
-      study.Iterations = 0;
-    } else if (const auto k = ReadWhole(iterations);
-               k && *k >= 1 && *k <= static_cast<std::uint64_t>(load::kMaxIterations)) {
-      study.Iterations = static_cast<int>(*k);
-    } else {
-      error = "--iterations: expected a whole number from 1 to " +
-              std::to_string(load::kMaxIterations) + ", or log, got '" + iterations + "'";
-      return result;
-    }
-    if (study.Schedule == load::Scheduler::Mwm && iterationsOption->count() > 0) {
-      error = "--iterations: mwm finds its matching whole, in no iterations";
-      return result;
-    }
-    study.Speedup = speedup;
-    for (const int n : *stageCounts) {
-      const int bits = n * digitBits;
-      if (bits > load::kMaxVoqPortBits) {
-        error =
-            "--stages: crossbar-voq holds a queue for every input and output, N^2 of them: "
-            "up to " +
-            std::to_string(1 << load::kMaxVoqPortBits) + " ports, 2^" + std::to_string(bits) +
-            " asked";
-        return result;
-      }
-      if (study.Schedule == load::Scheduler::Mwm &&
-          (std::uint32_t{1} << bits) > load::VoqScheduler::kMaxMwmPorts) {
-        error = "--scheduler mwm: the exact maximum-weight matching (N^3 a cycle) runs up to " +
-                std::to_string(load::VoqScheduler::kMaxMwmPorts) + " ports, 2^" +
-                std::to_string(bits) + " asked; use islip or pim beyond";
-        return result;
-      }
+  const auto speedup = Within("--speedup", value(Option::Speedup), 1, load::kMaxSpeedup, error);
+  if (!speedup) return result;
+  study.Speedup = static_cast<int>(*speedup);
+
+  // The rules between the options, as every face refuses them.
+  load::Asked asked;
+  asked.Fabric = study.Fabric;
+  for (const load::OptionRow& row : load::kOptions) {
+    if (given[static_cast<std::size_t>(row.Id)] != nullptr && named(row.Id)) {
+      asked.Named.set(static_cast<std::size_t>(row.Id));
     }
   }
-  if (auto shape = load::ParseClosShape(clos, error)) {
-    study.Clos = *shape;
-  } else {
-    return result;
-  }
-  if (const std::string refusal =
-          load::ClosRefusal(study.Fabric, closOption->count() > 0, study.Clos);
-      !refusal.empty()) {
-    error = refusal;
+  asked.Depths = *depths;
+  asked.Schedule = study.Schedule;
+  asked.MostPortBits = *std::max_element(stageCounts->begin(), stageCounts->end()) * digitBits;
+  if (const load::Refusal refusal = load::Refuse(asked)) {
+    error = refusal.English;
     return result;
   }
   if (study.Fabric == load::FabricKind::Clos) {
-    // Its ports are n r, from the shape.
-    for (const auto* option : {stagesOption, radixOption}) {
-      if (option->count() > 0) {
-        error = option->get_name() + ": a Clos network's n r ports come from --clos m,n,r";
-        return result;
-      }
+    load::ClosAsked clos;
+    clos.ShapeNamed = named(Option::Clos);
+    if (clos.ShapeNamed) {
+      const auto shape = load::ParseClosShape(value(Option::Clos), error);
+      if (!shape) return result;
+      clos.Shape = *shape;
     }
+    clos.StagesNamed = named(Option::Stages);
+    if (clos.StagesNamed && stageCounts->size() > 1) {
+      error = "--stages: a Clos network is one shape, one number of stages; got '" +
+              value(Option::Stages) + "'";
+      return result;
+    }
+    clos.PortBits = stageCounts->front();
+    load::Refusal why;
+    const auto shape = load::ClosShapeOf(clos, why);
+    if (!shape) {
+      error = why.English;
+      return result;
+    }
+    if (std::string refusal = load::ClosShapeRefusal(*shape); !refusal.empty()) {
+      error = std::move(refusal);
+      return result;
+    }
+    study.Clos = *shape;
     study.Radix = 2;
     stageCounts->assign(1, std::countr_zero(study.Clos.Ports()));
   }
+  const std::string& load = value(Option::Load);
+  const std::string& sweep = value(Option::Sweep);
+  const std::string& traffic = value(Option::Traffic);
+  const std::string& seed = value(Option::Seed);
+  const std::string& warmup = value(Option::Warmup);
+  const std::string& engine = value(Option::Engine);
+  const std::string& language = value(Option::Lang);
+  const auto cycles = Within("--cycles", value(Option::Cycles), 1, load::kMaxCycles, error);
+  if (!cycles) return result;
+  study.Cycles = *cycles;
+  if (named(Option::Threads)) {
+    const auto threads = Within("--threads", value(Option::Threads), 1, 4096, error);
+    if (!threads) return result;
+    options.Threads = static_cast<unsigned>(*threads);
+  }
+  options.CsvPath = value(Option::Csv);
+  options.PlotPath = value(Option::Plot);
+  const auto* loadOption = given[static_cast<std::size_t>(Option::Load)];
+  const auto* engineOption = given[static_cast<std::size_t>(Option::Engine)];
+  const auto* csvOption = given[static_cast<std::size_t>(Option::Csv)];
+  const auto* plotOption = given[static_cast<std::size_t>(Option::Plot)];
   if (loadOption->count() > 0) {
-    const auto value = ReadFiniteDecimal(load);
-    if (!value || *value < 0 || *value > 1) {
+    const auto offered = ReadFiniteDecimal(load);
+    if (!offered || *offered < 0 || *offered > 1) {
       error = "--load: expected a number in 0..1, got '" + load + "'";
       return result;
     }
-    options.Loads = {*value};
+    options.Loads = {*offered};
   } else if (auto loads = ParseSweep(sweep, error)) {
     options.Loads = *loads;
   } else {
@@ -374,12 +427,11 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
   } else {
     return result;
   }
-  if (auto value = ParseSeed(seed, error)) {
-    study.Seed = *value;
+  if (auto seedValue = ParseSeed(seed, error)) {
+    study.Seed = *seedValue;
   } else {
     return result;
   }
-  study.Priority = load::PriorityNamed(priority).value_or(load::Contention::Alternate);
   study.Simulator = engine == "fast" ? load::Engine::Fast : load::Engine::Reference;
   // Fast by default where it applies; asked for by name, it must apply.
   if (engineOption->count() > 0 && study.Simulator == load::Engine::Fast) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/fabrics/fabric_table.h"
+#include "core/fabrics/options.h"
 #include "core/lab/lab_texts.h"
 #include "core/study/study_settings.h"
 #include "model/numbers.h"
@@ -24,13 +25,9 @@ struct Argument {
 };
 
 // The options that take a value; every other word stands alone.
-constexpr std::array<std::string_view, 21> kValued = {
-    "--stages",   "--radix",   "--fabric", "--wiring",    "--load",       "--sweep",   "--buffer",
-    "--priority", "--traffic", "--engine", "--cycles",    "--warmup",     "--seed",    "--threads",
-    "--csv",      "--plot",    "--lang",   "--scheduler", "--iterations", "--speedup", "--clos"};
-
 bool TakesValue(std::string_view name) {
-  return std::find(kValued.begin(), kValued.end(), name) != kValued.end();
+  const load::OptionRow* row = load::OptionFlagged(name);
+  return row != nullptr && (row->Faces & load::kLoadFace) != 0 && row->Id != load::Option::Quiet;
 }
 
 std::vector<Argument> Split(std::string_view text) {
@@ -424,55 +421,6 @@ std::string WriteStudyForm(std::string_view text, std::string_view key, std::str
 
 namespace {
 
-// What each option takes, in the page's words.
-struct Taken {
-  std::string_view Option;
-  std::string_view Russian;
-};
-constexpr std::array<Taken, 21> kTaken = {{
-    {"--fabric",
-     "тип сети: banyan (из элементов), crossbar, crossbar-input, crossbar-output, "
-     "batcher-banyan, crossbar-voq, benes (сеть Бенеша) или clos (сеть Клоза)"},
-    {"--radix", "элементы: 2, 4 или 8 (элементы k×k)"},
-    {"--wiring", "соединения: banyan, omega, baseline или butterfly, и только у сети из элементов"},
-    {"--stages",
-     "ступеней: целые от 1 до 20 через запятую, и вместе с элементами не больше 2^20 входов; "
-     "у сети Клоза входы задаёт --clos"},
-    {"--buffer",
-     "буфер: single (на один пакет), none (нет) или очередь от 2 до 64 пакетов, через запятую; "
-     "коммутаторы crossbar и crossbar-output буфера не берут"},
-    {"--priority", "приоритет: alternate (чередуется) или random (случайный)"},
-    {"--load", "нагрузка: число от 0 до 1"},
-    {"--sweep",
-     "нагрузки: ОТ:ДО:ШАГ, числа от 0 до 1, ОТ не больше ДО, ШАГ больше нуля, не больше 10 001 "
-     "точки"},
-    {"--traffic",
-     "адреса: uniform, permutation, hotspot:F (F — доля пакетов на горячий выход, от 0 до 1; "
-     "hotspot:F@K — горячий выход K), identity, reversal, shuffle, bursty:L (пачки по L "
-     "пакетов в среднем, от 1 до 10 000), diagonal или unbalanced:W (доля W на свой выход)"},
-    {"--engine",
-     "движок: fast (быстрый, для равномерного трафика в сети из элементов) или reference"},
-    {"--cycles",
-     "циклов на точку: целое от 1 до 1 000 000 000, и в каждой из партий точки больше циклов, "
-     "чем пакету нужно на путь через сеть"},
-    {"--warmup", "разогрев: auto или целое число циклов от 0 до 1 000 000 000"},
-    {"--seed", "зерно: целое от 0 до 18446744073709551615"},
-    {"--threads", "потоков: целое от 1 до 4096"},
-    {"--scheduler",
-     "планировщик: pim, islip, rrm или mwm (mwm — до 32 входов), и только у "
-     "--fabric crossbar-voq"},
-    {"--iterations",
-     "итераций планировщика: целое от 1 до 64 или log, у pim, islip и rrm сети crossbar-voq"},
-    {"--speedup", "ускорение: целое от 1 до 8, и только у --fabric crossbar-voq"},
-    {"--clos",
-     "сеть Клоза m,n,r: r входных коммутаторов n×m, m средних r×r, r выходных m×n; n и r — "
-     "степени двойки, m не меньше n (при m ≥ 2n − 1 сеть не блокируется), и только у "
-     "--fabric clos"},
-    {"--csv", "таблицу страница сохраняет сама: кнопкой «Сохранить CSV»"},
-    {"--plot", "графики страница рисует сама"},
-    {"--lang", "язык графиков: ru или en"},
-}};
-
 // The first option named in banyan-load's line: where its refusals begin.
 std::string OptionNamed(std::string_view refusal) {
   for (std::size_t at = refusal.find("--"); at != std::string_view::npos;
@@ -483,10 +431,7 @@ std::string OptionNamed(std::string_view refusal) {
       ++end;
     }
     std::string name(refusal.substr(at, end - at));
-    if (std::any_of(kTaken.begin(), kTaken.end(),
-                    [&](const Taken& t) { return t.Option == name; })) {
-      return name;
-    }
+    if (load::OptionFlagged(name) != nullptr) return name;
     if (name.size() > 2) return name;
   }
   return {};
@@ -496,9 +441,8 @@ std::string OptionNamed(std::string_view refusal) {
 
 std::string RussianRefusal(std::string_view text, std::string_view refusal) {
   const std::string option = OptionNamed(refusal);
-  const auto taken = std::find_if(kTaken.begin(), kTaken.end(),
-                                  [&](const Taken& t) { return t.Option == option; });
-  if (taken == kTaken.end()) {
+  const load::OptionRow* taken = load::OptionFlagged(option);
+  if (taken == nullptr || (taken->Faces & load::kLoadFace) == 0) {
     if (!option.empty()) return "banyan-load не знает аргумента «" + option + "».";
     return "banyan-load не принимает эти аргументы.";
   }
@@ -507,7 +451,7 @@ std::string RussianRefusal(std::string_view text, std::string_view refusal) {
   if (const Argument* given = Find(arguments, option); given != nullptr && given->Value) {
     said += " " + *given->Value;
   }
-  return said + "» не подходит: " + std::string(taken->Russian) + ".";
+  return said + "» не подходит: " + load::TakesInRussian(taken->Id) + ".";
 }
 
 }  // namespace banyan::loadtool

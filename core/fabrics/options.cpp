@@ -1,0 +1,407 @@
+#include "core/fabrics/options.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace banyan::load {
+namespace {
+
+constexpr unsigned kEveryFace = kLoadFace | kLabFace | kScenarioFace;
+constexpr unsigned kCommandLines = kLoadFace | kLabFace;
+
+}  // namespace
+
+const std::array<OptionRow, kOptionCount> kOptions = {{
+    {Option::Fabric, "--fabric", "fabric", "NAME", {}, "тип сети", kEveryFace, nullptr},
+    {Option::Stages, "--stages", "stages", "N",
+     "stages N: a k^N x k^N network of k x k elements, up to 2^20 ports; several, as 3,6,10, "
+     "share the charts",
+     "ступеней: целые от 1 до 20 через запятую, и вместе с элементами не больше 2^20 входов; у "
+     "сети Клоза n r входов, заданных --clos",
+     kEveryFace, nullptr},
+    {Option::Radix, "--radix", "radix", "2|4|8", "k: the elements are k x k, k = 2, 4 or 8",
+     "элементы: 2, 4 или 8 (элементы k×k)", kEveryFace, &FabricRules::PortsByRadix},
+    {Option::Wiring, "--wiring", "wiring", "NAME", "how the stages are wired", "соединения",
+     kEveryFace, &FabricRules::Wired},
+    {Option::Clos, "--clos", "clos", "m,n,r",
+     "the Clos network's m,n,r: r input switches of n x m, m middle switches of r x r, r output "
+     "switches of m x n; n and r powers of two, m >= n (strictly non-blocking from m = 2n - 1)",
+     "сеть Клоза m,n,r: r входных коммутаторов n×m, m средних r×r, r выходных m×n; n и r — "
+     "степени двойки, m не меньше n (при m ≥ 2n − 1 сеть не блокируется)",
+     kEveryFace, &FabricRules::ClosShaped},
+    {Option::Buffer, "--buffer", "buffer", "single|none|B",
+     "single (1): the loser of a conflict waits a cycle; none (0): it is dropped; B up to 64: a "
+     "FIFO of B packets at every input; several, as single,none, share the charts",
+     "буфер: single (на один пакет), none (нет) или очередь от 2 до 64 пакетов, через запятую",
+     kEveryFace, &FabricRules::Buffered},
+    {Option::Priority, "--priority", "priority", "alternate|random",
+     "alternate: each element's priority alternates (rotates, for k x k elements); random: "
+     "drawn among the contenders",
+     "приоритет: alternate (чередуется) или random (случайный)", kEveryFace,
+     &FabricRules::BreaksTies},
+    {Option::Traffic,
+     "--traffic",
+     "traffic",
+     "NAME",
+     {},
+     "адреса: {choices} (F — доля пакетов на горячий выход K, от 0 до 1; L — средняя длина "
+     "пачки, от 1 до 10 000; W — доля пакетов на свой выход, от 0 до 1)",
+     kEveryFace,
+     nullptr},
+    {Option::Scheduler, "--scheduler", "scheduler", "NAME", "crossbar-voq's matching",
+     "планировщик: {choices} (mwm — до 32 входов)", kEveryFace, &FabricRules::Scheduled},
+    {Option::Iterations, "--iterations", "iterations", "K",
+     "iterations of crossbar-voq's matching: 1 to 64, or log for log2 N",
+     "итераций планировщика: целое от 1 до 64 или log", kEveryFace, &FabricRules::Scheduled},
+    {Option::Speedup, "--speedup", "speedup", "S",
+     "matchings a cycle of crossbar-voq, 1 to 8; beyond 1 the outputs queue what comes faster "
+     "than they send it",
+     "ускорение: целое от 1 до 8", kEveryFace, &FabricRules::Scheduled},
+    {Option::Load, "--load", "load", "P",
+     "one offered load P in 0..1 (packets per input per cycle)", "нагрузка: число от 0 до 1",
+     kEveryFace, nullptr},
+    {Option::Sweep,
+     "--sweep",
+     {},
+     "FROM:TO:STEP",
+     "offered loads FROM:TO:STEP",
+     "нагрузки: ОТ:ДО:ШАГ, числа от 0 до 1, ОТ не больше ДО, ШАГ больше нуля, не больше 10 001 "
+     "точки",
+     kLoadFace,
+     nullptr},
+    {Option::Engine,
+     "--engine",
+     {},
+     "fast|reference",
+     "fast: the bit-sliced simulator, for uniform traffic (its own random stream); reference: "
+     "the clear one, for any traffic",
+     "движок: fast (быстрый, для равномерного трафика в сети из элементов) или reference",
+     kLoadFace,
+     nullptr},
+    {Option::Cycles, "--cycles", "cycle", "C",
+     "measured cycles per load point; banyan-lab: the cycles run as the window opens",
+     "циклов на точку: целое от 1 до 1 000 000 000, и в каждой из партий точки больше циклов, "
+     "чем пакету нужно на путь через сеть",
+     kEveryFace, nullptr},
+    {Option::Warmup,
+     "--warmup",
+     {},
+     "auto|C",
+     "warm-up cycles before each of the batches; auto: 1000, longer until the network settles, "
+     "up to 256000",
+     "разогрев: auto или целое число циклов от 0 до 1 000 000 000",
+     kLoadFace,
+     nullptr},
+    {Option::Seed, "--seed", "seed", "S", "seed of the random traffic, 0..2^64-1",
+     "зерно: целое от 0 до 18446744073709551615", kEveryFace, nullptr},
+    {Option::Threads,
+     "--threads",
+     {},
+     "T",
+     "threads (default: all cores)",
+     "потоков: целое от 1 до 4096",
+     kLoadFace,
+     nullptr},
+    {Option::Csv,
+     "--csv",
+     {},
+     "FILE",
+     "write one row per load to FILE",
+     "таблицу страница сохраняет сама: кнопкой «Сохранить CSV»",
+     kLoadFace,
+     nullptr},
+    {Option::Plot,
+     "--plot",
+     {},
+     "FILE",
+     "draw the charts into FILE.svg or FILE.png",
+     "графики страница рисует сама",
+     kLoadFace,
+     nullptr},
+    {Option::Lang,
+     "--lang",
+     {},
+     "ru|en",
+     "language of the charts: ru or en",
+     "язык графиков: ru или en",
+     kLoadFace,
+     nullptr},
+    {Option::Quiet, "--quiet", {}, {}, "no progress bar", "без полосы хода", kLoadFace, nullptr},
+    {Option::SavePicture,
+     "--save-picture",
+     {},
+     "FILE.png|FILE.svg",
+     "write the network's picture after the cycles and exit, with no window",
+     {},
+     kLabFace,
+     nullptr},
+}};
+
+namespace {
+
+// Every option has its row, in the order of the enum, with a flag.
+const bool kRowsInOrder = [] {
+  for (std::size_t i = 0; i < kOptions.size(); ++i) {
+    if (static_cast<std::size_t>(kOptions[i].Id) != i || kOptions[i].Flag.empty()) return false;
+  }
+  return true;
+}();
+
+// "a, b or c", or with another separator "a|b|c".
+std::string Listed(const std::vector<std::string>& items, std::string_view last,
+                   std::string_view between = {}) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0 && !between.empty()) {
+      text += between;
+    } else if (i > 0) {
+      text += i + 1 == items.size() ? " " + std::string(last) + " " : ", ";
+    }
+    text += items[i];
+  }
+  return text;
+}
+
+std::string Flag(Option option) {
+  return std::string(RowOf(option).Flag);
+}
+
+// Why the fabric does not take an option its column denies it.
+Refusal NotTaken(Option option, FabricKind fabric) {
+  const FabricRules& rules = RulesOf(fabric);
+  const std::string name(rules.Name);
+  const std::string flag = Flag(option);
+  std::string why;
+  switch (option) {
+    case Option::Wiring:
+      why =
+          "only a banyan network of elements is wired; --fabric " + name + " has no stages to wire";
+      break;
+    case Option::Buffer:
+      why = std::string(rules.WhyNoBuffer);
+      break;
+    case Option::Radix:
+      why = std::string(rules.WhyNoRadix);
+      break;
+    case Option::Priority:
+      why = std::string(rules.WhyNoPriority);
+      break;
+    case Option::Clos:
+      why = "only " + FabricsTaking(option) + " takes m,n,r; got --fabric " + name;
+      break;
+    default:
+      why = "only " + FabricsTaking(option) + " has a scheduler; got --fabric " + name;
+      break;
+  }
+  const OptionRow& row = RowOf(option);
+  std::string russian = "ключ «" + std::string(row.Key) + "» не подходит сети «" + name +
+                        "»: " + TakesInRussian(option) + ".";
+  return {option, flag + ": " + why, std::move(russian)};
+}
+
+}  // namespace
+
+std::string TakesInRussian(Option option) {
+  const OptionRow& row = RowOf(option);
+  std::string text(row.Russian);
+  const std::string choices = ChoicesOf(option, kLoadFace, "или");
+  constexpr std::string_view kChoices = "{choices}";
+  if (const std::size_t at = text.find(kChoices); at != std::string::npos) {
+    text.replace(at, kChoices.size(), choices);
+  } else if (choices != row.Values) {
+    text += ": " + choices;
+  }
+  if (row.TakenBy != nullptr) text += ", и только у " + FabricsTaking(option, "и");
+  return text;
+}
+
+const OptionRow& RowOf(Option option) {
+  return kOptions[static_cast<std::size_t>(option)];
+}
+
+const OptionRow* OptionFlagged(std::string_view flag) {
+  for (const OptionRow& row : kOptions) {
+    if (row.Flag == flag) return &row;
+  }
+  return nullptr;
+}
+
+const OptionRow* OptionKeyed(std::string_view key) {
+  for (const OptionRow& row : kOptions) {
+    if (!row.Key.empty() && row.Key == key) return &row;
+  }
+  return nullptr;
+}
+
+bool Takes(FabricKind fabric, Option option) {
+  const auto column = RowOf(option).TakenBy;
+  return column == nullptr || RulesOf(fabric).*column;
+}
+
+std::string FabricsTaking(Option option, std::string_view last) {
+  std::vector<std::string> names;
+  for (const FabricRules& fabric : kFabrics) {
+    if (Takes(fabric.Kind, option)) names.push_back("--fabric " + std::string(fabric.Name));
+  }
+  return Listed(names, last);
+}
+
+Refusal Refuse(const Asked& asked) {
+  if (!kRowsInOrder) return {Option::Fabric, "the table of options is out of order", "?"};
+  const FabricRules& rules = RulesOf(asked.Fabric);
+  const std::string name(rules.Name);
+  // An option the fabric does not take, whatever its value, in the order
+  // the table lists them.
+  for (const OptionRow& row : kOptions) {
+    if (asked.Named[static_cast<std::size_t>(row.Id)] && !Takes(asked.Fabric, row.Id)) {
+      return NotTaken(row.Id, asked.Fabric);
+    }
+  }
+  if (rules.Buffered && std::any_of(asked.Depths.begin(), asked.Depths.end(),
+                                    [&](int depth) { return depth < rules.LeastDepth; })) {
+    const std::string least = std::to_string(rules.LeastDepth);
+    return {Option::Buffer,
+            "--buffer: " + name + " holds a FIFO at each input; give it a depth of " + least +
+                " or more",
+            "у сети «" + name + "» на каждом входе очередь: буфер от " + least + " пакетов."};
+  }
+  if (!rules.Scheduled) return {};
+  const SchedulerRow& scheduler = SchedulerRowOf(asked.Schedule);
+  const std::string scheduled(scheduler.Name);
+  if (asked.Named[static_cast<std::size_t>(Option::Iterations)] && !scheduler.Iterates) {
+    return {Option::Iterations,
+            "--iterations: " + scheduled + " finds its matching whole, in no iterations",
+            "планировщик «" + scheduled +
+                "» находит паросочетание сразу, без итераций: ключ «iterations» ему не нужен."};
+  }
+  const std::string asks = "2^" + std::to_string(asked.MostPortBits);
+  if (asked.MostPortBits > kMaxVoqPortBits) {
+    const std::string most = std::to_string(1U << kMaxVoqPortBits);
+    return {Option::Stages,
+            "--stages: " + name + " holds a queue for every input and output, N^2 of them: up to " +
+                most + " ports, " + asks + " asked",
+            "у сети «" + name + "» очередь на каждую пару входа и выхода, N² очередей: не больше " +
+                most + " входов, а задано " + asks + "."};
+  }
+  if ((std::uint64_t{1} << asked.MostPortBits) > scheduler.MostPorts) {
+    // The schedulers that run at that size, for the advice.
+    std::vector<std::string> others;
+    for (const SchedulerRow& other : kSchedulers) {
+      if ((std::uint64_t{1} << asked.MostPortBits) <= other.MostPorts) {
+        others.emplace_back(other.Name);
+      }
+    }
+    const std::string most = std::to_string(scheduler.MostPorts);
+    return {Option::Scheduler,
+            "--scheduler " + scheduled + ": " + std::string(scheduler.WhyMostPorts) +
+                " runs up to " + most + " ports, " + asks + " asked; use " + Listed(others, "or") +
+                " beyond",
+            "планировщик «" + scheduled + "» работает до " + most + " входов, а задано " + asks +
+                "; больше входов берут " + Listed(others, "и") + "."};
+  }
+  return {};
+}
+
+std::optional<ClosShape> ClosShapeOf(const ClosAsked& asked, Refusal& why) {
+  ClosShape shape = asked.Shape;
+  if (!asked.ShapeNamed && asked.StagesNamed) {
+    // The default switches, as many a side as the ports make.
+    const std::uint32_t ports = std::uint32_t{1} << asked.PortBits;
+    shape = ClosShape{};
+    if (ports < static_cast<std::uint32_t>(shape.PerSwitch)) {
+      const std::string n = std::to_string(shape.PerSwitch);
+      why = {Option::Stages,
+             "--stages: " + std::to_string(asked.PortBits) + " stages make " +
+                 std::to_string(ports) + " ports, fewer than a switch's " + n +
+                 "; give --clos m,n,r",
+             "ступеней " + std::to_string(asked.PortBits) + ": " + std::to_string(ports) +
+                 " входов, меньше, чем у одного коммутатора (" + n + "); задайте --clos m,n,r."};
+      return std::nullopt;
+    }
+    shape.Switches = static_cast<int>(ports) / shape.PerSwitch;
+  }
+  if (asked.ShapeNamed && asked.StagesNamed &&
+      (asked.PortBits >= 31 || shape.Ports() != (std::uint32_t{1} << asked.PortBits))) {
+    const std::string ports = std::to_string(shape.Ports());
+    why = {Option::Stages,
+           "--stages: a Clos network's n r ports come from --clos m,n,r: --clos " +
+               ClosShapeText(shape) + " makes " + ports + " ports, --stages " +
+               std::to_string(asked.PortBits) + " asks 2^" + std::to_string(asked.PortBits),
+           "у сети Клоза n r входов из m,n,r: сеть " + ClosShapeText(shape) + " — это " + ports +
+               " входов, а ступеней задано " + std::to_string(asked.PortBits) + "."};
+    return std::nullopt;
+  }
+  return shape;
+}
+
+std::string ValuesOf(Option option, unsigned face) {
+  return ChoicesOf(option, face, "|", "|");
+}
+
+std::string ChoicesOf(Option option, unsigned face, std::string_view last,
+                      std::string_view between) {
+  std::vector<std::string> names;
+  switch (option) {
+    case Option::Fabric:
+      names = NamesOf(kFabrics);
+      break;
+    case Option::Wiring:
+      names = NamesOf(kWirings);
+      break;
+    case Option::Priority:
+      names = NamesOf(kPriorities);
+      break;
+    case Option::Scheduler:
+      names = NamesOf(kSchedulers);
+      break;
+    case Option::Radix:
+      for (const int k : kRadices) names.push_back(std::to_string(k));
+      break;
+    case Option::Traffic:
+      for (const TrafficRow& traffic : kTraffics) {
+        // The lab runs random traffic; a fixed permutation it places by hand.
+        if (traffic.Random || (face & kLoadFace) != 0) names.push_back(TrafficSyntax(traffic));
+      }
+      break;
+    default:
+      return std::string(RowOf(option).Values);
+  }
+  return Listed(names, last, between);
+}
+
+std::string UsageOf(unsigned face, std::size_t width, std::size_t indent) {
+  std::string text;
+  std::size_t column = indent;
+  const auto newLine = [&] {
+    text += "\n" + std::string(indent, ' ');
+    column = indent;
+  };
+  for (const OptionRow& row : kOptions) {
+    if ((row.Faces & face) == 0) continue;
+    const std::string values = ValuesOf(row.Id, face);
+    const std::string item =
+        "[" + std::string(row.Flag) + (values.empty() ? "" : " " + values) + "]";
+    if (column > indent) {
+      if (column + 1 + item.size() > width) {
+        newLine();
+      } else {
+        text += ' ';
+        ++column;
+      }
+    }
+    // An item wider than a line breaks after one of its choices' bars.
+    std::size_t from = 0;
+    while (item.size() - from > width - column) {
+      std::size_t bar = item.rfind('|', from + (width - column) - 1);
+      if (bar == std::string::npos || bar < from) break;
+      text += item.substr(from, bar + 1 - from);
+      from = bar + 1;
+      newLine();
+    }
+    text += item.substr(from);
+    column += item.size() - from;
+  }
+  return text;
+}
+
+}  // namespace banyan::load
