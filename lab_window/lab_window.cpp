@@ -887,17 +887,26 @@ void LabWindow::UpdateRecording(bool fresh) {
 }
 
 void LabWindow::ShowFigures() {
-  // A phase shown goes with any other action; the button is the VOQ's.
+  // A phase shown goes with any other action.
   view_->SetPhase(lab_.Phase());
-  phase_->setEnabled(lab_.Session().Settings().Fabric == load::FabricKind::CrossbarVoq);
-  stepBack_->setEnabled(lab_.CyclesBack() > 0);
-  const bool board = lab_.Board() != nullptr;
-  board_->setChecked(board);
-  board_->setEnabled(HandBoard::Applies(lab_.Session().Settings()));
-  for (QPushButton* button : {boardCheck_, boardSolve_, boardStep_, boardClear_}) {
-    button->setEnabled(board);
+  board_->setChecked(lab_.Board() != nullptr);
+  // Which actions apply is the model's to say, and why not.
+  const std::pair<LabAction, QPushButton*> buttons[] = {{LabAction::Step, step_},
+                                                        {LabAction::StepBack, stepBack_},
+                                                        {LabAction::Phase, phase_},
+                                                        {LabAction::Run, run_},
+                                                        {LabAction::Reset, reset_},
+                                                        {LabAction::Board, board_},
+                                                        {LabAction::BoardCheck, boardCheck_},
+                                                        {LabAction::BoardSolve, boardSolve_},
+                                                        {LabAction::BoardStep, boardStep_},
+                                                        {LabAction::BoardClear, boardClear_},
+                                                        {LabAction::BoardBlocking, boardBlocking_}};
+  for (const auto& [action, button] : buttons) {
+    const ActionState state = ActionOf(lab_, action);
+    button->setEnabled(state.Applies);
+    button->setToolTip(ToQString(state.WhyNot));
   }
-  boardBlocking_->setEnabled(board && lab_.Session().Settings().Fabric == load::FabricKind::Clos);
   view_->SetBoard(lab_.Board());
   QStringList lines;
   for (const std::string& line : FigureLines(lab_.Session())) lines << ToQString(line);

@@ -409,5 +409,35 @@ TEST(RunClockTest, OwesTheCyclesOfTheTimeGoneAtMostAQuarterSecondsWorth) {
   EXPECT_EQ(clock.Due(0.5, 1), 1U);
 }
 
+// Each action applies where its fabric's column or the lab's state says so,
+// the same for the window and the page, which only read it; where it does
+// not, it says why.
+TEST(LabActionsTest, EachActionAppliesByTheFabricsColumnsAndTheLabsState) {
+  for (const load::FabricRules& fabric : load::kFabrics) {
+    LabState lab;
+    LabSettings s;
+    s.Fabric = fabric.Kind;
+    lab.ChangeTo(s);
+    const auto applies = [&lab](LabAction action) { return ActionOf(lab, action).Applies; };
+    EXPECT_EQ(applies(LabAction::Phase), fabric.Phased) << fabric.Name;
+    EXPECT_EQ(applies(LabAction::Board), fabric.HandBoard != load::Board::None) << fabric.Name;
+    EXPECT_FALSE(applies(LabAction::StepBack)) << "an empty network has no cycle before";
+    EXPECT_FALSE(applies(LabAction::BoardCheck)) << "the board is closed";
+    EXPECT_TRUE(applies(LabAction::Step) && applies(LabAction::Run) && applies(LabAction::Reset));
+    lab.Step();
+    EXPECT_TRUE(applies(LabAction::StepBack)) << fabric.Name;
+    if (fabric.HandBoard != load::Board::None) {
+      lab.ToggleBoard();
+      EXPECT_TRUE(applies(LabAction::BoardCheck)) << fabric.Name;
+      EXPECT_EQ(applies(LabAction::BoardBlocking), fabric.HandBoard == load::Board::Calls)
+          << fabric.Name;
+    }
+    for (const LabAction action : kLabActions) {
+      const ActionState state = ActionOf(lab, action);
+      EXPECT_EQ(state.WhyNot.empty(), state.Applies) << ActionKey(action) << " " << fabric.Name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace banyan::lab

@@ -370,4 +370,63 @@ std::uint64_t RunClock::Due(double seconds, int cyclesPerSecond) {
   return static_cast<std::uint64_t>(whole);
 }
 
+std::string_view ActionKey(LabAction action) {
+  switch (action) {
+    case LabAction::Step:
+      return "step";
+    case LabAction::StepBack:
+      return "stepBack";
+    case LabAction::Phase:
+      return "phase";
+    case LabAction::Run:
+      return "run";
+    case LabAction::Reset:
+      return "reset";
+    case LabAction::Board:
+      return "board";
+    case LabAction::BoardCheck:
+      return "boardCheck";
+    case LabAction::BoardSolve:
+      return "boardSolve";
+    case LabAction::BoardStep:
+      return "boardStep";
+    case LabAction::BoardClear:
+      return "boardClear";
+    case LabAction::BoardBlocking:
+      return "boardBlocking";
+  }
+  return "step";
+}
+
+ActionState ActionOf(const LabState& lab, LabAction action) {
+  const load::FabricRules& fabric = load::RulesOf(lab.Session().Settings().Fabric);
+  const bool board = lab.Board() != nullptr;
+  switch (action) {
+    case LabAction::Step:
+    case LabAction::Run:
+    case LabAction::Reset:
+      return {};
+    case LabAction::StepBack:
+      if (lab.CyclesBack() > 0) return {};
+      return {false, texts::kWhyNoStepBack};
+    case LabAction::Phase:
+      if (fabric.Phased) return {};
+      return {false, texts::kWhyNoPhase};
+    case LabAction::Board:
+      if (HandBoard::Applies(lab.Session().Settings())) return {};
+      return {false, texts::kWhyNoBoard};
+    case LabAction::BoardCheck:
+    case LabAction::BoardSolve:
+    case LabAction::BoardStep:
+    case LabAction::BoardClear:
+      if (board) return {};
+      return {false, texts::kWhyBoardClosed};
+    case LabAction::BoardBlocking:
+      if (!board) return {false, texts::kWhyBoardClosed};
+      if (fabric.HandBoard == load::Board::Calls) return {};
+      return {false, texts::kWhyNoBlocking};
+  }
+  return {};
+}
+
 }  // namespace banyan::lab

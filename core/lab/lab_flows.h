@@ -210,6 +210,34 @@ class LabState {
   std::optional<int> phase_;
 };
 
+// The lab's actions, each with when it applies and, where it does not, why:
+// the surfaces enable their buttons and keys from this and decide nothing
+// themselves.
+enum class LabAction {
+  Step,
+  StepBack,
+  Phase,
+  Run,
+  Reset,
+  Board,
+  BoardCheck,
+  BoardSolve,
+  BoardStep,
+  BoardClear,
+  BoardBlocking,
+};
+inline constexpr LabAction kLabActions[] = {
+    LabAction::Step,      LabAction::StepBack,   LabAction::Phase,        LabAction::Run,
+    LabAction::Reset,     LabAction::Board,      LabAction::BoardCheck,   LabAction::BoardSolve,
+    LabAction::BoardStep, LabAction::BoardClear, LabAction::BoardBlocking};
+// The action's name in the page's data.
+std::string_view ActionKey(LabAction action);
+struct ActionState {
+  bool Applies = true;
+  std::string_view WhyNot;  // empty where it applies
+};
+ActionState ActionOf(const LabState& lab, LabAction action);
+
 // The run's clock: the cycles owed at a speed for the time since the last
 // frame, a fraction carried to the next, and at most a quarter of a
 // second's worth at once, so that a stalled frame does not run a burst. At

@@ -1,8 +1,11 @@
 #include "core/study/chart_model.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <set>
+
+#include "core/fabrics/fabric_table.h"
 
 namespace banyan::loadtool {
 namespace {
@@ -43,11 +46,13 @@ struct Texts {
   const char* PacketsPerInput;   // the occupancy axis with deeper buffers
   const char* QueuesTitle;       // the output-queued crossbar's occupancy, before the load
   const char* PacketsPerOutput;  // and its axis
-  const char* Fabrics[8];        // by load::FabricKind, before the size
-  const char* Wirings[4];        // the banyan fabric by its wiring, before the size
-  const char* OfElements;        // before "k×k"
-  const char* Depth;             // before a deeper buffer's depth
-  const char* OutputQueues;      // the output-queued crossbar's buffers
+  // Each fabric by its row's name, the banyan fabric by its wiring, before
+  // the size.
+  std::string_view load::FabricRules::*FabricName;
+  std::array<const char*, load::kWirings.size()> Wirings;
+  const char* OfElements;    // before "k×k"
+  const char* Depth;         // before a deeper buffer's depth
+  const char* OutputQueues;  // the output-queued crossbar's buffers
   const char* Identity;
   const char* Reversal;
   const char* Shuffle;
@@ -60,108 +65,112 @@ struct Texts {
 };
 
 constexpr Texts kRussian = {
-    "буфер на один пакет",
-    "без буфера",
-    "равномерный трафик",
-    "трафик-перестановка",
-    "горячая точка: доля ",
-    " пакетов на выход ",
-    "приоритет чередуется",
-    "случайный приоритет",
-    " циклов на точку",
-    "модель",
-    "Пропускная способность",
-    "Предлагаемая нагрузка, пакетов на вход за цикл",
-    "Пакетов на выход за цикл",
-    "теория Пателя (без буфера)",
-    "кроссбар без буфера, теория",
-    "Задержка от поступления до считывания",
-    "Задержка, циклов",
-    " (логарифмическая шкала)",
-    "средняя",
-    "99-й процентиль",
-    " (не установилась)",
-    " (без предела от ",
-    " — без предела от нагрузки ",
-    "Отказы на входах и потери в сети",
-    "Доля предложенных пакетов",
-    "отказы на входах",
-    "потери в сети",
-    "Заполнение ступеней при нагрузке ",
-    "Ступень",
-    "Доля занятых входов",
-    "Пакетов на вход ступени",
-    "Заполнение очередей на выходах при нагрузке ",
-    "Пакетов в очереди выхода",
-    {"Баньян-сеть", "Кроссбар без буферов", "Кроссбар с очередями на входах",
-     "Кроссбар с очередями на выходах", "Сеть Бэтчера — баньян",
-     "Кроссбар с очередями по выходам на входах", "Сеть Бенеша", "Сеть Клоза"},
-    {"Баньян-сеть", "Омега-сеть", "Базовая сеть", "Сеть-бабочка"},
-    " из элементов ",
-    "буфер, пакетов: ",
-    "очереди на выходах",
-    "тождественная перестановка",
-    "перестановка с обращением цифр",
-    "перестановка «идеальное перемешивание»",
-    "пачки по ",
-    " пакетов в среднем",
-    "диагональный трафик (2/3 на свой выход, 1/3 на следующий)",
-    "несбалансированный трафик: на свой выход доля ",
-    " итер.",
-    "ускорение ",
+    .Buffered = "буфер на один пакет",
+    .Unbuffered = "без буфера",
+    .Uniform = "равномерный трафик",
+    .Permutation = "трафик-перестановка",
+    .Hotspot = "горячая точка: доля ",
+    .HotspotAfter = " пакетов на выход ",
+    .Alternate = "приоритет чередуется",
+    .Random = "случайный приоритет",
+    .Cycles = " циклов на точку",
+    .Model = "модель",
+    .ThroughputTitle = "Пропускная способность",
+    .LoadAxis = "Предлагаемая нагрузка, пакетов на вход за цикл",
+    .ThroughputAxis = "Пакетов на выход за цикл",
+    .Patel = "теория Пателя (без буфера)",
+    .Crossbar = "кроссбар без буфера, теория",
+    .DelayTitle = "Задержка от поступления до считывания",
+    .DelayAxis = "Задержка, циклов",
+    .LogScale = " (логарифмическая шкала)",
+    .Mean = "средняя",
+    .Percentile = "99-й процентиль",
+    .NotSettled = " (не установилась)",
+    .Unbounded = " (без предела от ",
+    .UnboundedPanel = " — без предела от нагрузки ",
+    .LossTitle = "Отказы на входах и потери в сети",
+    .LossAxis = "Доля предложенных пакетов",
+    .Refused = "отказы на входах",
+    .Dropped = "потери в сети",
+    .OccupancyTitle = "Заполнение ступеней при нагрузке ",
+    .StageAxis = "Ступень",
+    .OccupancyAxis = "Доля занятых входов",
+    .PacketsPerInput = "Пакетов на вход ступени",
+    .QueuesTitle = "Заполнение очередей на выходах при нагрузке ",
+    .PacketsPerOutput = "Пакетов в очереди выхода",
+    .FabricName = &load::FabricRules::ChartRussian,
+    .Wirings = {"Баньян-сеть", "Омега-сеть", "Базовая сеть", "Сеть-бабочка"},
+    .OfElements = " из элементов ",
+    .Depth = "буфер, пакетов: ",
+    .OutputQueues = "очереди на выходах",
+    .Identity = "тождественная перестановка",
+    .Reversal = "перестановка с обращением цифр",
+    .Shuffle = "перестановка «идеальное перемешивание»",
+    .Bursty = "пачки по ",
+    .BurstyAfter = " пакетов в среднем",
+    .Diagonal = "диагональный трафик (2/3 на свой выход, 1/3 на следующий)",
+    .Unbalanced = "несбалансированный трафик: на свой выход доля ",
+    .Iterations = " итер.",
+    .Speedup = "ускорение ",
 };
 
 constexpr Texts kEnglish = {
-    "one-packet buffers",
-    "no buffers",
-    "uniform traffic",
-    "permutation traffic",
-    "hotspot: ",
-    " of the packets to output ",
-    "alternating priority",
-    "random priority",
-    " cycles per point",
-    "model",
-    "Throughput",
-    "Offered load, packets per input per cycle",
-    "Packets per output per cycle",
-    "Patel's theory (no buffers)",
-    "crossbar without buffers, theory",
-    "Delay from arrival to read-out",
-    "Delay, cycles",
-    " (log scale)",
-    "mean",
-    "99th percentile",
-    " (not settled)",
-    " (unbounded from ",
-    " — unbounded from load ",
-    "Refused at the inputs and dropped in the network",
-    "Share of the offered packets",
-    "refused at the inputs",
-    "dropped in the network",
-    "Occupancy of the stages at load ",
-    "Stage",
-    "Share of the inputs holding a packet",
-    "Packets per input of the stage",
-    "Occupancy of the output queues at load ",
-    "Packets per output queue",
-    {"Banyan network", "Crossbar without buffers", "Input-queued crossbar",
-     "Output-queued crossbar", "Batcher–banyan network", "Crossbar with virtual output queues",
-     "Beneš network", "Clos network"},
-    {"Banyan network", "Omega network", "Baseline network", "Butterfly network"},
-    " of ",
-    "buffers of ",
-    "output queues",
-    "identity permutation",
-    "digit-reversal permutation",
-    "perfect-shuffle permutation",
-    "bursts of ",
-    " packets on average",
-    "diagonal traffic (2/3 to its own output, 1/3 to the next)",
-    "unbalanced traffic: a share to its own output of ",
-    " iter.",
-    "speed-up ",
+    .Buffered = "one-packet buffers",
+    .Unbuffered = "no buffers",
+    .Uniform = "uniform traffic",
+    .Permutation = "permutation traffic",
+    .Hotspot = "hotspot: ",
+    .HotspotAfter = " of the packets to output ",
+    .Alternate = "alternating priority",
+    .Random = "random priority",
+    .Cycles = " cycles per point",
+    .Model = "model",
+    .ThroughputTitle = "Throughput",
+    .LoadAxis = "Offered load, packets per input per cycle",
+    .ThroughputAxis = "Packets per output per cycle",
+    .Patel = "Patel's theory (no buffers)",
+    .Crossbar = "crossbar without buffers, theory",
+    .DelayTitle = "Delay from arrival to read-out",
+    .DelayAxis = "Delay, cycles",
+    .LogScale = " (log scale)",
+    .Mean = "mean",
+    .Percentile = "99th percentile",
+    .NotSettled = " (not settled)",
+    .Unbounded = " (unbounded from ",
+    .UnboundedPanel = " — unbounded from load ",
+    .LossTitle = "Refused at the inputs and dropped in the network",
+    .LossAxis = "Share of the offered packets",
+    .Refused = "refused at the inputs",
+    .Dropped = "dropped in the network",
+    .OccupancyTitle = "Occupancy of the stages at load ",
+    .StageAxis = "Stage",
+    .OccupancyAxis = "Share of the inputs holding a packet",
+    .PacketsPerInput = "Packets per input of the stage",
+    .QueuesTitle = "Occupancy of the output queues at load ",
+    .PacketsPerOutput = "Packets per output queue",
+    .FabricName = &load::FabricRules::ChartEnglish,
+    .Wirings = {"Banyan network", "Omega network", "Baseline network", "Butterfly network"},
+    .OfElements = " of ",
+    .Depth = "buffers of ",
+    .OutputQueues = "output queues",
+    .Identity = "identity permutation",
+    .Reversal = "digit-reversal permutation",
+    .Shuffle = "perfect-shuffle permutation",
+    .Bursty = "bursts of ",
+    .BurstyAfter = " packets on average",
+    .Diagonal = "diagonal traffic (2/3 to its own output, 1/3 to the next)",
+    .Unbalanced = "unbalanced traffic: a share to its own output of ",
+    .Iterations = " iter.",
+    .Speedup = "speed-up ",
 };
+
+constexpr bool EveryWiringNamed(const Texts& t) {
+  for (const char* name : t.Wirings) {
+    if (name == nullptr) return false;
+  }
+  return true;
+}
+static_assert(EveryWiringNamed(kRussian) && EveryWiringNamed(kEnglish));
 
 std::string Decimal(double value, int decimals) {
   char buffer[32];
@@ -199,12 +208,12 @@ std::string BufferText(const Texts& t, const load::StudySettings& settings) {
 
 // The fabric, by its kind, its wiring and its elements, before its size.
 std::string FabricText(const Texts& t, const load::StudySettings& settings) {
+  const load::FabricRules& fabric = load::RulesOf(settings.Fabric);
   if (settings.Fabric == load::FabricKind::CrossbarVoq) {
     // Its scheduler as the papers name it, its iterations and speed-up.
-    constexpr const char* kSchedulers[] = {"PIM", "iSLIP", "RRM", "MWM"};
-    std::string text = std::string(t.Fabrics[static_cast<std::size_t>(settings.Fabric)]) + " (" +
-                       kSchedulers[static_cast<std::size_t>(settings.Schedule)];
-    if (settings.Schedule != load::Scheduler::Mwm) {
+    const load::SchedulerRow& scheduler = load::SchedulerRowOf(settings.Schedule);
+    std::string text = std::string(fabric.*t.FabricName) + " (" + std::string(scheduler.PaperName);
+    if (scheduler.Iterates) {
       text += ", " + std::to_string(load::IterationsOf(settings)) + t.Iterations;
     }
     if (settings.Speedup != 1)
@@ -212,11 +221,10 @@ std::string FabricText(const Texts& t, const load::StudySettings& settings) {
     return text + ")";
   }
   if (settings.Fabric == load::FabricKind::Clos) {
-    return std::string(t.Fabrics[static_cast<std::size_t>(settings.Fabric)]) + " C(" +
-           load::ClosShapeText(settings.Clos) + ")";
+    return std::string(fabric.*t.FabricName) + " C(" + load::ClosShapeText(settings.Clos) + ")";
   }
   if (settings.Fabric != load::FabricKind::Banyan) {
-    return t.Fabrics[static_cast<std::size_t>(settings.Fabric)];
+    return std::string(fabric.*t.FabricName);
   }
   std::string text = t.Wirings[static_cast<std::size_t>(settings.Wires)];
   if (settings.Radix != 2) {

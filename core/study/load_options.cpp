@@ -446,8 +446,9 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
     study.Warmup = load::kDefaultWarmup;
     study.ExtendWarmup = true;
     study.MaxWarmup = load::kDefaultMaxWarmup;
-  } else if (const auto cycles = ReadWhole(warmup); cycles && *cycles <= load::kMaxCycles) {
-    study.Warmup = *cycles;
+  } else if (const auto warmupCycles = ReadWhole(warmup);
+             warmupCycles && *warmupCycles <= load::kMaxCycles) {
+    study.Warmup = *warmupCycles;
   } else {
     error = "--warmup: expected auto or a whole number of cycles from 0 to " +
             std::to_string(load::kMaxCycles) + ", got '" + warmup + "'";

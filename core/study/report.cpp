@@ -158,44 +158,30 @@ std::string EngineName(const load::StudySettings& settings) {
 
 std::string DescribeNetwork(const load::StudySettings& settings) {
   std::string text = Ports(settings) + " ";
-  switch (settings.Fabric) {
-    case load::FabricKind::Banyan:
-      text += std::string(load::WiringName(settings.Wires)) + " network";
-      if (settings.Radix != 2) {
-        const std::string k = std::to_string(settings.Radix);
-        text += " of " + k + "x" + k + " elements";
-      }
-      break;
-    case load::FabricKind::Crossbar:
-      text += "crossbar";
-      break;
-    case load::FabricKind::CrossbarInput:
-      text += "input-queued crossbar";
-      break;
-    case load::FabricKind::CrossbarOutput:
-      text += "output-queued crossbar";
-      break;
-    case load::FabricKind::BatcherBanyan:
-      text += "Batcher-banyan network";
-      break;
-    case load::FabricKind::CrossbarVoq:
-      text += "crossbar with virtual output queues, scheduler " +
-              std::string(load::SchedulerName(settings.Schedule));
-      if (settings.Schedule != load::Scheduler::Mwm) {
-        const int iterations = load::IterationsOf(settings);
-        text +=
-            ", " + std::to_string(iterations) + (iterations == 1 ? " iteration" : " iterations");
-      }
-      text += ", speed-up " + std::to_string(settings.Speedup);
-      break;
-    case load::FabricKind::Benes:
-      text += "Benes network, looping algorithm";
-      break;
-    case load::FabricKind::Clos:
-      text += "Clos network C(" + load::ClosShapeText(settings.Clos) + ") of m,n,r, " +
-              (settings.Clos.StrictlyNonBlocking() ? "strictly non-blocking" : "rearrangeable") +
-              ", edge colouring";
-      break;
+  const load::FabricRules& fabric = load::RulesOf(settings.Fabric);
+  if (fabric.Wired) {
+    // A network of elements by its wiring.
+    text += std::string(load::WiringName(settings.Wires)) + " network";
+    if (settings.Radix != 2) {
+      const std::string k = std::to_string(settings.Radix);
+      text += " of " + k + "x" + k + " elements";
+    }
+  } else {
+    text += fabric.English;
+  }
+  if (fabric.Scheduled) {
+    const load::SchedulerRow& scheduler = load::SchedulerRowOf(settings.Schedule);
+    text += ", scheduler " + std::string(scheduler.Name);
+    if (scheduler.Iterates) {
+      const int iterations = load::IterationsOf(settings);
+      text += ", " + std::to_string(iterations) + (iterations == 1 ? " iteration" : " iterations");
+    }
+    text += ", speed-up " + std::to_string(settings.Speedup);
+  }
+  if (fabric.ClosShaped) {
+    text += " C(" + load::ClosShapeText(settings.Clos) + ") of m,n,r, " +
+            (settings.Clos.StrictlyNonBlocking() ? "strictly non-blocking" : "rearrangeable") +
+            ", edge colouring";
   }
   const int depth = settings.Depth;
   if (settings.Fabric == load::FabricKind::CrossbarOutput) {
@@ -325,16 +311,15 @@ std::string FormatCsv(const std::vector<StudyResults>& studies) {
              (wired ? std::string(load::WiringName(settings.Wires)) : "") + "," +
              StateName(r.State) + "," + std::to_string(r.StillInside) + "," +
              std::to_string(r.OldestInside) + ",";
-      if (settings.Fabric == load::FabricKind::CrossbarVoq) {
-        csv += std::string(load::SchedulerName(settings.Schedule)) + "," +
-               (settings.Schedule == load::Scheduler::Mwm
-                    ? std::string()
-                    : std::to_string(load::IterationsOf(settings))) +
+      if (load::RulesOf(settings.Fabric).Scheduled) {
+        const load::SchedulerRow& scheduler = load::SchedulerRowOf(settings.Schedule);
+        csv += std::string(scheduler.Name) + "," +
+               (scheduler.Iterates ? std::to_string(load::IterationsOf(settings)) : std::string()) +
                "," + std::to_string(settings.Speedup);
       } else {
         csv += ",,";
       }
-      if (settings.Fabric == load::FabricKind::Clos) {
+      if (load::RulesOf(settings.Fabric).ClosShaped) {
         csv += "," + std::to_string(settings.Clos.Middle) + "," +
                std::to_string(settings.Clos.PerSwitch) + "," +
                std::to_string(settings.Clos.Switches);

@@ -154,7 +154,16 @@ class Lab {
         .Text("message", back.Said)
         .Close();
   }
-  bool CanStepBack() const { return lab_.CyclesBack() > 0; }
+  // Each action's key with whether it applies now and why not.
+  std::string Actions() const {
+    JsonObject actions;
+    for (const lab::LabAction action : lab::kLabActions) {
+      const lab::ActionState state = lab::ActionOf(lab_, action);
+      actions.Raw(lab::ActionKey(action),
+                  JsonObject().Flag("applies", state.Applies).Text("whyNot", state.WhyNot).Close());
+    }
+    return actions.Close();
+  }
   // The next phase of a VOQ cycle (or the cycle after the last): its log
   // lines, the phase now shown (-1 none), and whether the fabric has phases.
   std::string StepPhase() {
@@ -164,7 +173,6 @@ class Lab {
         .Number("phase", step.Phase ? *step.Phase : -1)
         .Close();
   }
-  bool HasPhases() const { return Session().Settings().Fabric == load::FabricKind::CrossbarVoq; }
   // The run's clock: the cycles due for the seconds since the last frame.
   void StartClock() { clock_.Start(); }
   int CyclesDue(double seconds, int cyclesPerSecond) {
@@ -206,7 +214,6 @@ class Lab {
     return lab_.ToggleBoard();
   }
   bool BoardOn() const { return lab_.Board() != nullptr; }
-  bool BoardApplies() const { return lab::HandBoard::Applies(Session().Settings()); }
   std::string BoardList() const {
     return lab_.Board() ? lab::PermutationText(lab_.Board()->Drawn()) : std::string();
   }
@@ -239,9 +246,6 @@ class Lab {
   std::string SolveBoard() { return BoardJson(lab_.SolveBoard()); }
   std::string StepBoardAlgorithm() { return BoardJson(lab_.StepBoardAlgorithm()); }
   std::string ShowBlocking() { return BoardJson(lab_.ShowBlocking()); }
-  bool BoardBlocks() const {
-    return lab_.Board() != nullptr && Session().Settings().Fabric == load::FabricKind::Clos;
-  }
   std::string ClearBoard() { return BoardJson(lab_.ClearBoard()); }
   // The view's own choices: packets coloured by their next digit; one
   // destination highlighted (-1: none); the picture's text larger.

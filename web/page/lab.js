@@ -305,15 +305,22 @@ var BanyanLab = (function () {
       if (notice) appendLog(notice + "\n");
     }
 
+    var actionButtons = {
+      step: stepButton, stepBack: stepBackButton, phase: phaseButton, run: runButton,
+      reset: resetButton, board: boardButton, boardCheck: boardCheck, boardSolve: boardSolve,
+      boardStep: boardStep, boardClear: boardClear, boardBlocking: boardBlocking,
+    };
     function show() {
       figures.textContent = model.figures().replace(/\n$/, "");
-      phaseButton.disabled = !model.hasPhases();
-      var boardOn = model.boardOn();
-      boardButton.setAttribute("aria-pressed", boardOn ? "true" : "false");
-      boardButton.disabled = !model.boardApplies();
-      [boardCheck, boardSolve, boardStep, boardClear].forEach(function (b) { b.disabled = !boardOn; });
-      boardBlocking.disabled = !model.boardBlocks();
-      stepBackButton.disabled = !model.canStepBack();
+      boardButton.setAttribute("aria-pressed", model.boardOn() ? "true" : "false");
+      // Which actions apply is the model's to say, and why not.
+      var actions = JSON.parse(model.actions());
+      Object.keys(actionButtons).forEach(function (key) {
+        var button = actionButtons[key];
+        button.disabled = !actions[key].applies;
+        if (actions[key].whyNot) button.title = actions[key].whyNot;
+        else button.removeAttribute("title");
+      });
       self.redraw();
     }
 
