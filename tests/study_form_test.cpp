@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/study/load_options.h"
-#include "core/study/study_form.h"
+#include "core/lab/study_form.h"
 
 namespace banyan::loadtool {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/study/load_options.h"
 #include "core/study/point_record.h"
 #include "core/study/report.h"
-#include "core/study/study_form.h"
+#include "core/lab/study_form.h"
 #include "web/adapters/json_helpers.h"
 
 namespace banyan::web {

@@ -1,4 +1,4 @@
-#include "core/study/study_form.h"
+#include "core/lab/study_form.h"
 
 #include <algorithm>
 #include <array>
