@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/study/load_options.h"
 #include "core/lab/study_form.h"
+#include "core/study/load_options.h"
 
 namespace banyan::loadtool {
 namespace {
@@ -65,19 +65,23 @@ TEST(StudyFormTest, WritesArgumentsBanyanLoadTakesAndReadsThemBack) {
        "--stages 3,4 --buffer 4 --radix 4 --traffic hotspot:0.25@5 --sweep 0.1:0.9:0.05 --cycles "
        "4000 "
        "--seed 18446744073709551615"},
-      // A crossbar takes no buffer and no elements: the form names them no more.
+      // A crossbar takes no buffer: the form names it no more; its ports are
+      // k^n as the radix and the stages count them.
       {"fabric", "crossbar",
-       "--stages 3,4 --traffic hotspot:0.25@5 --sweep 0.1:0.9:0.05 --cycles 4000 "
+       "--stages 3,4 --radix 4 --traffic hotspot:0.25@5 --sweep 0.1:0.9:0.05 --cycles 4000 "
        "--seed 18446744073709551615 --fabric crossbar"},
       {"traffic", "uniform",
-       "--stages 3,4 --sweep 0.1:0.9:0.05 --cycles 4000 --seed 18446744073709551615 --fabric "
+       "--stages 3,4 --radix 4 --sweep 0.1:0.9:0.05 --cycles 4000 --seed 18446744073709551615 "
+       "--fabric "
        "crossbar"},
       {"fabric", "banyan",
-       "--stages 3,4 --sweep 0.1:0.9:0.05 --cycles 4000 --seed 18446744073709551615"},
+       "--stages 3,4 --radix 4 --sweep 0.1:0.9:0.05 --cycles 4000 --seed 18446744073709551615"},
       {"wiring", "omega",
-       "--stages 3,4 --sweep 0.1:0.9:0.05 --cycles 4000 --seed 18446744073709551615 --wiring "
+       "--stages 3,4 --radix 4 --sweep 0.1:0.9:0.05 --cycles 4000 --seed 18446744073709551615 "
+       "--wiring "
        "omega"},
-      {"seed", "1", "--stages 3,4 --sweep 0.1:0.9:0.05 --cycles 4000 --wiring omega"},
+      {"seed", "1", "--stages 3,4 --radix 4 --sweep 0.1:0.9:0.05 --cycles 4000 --wiring omega"},
+      {"radix", "2", "--stages 3,4 --sweep 0.1:0.9:0.05 --cycles 4000 --wiring omega"},
       // The crossbar with virtual output queues and its scheduler; the
       // traffics of the scheduling papers.
       {"fabric", "crossbar-voq",
@@ -122,20 +126,22 @@ TEST(StudyFormTest, WritesArgumentsBanyanLoadTakesAndReadsThemBack) {
 TEST(StudyFormTest, ClosesWhatTheFabricDoesNotTakeAndKeepsWhatItDoesNotShow) {
   const struct {
     const char* fabric;
-    bool radix, wiring, buffer, stages, clos;
-  } fabrics[] = {{"banyan", true, true, true, true, false},
-                 {"crossbar", false, false, false, true, false},
-                 {"crossbar-input", false, false, true, true, false},
-                 {"crossbar-output", false, false, false, true, false},
-                 {"batcher-banyan", true, false, true, true, false},
-                 {"benes", false, false, true, true, false},
-                 {"clos", false, false, true, false, true}};
+    bool radix, wiring, buffer, stages, clos, priority;
+  } fabrics[] = {{"banyan", true, true, true, true, false, true},
+                 {"crossbar", true, false, false, true, false, true},
+                 {"crossbar-input", true, false, true, true, false, true},
+                 {"crossbar-output", true, false, false, true, false, false},
+                 {"batcher-banyan", true, false, true, true, false, true},
+                 {"crossbar-voq", true, false, true, true, false, false},
+                 {"benes", false, false, true, true, false, true},
+                 {"clos", false, false, true, false, true, true}};
   for (const auto& f : fabrics) {
     const Form form = ReadStudyForm(std::string("--fabric ") + f.fabric);
     EXPECT_EQ(EnabledOf(form, "radix"), f.radix) << f.fabric;
     EXPECT_EQ(EnabledOf(form, "wiring"), f.wiring) << f.fabric;
     EXPECT_EQ(EnabledOf(form, "buffer"), f.buffer) << f.fabric;
     EXPECT_EQ(EnabledOf(form, "stages"), f.stages) << f.fabric;
+    EXPECT_EQ(EnabledOf(form, "priority"), f.priority) << f.fabric;
     EXPECT_EQ(EnabledOf(form, "clos"), f.clos) << f.fabric;
     EXPECT_FALSE(EnabledOf(form, "hot")) << "uniform traffic has no hot output";
   }

@@ -46,14 +46,16 @@ inline constexpr std::size_t kOptionCount = static_cast<std::size_t>(Option::Sav
 using OptionSet = std::bitset<kOptionCount>;
 
 // Which faces take an option: banyan-load (and the study form that writes
-// its arguments), banyan-lab's command line, the lab's scenarios and links.
-enum Face : unsigned { kLoadFace = 1, kLabFace = 2, kScenarioFace = 4 };
+// its arguments), banyan-lab's command line, the lab's scenarios and links,
+// and the study form's fields.
+enum Face : unsigned { kLoadFace = 1, kLabFace = 2, kScenarioFace = 4, kFormFace = 8 };
 
 struct OptionRow {
   Option Id;
   std::string_view Flag;     // on the command lines
   std::string_view Key;      // in scenarios and links, where it has one
   std::string_view Values;   // what it takes, for the usage line
+  std::string_view Default;  // banyan-load's, as typed; empty: none
   std::string_view Help;     // banyan-load's help line
   std::string_view Russian;  // what it takes, as the page says it
   unsigned Faces;

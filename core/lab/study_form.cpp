@@ -8,6 +8,7 @@
 
 #include "core/fabrics/fabric_table.h"
 #include "core/fabrics/options.h"
+#include "core/lab/lab_controls.h"
 #include "core/lab/lab_texts.h"
 #include "core/study/study_settings.h"
 #include "model/numbers.h"
@@ -85,27 +86,17 @@ void Set(std::vector<Argument>& arguments, std::string_view name,
 }
 
 // banyan-load's defaults, which the form writes by leaving them out.
-constexpr std::string_view kDefaultSweep = "0.05:1:0.05";
-struct Default {
-  std::string_view Option;
-  std::string_view Value;
-};
-constexpr std::array<Default, 7> kDefaults = {{{"--fabric", "banyan"},
-                                               {"--radix", "2"},
-                                               {"--wiring", "banyan"},
-                                               {"--stages", "3"},
-                                               {"--buffer", "single"},
-                                               {"--priority", "alternate"},
-                                               {"--traffic", "uniform"}}};
+std::string DefaultOf(std::string_view option) {
+  const load::OptionRow* row = load::OptionFlagged(option);
+  return row == nullptr ? std::string() : std::string(row->Default);
+}
 
 std::string Given(const std::vector<Argument>& arguments, std::string_view option) {
   if (const Argument* found = Find(arguments, option); found != nullptr && found->Value) {
     return *found->Value;
   }
-  for (const Default& d : kDefaults) {
-    if (d.Option == option) return std::string(d.Value);
-  }
-  return {};
+  // The sweep's default the form shows by its loads.
+  return option == "--sweep" ? std::string() : DefaultOf(option);
 }
 
 // A control's label of the lab's without its mnemonic and colon.
@@ -139,17 +130,24 @@ struct Traffic {
   std::string Burst = "8";
   std::string Own = "0.5";
 };
+load::TrafficParameter ParameterOf(const std::string& kind) {
+  const auto named = load::TrafficNamed(kind);
+  return named ? load::kTraffics[static_cast<std::size_t>(*named)].Parameter
+               : load::TrafficParameter::None;
+}
+
 Traffic ReadTraffic(const std::string& text) {
   Traffic traffic;
   const std::size_t colon = text.find(':');
   traffic.Kind = text.substr(0, colon);
   if (colon == std::string::npos) return traffic;
   const std::string rest = text.substr(colon + 1);
-  if (traffic.Kind == "bursty") {
+  const load::TrafficParameter parameter = ParameterOf(traffic.Kind);
+  if (parameter == load::TrafficParameter::Burst) {
     traffic.Burst = rest;
     return traffic;
   }
-  if (traffic.Kind == "unbalanced") {
+  if (parameter == load::TrafficParameter::OwnShare) {
     traffic.Own = rest;
     return traffic;
   }
@@ -168,8 +166,8 @@ Loads ReadLoads(const std::vector<Argument>& arguments) {
     loads.From = loads.To = *single->Value;
     return loads;
   }
-  const std::string sweep = Given(arguments, "--sweep").empty() ? std::string(kDefaultSweep)
-                                                                : Given(arguments, "--sweep");
+  const std::string sweep =
+      Given(arguments, "--sweep").empty() ? DefaultOf("--sweep") : Given(arguments, "--sweep");
   const std::size_t first = sweep.find(':');
   const std::size_t second = first == std::string::npos ? first : sweep.find(':', first + 1);
   if (second == std::string::npos) return loads;
@@ -179,11 +177,11 @@ Loads ReadLoads(const std::vector<Argument>& arguments) {
   return loads;
 }
 
-// The options the form shows; any other makes it less than whole.
-constexpr std::array<std::string_view, 15> kShown = {
-    "--fabric",   "--radix",     "--wiring",     "--stages",  "--buffer",
-    "--priority", "--traffic",   "--load",       "--sweep",   "--cycles",
-    "--seed",     "--scheduler", "--iterations", "--speedup", "--clos"};
+// Whether the form shows the option; any other makes it less than whole.
+bool Shown(std::string_view name) {
+  const load::OptionRow* row = load::OptionFlagged(name);
+  return row != nullptr && (row->Faces & load::kFormFace) != 0;
+}
 
 }  // namespace
 
@@ -191,22 +189,21 @@ Form ReadStudyForm(std::string_view text) {
   const std::vector<Argument> arguments = Split(text);
   Form form;
   for (const Argument& argument : arguments) {
-    if (std::find(kShown.begin(), kShown.end(), argument.Name) == kShown.end() || !argument.Value) {
+    if (!Shown(argument.Name) || !argument.Value) {
       form.Whole = false;
     }
   }
   const std::string fabricName = Given(arguments, "--fabric");
   const load::FabricKind fabric = load::FabricNamed(fabricName).value_or(load::FabricKind::Banyan);
-  const load::FabricRules& rules = load::RulesOf(fabric);
+  const auto takes = [fabric](load::Option option) { return load::Takes(fabric, option); };
   const Traffic traffic = ReadTraffic(Given(arguments, "--traffic"));
-  const bool hot = traffic.Kind == "hotspot";
+  const load::TrafficParameter parameter = ParameterOf(traffic.Kind);
+  const bool hot = parameter == load::TrafficParameter::HotSpot;
   const Loads loads = ReadLoads(arguments);
 
   FormField fabrics{"fabric", "--fabric", Plain(texts::kFabricLabel), {}, fabricName, true};
-  static_assert(std::size(texts::kFabricLabels) == load::kFabrics.size());
-  for (std::size_t i = 0; i < load::kFabrics.size(); ++i) {
-    fabrics.Items.push_back(
-        {std::string(load::kFabrics[i].Name), std::string(texts::kFabricLabels[i])});
+  for (const load::FabricRules& row : load::kFabrics) {
+    fabrics.Items.push_back({std::string(row.Name), std::string(lab::FabricLabel(row.Kind))});
   }
   form.Fields.push_back(fabrics);
 
@@ -215,38 +212,36 @@ Form ReadStudyForm(std::string_view text) {
                   Plain(texts::kRadixLabel),
                   {},
                   Given(arguments, "--radix"),
-                  load::HasElements(fabric)};
-  for (const int k : {2, 4, 8}) radix.Items.push_back({std::to_string(k), RadixLabel(k)});
+                  takes(load::Option::Radix)};
+  for (const int k : load::kRadices) radix.Items.push_back({std::to_string(k), RadixLabel(k)});
   form.Fields.push_back(radix);
 
-  FormField wiring{
-      "wiring",   "--wiring", Plain(texts::kWiringLabel), {}, Given(arguments, "--wiring"),
-      rules.Wired};
-  const std::string_view wiringLabels[] = {texts::kWiringBanyan, texts::kWiringOmega,
-                                           texts::kWiringBaseline, texts::kWiringButterfly};
-  for (std::size_t i = 0; i < load::kWirings.size(); ++i) {
-    wiring.Items.push_back({std::string(load::kWirings[i].Name), std::string(wiringLabels[i])});
+  FormField wiring{"wiring",
+                   "--wiring",
+                   Plain(texts::kWiringLabel),
+                   {},
+                   Given(arguments, "--wiring"),
+                   takes(load::Option::Wiring)};
+  for (const auto& row : load::kWirings) {
+    wiring.Items.push_back({std::string(row.Name), std::string(lab::WiringLabel(row.Value))});
   }
   form.Fields.push_back(wiring);
 
-  const bool clos = fabric == load::FabricKind::Clos;
+  // A Clos network's ports come from its shape: the form writes the shape.
+  const bool clos = takes(load::Option::Clos);
   form.Fields.push_back(
       {"stages", "--stages", "Ступеней (3 или 3,4,5)", {}, Given(arguments, "--stages"), !clos});
-  const std::string shape = Given(arguments, "--clos");
-  form.Fields.push_back({"clos",
-                         "--clos",
-                         Plain(texts::kClosLabel),
-                         {},
-                         shape.empty() ? load::ClosShapeText(load::ClosShape{}) : shape,
-                         clos});
+  form.Fields.push_back(
+      {"clos", "--clos", Plain(texts::kClosLabel), {}, Given(arguments, "--clos"), clos});
 
-  FormField buffer{
-      "buffer",      "--buffer", Plain(texts::kBufferLabel), {}, Given(arguments, "--buffer"),
-      rules.Buffered};
-  buffer.Items.push_back({"single", DepthLabel(1)});
-  buffer.Items.push_back({"none", DepthLabel(0)});
-  for (int depth = 2; depth <= load::kMaxDepth; depth *= 2) {
-    buffer.Items.push_back({std::to_string(depth), DepthLabel(depth)});
+  FormField buffer{"buffer",
+                   "--buffer",
+                   Plain(texts::kBufferLabel),
+                   {},
+                   Given(arguments, "--buffer"),
+                   takes(load::Option::Buffer)};
+  for (const int depth : load::kOfferedDepths) {
+    buffer.Items.push_back({load::DepthName(depth), DepthLabel(depth)});
   }
   // A depth or a list typed in the text stands in the list as it is.
   if (std::none_of(buffer.Items.begin(), buffer.Items.end(),
@@ -255,23 +250,24 @@ Form ReadStudyForm(std::string_view text) {
   }
   form.Fields.push_back(buffer);
 
-  FormField priority{
-      "priority", "--priority", Plain(texts::kPriorityLabel), {}, Given(arguments, "--priority"),
-      true};
-  priority.Items = {{"alternate", std::string(texts::kPriorityAlternate)},
-                    {"random", std::string(texts::kPriorityRandom)}};
+  FormField priority{"priority",
+                     "--priority",
+                     Plain(texts::kPriorityLabel),
+                     {},
+                     Given(arguments, "--priority"),
+                     takes(load::Option::Priority)};
+  for (const auto& row : load::kPriorities) {
+    priority.Items.push_back({std::string(row.Name), std::string(lab::PriorityLabel(row.Value))});
+  }
   form.Fields.push_back(priority);
 
   FormField pattern{"traffic", "--traffic", Plain(texts::kPatternLabel), {}, traffic.Kind, true};
-  pattern.Items = {{"uniform", std::string(texts::kPatternUniform)},
-                   {"permutation", std::string(texts::kPatternPermutation)},
-                   {"hotspot", std::string(texts::kPatternHotspot)},
-                   {"identity", "одна перестановка: " + std::string(texts::kIdentity)},
-                   {"reversal", "одна перестановка: " + std::string(texts::kBitReversal)},
-                   {"shuffle", "одна перестановка: " + std::string(texts::kPerfectShuffle)},
-                   {"bursty", std::string(texts::kPatternBursty)},
-                   {"diagonal", std::string(texts::kPatternDiagonal)},
-                   {"unbalanced", std::string(texts::kPatternUnbalanced)}};
+  for (const load::TrafficRow& row : load::kTraffics) {
+    // The lab places a fixed permutation by hand; the study runs it.
+    const std::string label(lab::TrafficLabel(row.Value));
+    pattern.Items.push_back(
+        {std::string(row.Name), row.Random ? label : "одна перестановка: " + label});
+  }
   form.Fields.push_back(pattern);
   form.Fields.push_back(
       {"hot", "--traffic", Plain(texts::kHotFractionLabel), {}, traffic.Share, hot});
@@ -282,66 +278,54 @@ Form ReadStudyForm(std::string_view text) {
                          Plain(texts::kBurstLabel),
                          {},
                          traffic.Burst,
-                         traffic.Kind == "bursty"});
+                         parameter == load::TrafficParameter::Burst});
   form.Fields.push_back({"own",
                          "--traffic",
                          Plain(texts::kOwnShareLabel),
                          {},
                          traffic.Own,
-                         traffic.Kind == "unbalanced"});
-  // The crossbar with virtual output queues: its scheduler.
-  const bool voq = fabric == load::FabricKind::CrossbarVoq;
-  const std::string scheduler = Given(arguments, "--scheduler");
+                         parameter == load::TrafficParameter::OwnShare});
+  const bool scheduled = takes(load::Option::Scheduler);
   FormField schedule{"scheduler",
                      "--scheduler",
                      Plain(texts::kSchedulerLabel),
                      {},
-                     scheduler.empty() ? "islip" : scheduler,
-                     voq};
-  schedule.Items = {{"pim", std::string(texts::kSchedulerPim)},
-                    {"islip", std::string(texts::kSchedulerIslip)},
-                    {"rrm", std::string(texts::kSchedulerRrm)},
-                    {"mwm", std::string(texts::kSchedulerMwm)}};
+                     Given(arguments, "--scheduler"),
+                     scheduled};
+  for (const load::SchedulerRow& row : load::kSchedulers) {
+    schedule.Items.push_back({std::string(row.Name), std::string(lab::SchedulerLabel(row.Value))});
+  }
   form.Fields.push_back(schedule);
-  const std::string iterations = Given(arguments, "--iterations");
+  const auto named = load::SchedulerNamed(schedule.Value);
   form.Fields.push_back({"iterations",
                          "--iterations",
                          Plain(texts::kIterationsLabel),
                          {},
-                         iterations.empty() ? "1" : iterations,
-                         voq && schedule.Value != "mwm"});
-  const std::string speedup = Given(arguments, "--speedup");
+                         Given(arguments, "--iterations"),
+                         scheduled && (!named || load::SchedulerRowOf(*named).Iterates)});
   form.Fields.push_back({"speedup",
                          "--speedup",
                          Plain(texts::kSpeedupLabel),
                          {},
-                         speedup.empty() ? "1" : speedup,
-                         voq});
+                         Given(arguments, "--speedup"),
+                         scheduled});
   form.Fields.push_back({"from", "--sweep", "Нагрузка от", {}, loads.From, true});
   form.Fields.push_back({"to", "--sweep", "до", {}, loads.To, true});
   form.Fields.push_back({"step", "--sweep", "с шагом", {}, loads.Step, loads.From != loads.To});
-  const std::string cycles = Given(arguments, "--cycles");
-  form.Fields.push_back({"cycles",
-                         "--cycles",
-                         "Циклов на точку",
-                         {},
-                         cycles.empty() ? std::to_string(load::StudySettings{}.Cycles) : cycles,
-                         true});
-  const std::string seed = Given(arguments, "--seed");
   form.Fields.push_back(
-      {"seed", "--seed", Plain(texts::kSeedLabel), {}, seed.empty() ? "1" : seed, true});
+      {"cycles", "--cycles", "Циклов на точку", {}, Given(arguments, "--cycles"), true});
+  form.Fields.push_back(
+      {"seed", "--seed", Plain(texts::kSeedLabel), {}, Given(arguments, "--seed"), true});
   return form;
 }
 
 std::string WriteStudyForm(std::string_view text, std::string_view key, std::string_view value) {
   std::vector<Argument> arguments = Split(text);
   const std::string given(value);
+  // An option written, or left out where it would say banyan-load's default.
   const auto option = [&](std::string_view name, const std::string& written) {
-    std::optional<std::string> kept = written;
-    for (const Default& d : kDefaults) {
-      if (d.Option == name && d.Value == written) kept.reset();
-    }
-    Set(arguments, name, kept);
+    Set(arguments, name,
+        written == DefaultOf(name) ? std::nullopt : std::optional<std::string>(written));
   };
   const Form before = ReadStudyForm(text);
   const auto was = [&](std::string_view field) {
@@ -350,34 +334,25 @@ std::string WriteStudyForm(std::string_view text, std::string_view key, std::str
     }
     return std::string();
   };
-  if (key == "fabric" || key == "radix" || key == "wiring" || key == "stages" || key == "buffer" ||
-      key == "priority") {
-    option("--" + std::string(key), given);
-  } else if (key == "traffic" || key == "hot" || key == "hotout" || key == "burst" ||
-             key == "own") {
+  const load::OptionRow* row = load::OptionFlagged("--" + std::string(key));
+  if (key == "traffic" || key == "hot" || key == "hotout" || key == "burst" || key == "own") {
     const std::string kind = key == "traffic" ? given : was("traffic");
     const auto field = [&](std::string_view name) { return key == name ? given : was(name); };
     std::string written = kind;
-    if (kind == "hotspot") {
-      written += ":" + field("hot") + (field("hotout") == "0" ? "" : "@" + field("hotout"));
-    } else if (kind == "bursty") {
-      written += ":" + field("burst");
-    } else if (kind == "unbalanced") {
-      written += ":" + field("own");
+    switch (ParameterOf(kind)) {
+      case load::TrafficParameter::HotSpot:
+        written += ":" + field("hot") + (field("hotout") == "0" ? "" : "@" + field("hotout"));
+        break;
+      case load::TrafficParameter::Burst:
+        written += ":" + field("burst");
+        break;
+      case load::TrafficParameter::OwnShare:
+        written += ":" + field("own");
+        break;
+      case load::TrafficParameter::None:
+        break;
     }
     option("--traffic", written);
-  } else if (key == "scheduler") {
-    Set(arguments, "--scheduler",
-        given == "islip" ? std::nullopt : std::optional<std::string>(given));
-    // mwm finds its matching whole, in no iterations.
-    if (given == "mwm") Set(arguments, "--iterations", std::nullopt);
-  } else if (key == "clos") {
-    Set(arguments, "--clos",
-        given == load::ClosShapeText(load::ClosShape{}) ? std::nullopt
-                                                        : std::optional<std::string>(given));
-  } else if (key == "iterations" || key == "speedup") {
-    Set(arguments, "--" + std::string(key),
-        given == "1" ? std::nullopt : std::optional<std::string>(given));
   } else if (key == "from" || key == "to" || key == "step") {
     const std::string from = key == "from" ? given : was("from");
     const std::string to = key == "to" ? given : was("to");
@@ -387,35 +362,24 @@ std::string WriteStudyForm(std::string_view text, std::string_view key, std::str
       Set(arguments, "--load", from);
     } else {
       Set(arguments, "--load", std::nullopt);
-      const std::string sweep = from + ":" + to + ":" + step;
-      Set(arguments, "--sweep",
-          sweep == kDefaultSweep ? std::nullopt : std::optional<std::string>(sweep));
+      option("--sweep", from + ":" + to + ":" + step);
     }
-  } else if (key == "cycles") {
-    Set(arguments, "--cycles",
-        given == std::to_string(load::StudySettings{}.Cycles) ? std::nullopt
-                                                              : std::optional<std::string>(given));
-  } else if (key == "seed") {
-    Set(arguments, "--seed", given == "1" ? std::nullopt : std::optional<std::string>(given));
+  } else if (row != nullptr && (row->Faces & load::kFormFace) != 0) {
+    option(row->Flag, given);
   }
   // What the fabric does not take, it refuses when named: the form names it
-  // no more.
+  // no more; nor the iterations of a scheduler that has none.
   const load::FabricKind fabric =
       load::FabricNamed(Given(arguments, "--fabric")).value_or(load::FabricKind::Banyan);
-  if (!load::RulesOf(fabric).Wired) Set(arguments, "--wiring", std::nullopt);
-  if (!load::RulesOf(fabric).Buffered) Set(arguments, "--buffer", std::nullopt);
-  if (!load::HasElements(fabric)) Set(arguments, "--radix", std::nullopt);
-  if (fabric != load::FabricKind::CrossbarVoq) {
-    for (const std::string_view name : {"--scheduler", "--iterations", "--speedup"}) {
-      Set(arguments, name, std::nullopt);
-    }
+  for (const load::OptionRow& each : load::kOptions) {
+    if (!load::Takes(fabric, each.Id)) Set(arguments, each.Flag, std::nullopt);
   }
-  // A Clos network's ports are its shape's; no other fabric has one.
-  if (fabric == load::FabricKind::Clos) {
-    Set(arguments, "--stages", std::nullopt);
-  } else {
-    Set(arguments, "--clos", std::nullopt);
+  if (const auto scheduler = load::SchedulerNamed(Given(arguments, "--scheduler"));
+      scheduler && !load::SchedulerRowOf(*scheduler).Iterates) {
+    Set(arguments, "--iterations", std::nullopt);
   }
+  // A Clos network's ports are its shape's: the form writes the shape.
+  if (load::Takes(fabric, load::Option::Clos)) Set(arguments, "--stages", std::nullopt);
   return Join(arguments);
 }
 

@@ -167,46 +167,6 @@ class UsageFormatter : public CLI::Formatter {
   }
 };
 
-// banyan-load's defaults, as typed.
-std::string DefaultOf(load::Option option) {
-  using load::Option;
-  switch (option) {
-    case Option::Fabric:
-    case Option::Wiring:
-      return "banyan";
-    case Option::Stages:
-      return "3";
-    case Option::Radix:
-      return "2";
-    case Option::Clos:
-      return load::ClosShapeText(load::ClosShape{});
-    case Option::Buffer:
-      return "single";
-    case Option::Priority:
-      return "alternate";
-    case Option::Traffic:
-      return "uniform";
-    case Option::Scheduler:
-      return "islip";
-    case Option::Iterations:
-    case Option::Speedup:
-    case Option::Seed:
-      return "1";
-    case Option::Sweep:
-      return "0.05:1:0.05";
-    case Option::Engine:
-      return "fast";
-    case Option::Cycles:
-      return std::to_string(load::StudySettings{}.Cycles);
-    case Option::Warmup:
-      return "auto";
-    case Option::Lang:
-      return "ru";
-    default:
-      return {};
-  }
-}
-
 // A whole number in [least, most], in decimal digits as every option takes
 // one, or why not.
 std::optional<std::uint64_t> Within(const std::string& flag, const std::string& text,
@@ -246,7 +206,7 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
       given[at] = app.add_flag(std::string(row.Flag), options.Quiet, HelpOf(row));
       continue;
     }
-    values[at] = DefaultOf(row.Id);
+    values[at] = std::string(row.Default);
     given[at] = app.add_option(std::string(row.Flag), values[at], HelpOf(row));
     given[at]->type_name(std::string(row.Values));
     if (!values[at].empty()) given[at]->capture_default_str();
