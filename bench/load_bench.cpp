@@ -225,7 +225,8 @@ BENCHMARK(BM_Sweep)
 
 // The crossbar with virtual output queues under uniform traffic at load 0.9
 // (below every scheduler's saturation but RRM's), 64 packets a queue:
-// port-cycles per second for each scheduler, with one and four iterations,
+// port-cycles per second for each scheduler, with one and four iterations
+// (MWM, 3, and the wavefront arbiter, 4, with none),
 // against the FIFO crossbar of the same size (scheduler -1). Arguments:
 // stages, scheduler (Scheduler's number, -1 the FIFO crossbar), iterations.
 void BM_VoqCycle(benchmark::State& state) {
@@ -253,6 +254,7 @@ BENCHMARK(BM_VoqCycle)
     ->ArgsProduct({{4, 6, 8}, {-1, 0, 1, 2}, {1, 4}})
     ->Args({4, 3, 1})
     ->Args({5, 3, 1})
+    ->ArgsProduct({{4, 6, 8}, {4}, {1}})
     ->Unit(benchmark::kMicrosecond);
 
 namespace {

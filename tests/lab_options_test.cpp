@@ -146,7 +146,7 @@ TEST(LabOptionsTest, AWrongArgumentSaysWhatIsWrong) {
       {{"--scheduler", "pim"},
        "--scheduler: only --fabric crossbar-voq has a scheduler; got --fabric banyan"},
       {{"--fabric", "crossbar-voq", "--scheduler", "lqf"},
-       "--scheduler: expected pim, islip, rrm or mwm, got 'lqf'"},
+       "--scheduler: expected pim, islip, rrm, mwm or wavefront, got 'lqf'"},
       {{"--fabric", "crossbar-voq", "--speedup", "9"},
        "--speedup: expected a whole number from 1 to 8, got '9'"},
       {{"--wiring", "benes"},

@@ -53,7 +53,7 @@ TEST(OptionsTest, EveryFaceRefusesWhatTheRulesRefuse) {
   } cases[] = {
       {{"--fabric", "crossbar-voq", "--stages", "6", "--scheduler", "mwm"},
        "--scheduler mwm: the exact maximum-weight matching (N^3 a cycle) runs up to 32 ports, "
-       "2^6 asked; use pim, islip or rrm beyond"},
+       "2^6 asked; use pim, islip, rrm or wavefront beyond"},
       {{"--fabric", "crossbar-voq", "--scheduler", "mwm", "--iterations", "2"},
        "--iterations: mwm finds its matching whole, in no iterations"},
       {{"--fabric", "benes", "--stages", "3", "--radix", "4"},
@@ -99,16 +99,16 @@ TEST(OptionsTest, AScenarioKeyThatDoesNotApplyIsRefusedInTheRulesWords) {
     const char* problem;
   } cases[] = {
       {"view=lab&scheduler=pim",
-       "ключ «scheduler» не подходит сети «banyan»: планировщик: pim, islip, rrm или mwm (mwm — "
-       "до 32 входов), и только у --fabric crossbar-voq."},
+       "ключ «scheduler» не подходит сети «banyan»: планировщик: pim, islip, rrm, mwm или "
+       "wavefront (mwm — до 32 входов), и только у --fabric crossbar-voq."},
       {"view=lab&fabric=benes&speedup=2", "ключ «speedup» не подходит сети «benes»: ускорение"},
       {"view=lab&clos_m=3", "ключ «clos» не подходит сети «banyan»: сеть Клоза m,n,r"},
       {"view=lab&burst=8",
        "ключ «burst» — средняя длина пачки трафика bursty, а трафик — «uniform»."},
       {"view=lab&hotout=3", "ключ «hotout» — горячий выход трафика hotspot, а трафик — «uniform»."},
       {"view=lab&fabric=crossbar-voq&stages=6&scheduler=mwm",
-       "планировщик «mwm» работает до 32 входов, а задано 2^6; больше входов берут pim, islip и "
-       "rrm."},
+       "планировщик «mwm» работает до 32 входов, а задано 2^6; больше входов берут pim, islip, "
+       "rrm и wavefront."},
   };
   for (const auto& c : cases) {
     const lab::ParsedScenario parsed = lab::ParseScenario(c.text);

@@ -41,10 +41,12 @@ std::uint64_t BestWeight(const Lengths& lengths, std::uint32_t ports) {
 // On many random queue matrices, each scheduler's matching is a matching of
 // queues that hold packets: no input and no output twice. iSLIP (and PIM)
 // with N iterations leave no pair of an unmatched input and output with
-// packets between them (maximal); MWM's total is the best of all matchings.
+// packets between them (maximal), and so does the wavefront arbiter in its
+// one pass; MWM's total is the best of all matchings.
 TEST(VoqSchedulerTest, EveryMatchingIsOneAndEachSchedulerKeepsItsPromise) {
   std::mt19937 random(7);
-  for (const Scheduler kind : {Scheduler::Pim, Scheduler::Islip, Scheduler::Rrm, Scheduler::Mwm}) {
+  for (const SchedulerRow& row : kSchedulers) {
+    const Scheduler kind = row.Value;
     for (const std::uint32_t ports : {2U, 3U, 5U, 6U}) {
       VoqScheduler scheduler(ports, kind, static_cast<int>(ports));
       for (int trial = 0; trial < 300; ++trial) {
@@ -76,6 +78,44 @@ TEST(VoqSchedulerTest, EveryMatchingIsOneAndEachSchedulerKeepsItsPromise) {
         }
       }
     }
+  }
+}
+
+// The wavefront arbiter by its definition: the pairs of the priority
+// diagonal (input i, output i + p mod N) go first, so every one of them that
+// is requested is matched; the priority diagonal moves on by one each
+// matching; and with every queue full the matching is that diagonal itself,
+// so that in N cycles each input is paired with each output once.
+TEST(VoqSchedulerTest, TheWavefrontGoesFromARotatingPriorityDiagonal) {
+  std::mt19937 random(11);
+  for (const std::uint32_t ports : {3U, 4U, 8U, 70U}) {
+    VoqScheduler scheduler(ports, Scheduler::Wavefront, 1);
+    for (std::uint32_t cycle = 0; cycle < 3 * ports; ++cycle) {
+      const std::uint32_t priority = scheduler.PriorityDiagonal();
+      EXPECT_EQ(priority, cycle % ports);
+      Lengths lengths(static_cast<std::size_t>(ports) * ports);
+      for (std::uint32_t& length : lengths) length = random() % 2;
+      const std::vector<std::uint32_t> match =
+          scheduler.Match(LengthsOf(lengths, ports), WordsOf(random));
+      for (std::uint32_t i = 0; i < ports; ++i) {
+        const std::uint32_t o = (i + priority) % ports;
+        if (lengths[i * ports + o] > 0) {
+          EXPECT_EQ(match[i], o) << ports << " ports, cycle " << cycle << ", input " << i;
+        }
+      }
+    }
+    VoqScheduler full(ports, Scheduler::Wavefront, 1);
+    const Lengths every(static_cast<std::size_t>(ports) * ports, 1);
+    std::vector<std::uint32_t> served(static_cast<std::size_t>(ports) * ports, 0);
+    for (std::uint32_t cycle = 0; cycle < ports; ++cycle) {
+      const std::vector<std::uint32_t>& match =
+          full.Match(LengthsOf(every, ports), WordsOf(random));
+      for (std::uint32_t i = 0; i < ports; ++i) {
+        EXPECT_EQ(match[i], (i + cycle) % ports);
+        ++served[i * ports + match[i]];
+      }
+    }
+    EXPECT_TRUE(std::all_of(served.begin(), served.end(), [](std::uint32_t n) { return n == 1; }));
   }
 }
 

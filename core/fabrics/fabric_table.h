@@ -309,37 +309,63 @@ std::string TrafficSyntax(const TrafficRow& traffic);
 std::string TrafficSyntaxes(std::string_view last = "or", bool randomOnly = false);
 
 // A scheduler's row: its name, as the papers write it, whether it iterates
-// (an exact matching is found whole), the most ports it runs (its cost
-// grows too fast beyond), why, and its help line.
+// (an exact matching, or a wavefront's, is found whole), whether it keeps
+// round-robin pointers to show, the most ports it runs (its cost grows too
+// fast beyond), why, and its help line. Its algorithm is VoqScheduler's.
 struct SchedulerRow {
   Scheduler Value;
   std::string_view Name;
   std::string_view PaperName;
   bool Iterates;
+  bool Pointers;
   std::uint32_t MostPorts;
   std::string_view WhyMostPorts;
   std::string_view Help;
 };
 // Its most ports: N^2 queues.
 inline constexpr int kMaxVoqPortBits = 10;
-inline constexpr std::array<SchedulerRow, 4> kSchedulers = {{
-    {Scheduler::Pim, "pim", "PIM", true, 1U << kMaxVoqPortBits, {}, "random grants and accepts"},
-    {Scheduler::Islip,
-     "islip",
-     "iSLIP",
-     true,
-     1U << kMaxVoqPortBits,
-     {},
-     "round-robin pointers moved by accepted first-iteration grants"},
-    {Scheduler::Rrm,
-     "rrm",
-     "RRM",
-     true,
-     1U << kMaxVoqPortBits,
-     {},
-     "pointers moved by every grant"},
-    {Scheduler::Mwm, "mwm", "MWM", false, 32, "the exact maximum-weight matching (N^3 a cycle)",
-     "maximum-weight matching by queue length, up to 32 ports"},
+inline constexpr std::array<SchedulerRow, 5> kSchedulers = {{
+    {.Value = Scheduler::Pim,
+     .Name = "pim",
+     .PaperName = "PIM",
+     .Iterates = true,
+     .Pointers = false,
+     .MostPorts = 1U << kMaxVoqPortBits,
+     .WhyMostPorts = {},
+     .Help = "random grants and accepts"},
+    {.Value = Scheduler::Islip,
+     .Name = "islip",
+     .PaperName = "iSLIP",
+     .Iterates = true,
+     .Pointers = true,
+     .MostPorts = 1U << kMaxVoqPortBits,
+     .WhyMostPorts = {},
+     .Help = "round-robin pointers moved by accepted first-iteration grants"},
+    {.Value = Scheduler::Rrm,
+     .Name = "rrm",
+     .PaperName = "RRM",
+     .Iterates = true,
+     .Pointers = true,
+     .MostPorts = 1U << kMaxVoqPortBits,
+     .WhyMostPorts = {},
+     .Help = "pointers moved by every grant"},
+    {.Value = Scheduler::Mwm,
+     .Name = "mwm",
+     .PaperName = "MWM",
+     .Iterates = false,
+     .Pointers = false,
+     .MostPorts = 32,
+     .WhyMostPorts = "the exact maximum-weight matching (N^3 a cycle)",
+     .Help = "maximum-weight matching by queue length, up to 32 ports"},
+    {.Value = Scheduler::Wavefront,
+     .Name = "wavefront",
+     .PaperName = "WFA",
+     .Iterates = false,
+     .Pointers = false,
+     .MostPorts = 1U << kMaxVoqPortBits,
+     .WhyMostPorts = {},
+     .Help = "the wrapped wavefront arbiter, the request matrix's diagonals in turn from one "
+             "that moves on each cycle"},
 }};
 static_assert([] {
   for (std::size_t i = 0; i < kSchedulers.size(); ++i) {

@@ -88,6 +88,10 @@ const std::vector<std::uint32_t>& VoqScheduler::Match(const std::vector<std::uin
     MaximumWeight(length);
     return match_;
   }
+  if (kind_ == Scheduler::Wavefront) {
+    Wavefront(requests);
+    return match_;
+  }
   std::fill(freeInputs_.begin(), freeInputs_.end(), ~std::uint64_t{0});
   if (ports_ % 64 != 0) freeInputs_.back() = (std::uint64_t{1} << (ports_ % 64)) - 1;
   for (int iteration = 0; iteration < iterations_count_; ++iteration) {
@@ -242,6 +246,24 @@ void VoqScheduler::MaximumWeight(const Lengths& length) {
       matchedTo_[output] = input;
     }
   }
+}
+
+void VoqScheduler::Wavefront(const std::vector<std::uint64_t>& requests) {
+  const std::uint32_t n = ports_;
+  std::uint32_t matched = 0;
+  for (std::uint32_t wave = 0; wave < n && matched < n; ++wave) {
+    const std::uint32_t diagonal = (diagonal_ + wave) % n;
+    for (std::uint32_t input = 0; input < n; ++input) {
+      const std::uint32_t output = (input + diagonal) % n;
+      if (match_[input] != kNone || matchedTo_[output] != kNone) continue;
+      const std::uint64_t word = requests[static_cast<std::size_t>(output) * words_ + input / 64];
+      if (((word >> (input % 64)) & 1U) == 0) continue;
+      match_[input] = output;
+      matchedTo_[output] = input;
+      ++matched;
+    }
+  }
+  diagonal_ = (diagonal_ + 1) % n;
 }
 
 }  // namespace banyan::load

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/study/study_settings.h"
+#include "core/fabrics/fabric_table.h"
 
 namespace banyan::load {
 
@@ -27,10 +27,18 @@ namespace banyan::load {
 // - MWM (McKeown, Mekkittikul, Anantharam and Walrand, 1999): a matching of
 //   the greatest total queue length, by the Hungarian method, exact; it runs
 //   up to kMaxMwmPorts ports.
+// - The wrapped wavefront arbiter (Tamir and Chi, 1993): the request matrix's
+//   N wrapped diagonals, d holding the pairs (input i, output i + d mod N),
+//   decided one after another from the priority diagonal on; a pair is
+//   matched when it is requested and neither its input nor its output is
+//   yet. The pairs of a diagonal share no port, so a wave decides them at
+//   once, and the matching is maximal. The priority diagonal moves on by one
+//   each matching.
 class VoqScheduler {
  public:
   static constexpr std::uint32_t kNone = 0xFFFFFFFFU;
   static constexpr std::uint32_t kMaxMwmPorts = 32;
+  static_assert(kMaxMwmPorts == kSchedulers[static_cast<std::size_t>(Scheduler::Mwm)].MostPorts);
 
   // `iterations` of PIM, iSLIP and RRM (at least 1); MWM takes none.
   VoqScheduler(std::uint32_t ports, Scheduler kind, int iterations);
@@ -50,6 +58,8 @@ class VoqScheduler {
                                           const Lengths& length, const Draws& draw, int round = 0);
   std::uint32_t Words() const { return words_; }
 
+  // The wavefront's priority diagonal for the next matching.
+  std::uint32_t PriorityDiagonal() const { return diagonal_; }
   // For a picture and the tests: each output's grant pointer and each
   // input's accept pointer (round-robin schedulers), and what each
   // iteration of the last matching did.
@@ -69,6 +79,7 @@ class VoqScheduler {
   void Iterate(const std::vector<std::uint64_t>& requests, const Draws& draw, int round,
                int iteration);
   void MaximumWeight(const Lengths& length);
+  void Wavefront(const std::vector<std::uint64_t>& requests);
 
   std::uint32_t ports_;
   std::uint32_t words_;  // 64 ports a word
@@ -83,6 +94,7 @@ class VoqScheduler {
   std::vector<std::uint64_t> grantsTo_;    // by input, a bit per output granting it
   std::vector<std::uint64_t> requests_;    // built from lengths for the first Match
   std::vector<std::uint32_t> granting_;    // the inputs granted this iteration
+  std::uint32_t diagonal_ = 0;             // the wavefront's priority diagonal
   bool recording_ = false;
   std::vector<Iteration> iterations_;
 };

@@ -18,7 +18,8 @@ namespace {
 using texts::kFabricLabels;
 static_assert(std::size(kFabricLabels) == load::kFabrics.size());
 constexpr std::array<std::string_view, load::kSchedulers.size()> kSchedulerLabels = {
-    texts::kSchedulerPim, texts::kSchedulerIslip, texts::kSchedulerRrm, texts::kSchedulerMwm};
+    texts::kSchedulerPim, texts::kSchedulerIslip, texts::kSchedulerRrm, texts::kSchedulerMwm,
+    texts::kSchedulerWavefront};
 constexpr std::array<std::string_view, load::kWirings.size()> kWiringLabels = {
     texts::kWiringBanyan, texts::kWiringOmega, texts::kWiringBaseline, texts::kWiringButterfly};
 constexpr std::array<std::string_view, load::kPriorities.size()> kPriorityLabels = {

@@ -77,6 +77,7 @@ namespace banyan::lab::texts {
   X(kSchedulerIslip, "iSLIP, по кругу") \
   X(kSchedulerRrm, "RRM, по кругу наивно") \
   X(kSchedulerMwm, "MWM, наибольший вес") \
+  X(kSchedulerWavefront, "WFA, волновой арбитр") \
   X(kIterationsName, "Итераций запросов, разрешений и согласий в цикле") \
   X(kIterationsLabel, "Итераци&й:") \
   X(kSpeedupName, "Сопоставлений за цикл: ускорение коммутатора") \

@@ -209,7 +209,9 @@ ParsedScenario Lab(Reader& pairs) {
   if (auto scheduler = pairs.Take(Key(Control::Scheduler))) {
     const auto kind = load::SchedulerNamed(*scheduler);
     if (!kind) {
-      return {std::nullopt, Unfit(Key(Control::Scheduler), *scheduler, "pim, islip, rrm или mwm")};
+      return {std::nullopt,
+              Unfit(Key(Control::Scheduler), *scheduler,
+                    load::ChoicesOf(load::Option::Scheduler, load::kScenarioFace, "или"))};
     }
     s.Schedule = *kind;
   }

@@ -360,8 +360,7 @@ void DrawVoq(Painter& p, const LabSession& session, const NetworkLayout& layout,
                                    draw::LineFit::Smooth});
       }
     }
-    if (fabric.Schedule().Kind() == load::Scheduler::Islip ||
-        fabric.Schedule().Kind() == load::Scheduler::Rrm) {
+    if (load::SchedulerRowOf(fabric.Schedule().Kind()).Pointers) {
       const draw::Font small{std::min(layout.FontPixels(), 11.0), false};
       for (std::uint32_t port = 0; port < ports; ++port) {
         const double y = layout.PortY(port);

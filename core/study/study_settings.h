@@ -69,7 +69,7 @@ enum class FabricKind {
 };
 // How a crossbar with virtual output queues matches its inputs to its
 // outputs: see VoqScheduler.
-enum class Scheduler { Pim, Islip, Rrm, Mwm };
+enum class Scheduler { Pim, Islip, Rrm, Mwm, Wavefront };
 
 inline constexpr int kMaxDepth = 64;
 inline constexpr int kMaxPortBits = 20;  // up to 2^20 ports
