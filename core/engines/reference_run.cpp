@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "core/engines/random123.h"
+#include "core/fabrics/random123.h"
 #include "core/fabrics/fabric_factory.h"
 
 namespace banyan::load {

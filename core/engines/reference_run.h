@@ -7,8 +7,8 @@
 
 #include "core/fabrics/fabric.h"
 #include "core/fabrics/load_network.h"
-#include "core/study/counters.h"
-#include "core/study/study_settings.h"
+#include "core/engines/counters.h"
+#include "core/fabrics/study_settings.h"
 
 namespace banyan::load {
 

@@ -1,6 +1,6 @@
 #include "core/engines/word_stream.h"
 
-#include "core/engines/random123.h"
+#include "core/fabrics/random123.h"
 
 #include <cstring>
 

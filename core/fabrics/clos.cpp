@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/engines/random123.h"
+#include "core/fabrics/random123.h"
 #include "model/numbers.h"
 
 namespace banyan::load {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/fabrics/fabric.h"
-#include "core/study/study_settings.h"
+#include "core/fabrics/study_settings.h"
 
 namespace banyan::load {
 

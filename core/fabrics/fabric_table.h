@@ -8,7 +8,7 @@
 
 #include "core/fabrics/cell.h"
 #include "core/fabrics/wiring.h"
-#include "core/study/study_settings.h"
+#include "core/fabrics/study_settings.h"
 
 namespace banyan::load {
 

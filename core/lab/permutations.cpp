@@ -1,6 +1,6 @@
 #include "core/lab/permutations.h"
 
-#include "core/engines/random123.h"
+#include "core/fabrics/random123.h"
 
 #include <algorithm>
 #include <charconv>

@@ -10,7 +10,7 @@
 #include "core/fabrics/options.h"
 #include "core/lab/lab_controls.h"
 #include "core/lab/lab_texts.h"
-#include "core/study/study_settings.h"
+#include "core/fabrics/study_settings.h"
 #include "model/numbers.h"
 
 namespace banyan::loadtool {

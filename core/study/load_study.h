@@ -8,11 +8,11 @@
 // The load study's parts, for the callers that take it whole.
 #include "core/engines/reference_run.h"
 #include "core/fabrics/fabric_factory.h"
-#include "core/study/counters.h"
+#include "core/engines/counters.h"
 #include "core/study/formulas.h"
 #include "core/study/memory_model.h"
 #include "core/study/statistics.h"
-#include "core/study/study_settings.h"
+#include "core/fabrics/study_settings.h"
 
 namespace banyan::load {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/study/study_settings.h"
+#include "core/fabrics/study_settings.h"
 
 namespace banyan::load {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/study/counters.h"
+#include "core/engines/counters.h"
 
 namespace banyan::load {
 

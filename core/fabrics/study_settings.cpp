@@ -1,4 +1,4 @@
-#include "core/study/study_settings.h"
+#include "core/fabrics/study_settings.h"
 
 #include <algorithm>
 
