@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 
+#include "core/engines/batches.h"
+
 namespace banyan::load {
 namespace {
 

@@ -6,7 +6,9 @@
 
 #include "core/engines/sliced_network.h"
 #include "core/engines/word_stream.h"
-#include "core/study/load_study.h"
+#include "core/engines/counters.h"
+#include "core/engines/cpu_builds.h"
+#include "core/fabrics/study_settings.h"
 
 namespace banyan::load {
 

@@ -55,11 +55,6 @@ double Percentile99(const std::vector<std::uint64_t>& delays, std::uint64_t tota
 
 }  // namespace
 
-std::uint64_t BatchCycles(std::uint64_t cycles, std::uint32_t batch) {
-  const std::uint32_t batches = BatchCount(cycles);
-  return cycles / batches + (batch < cycles % batches ? 1 : 0);
-}
-
 namespace {
 
 template <typename Run>
@@ -287,10 +282,6 @@ std::optional<std::uint64_t> LongerWarmup(const StudySettings& settings, double 
     return std::nullopt;
   }
   return std::min(4 * std::max<std::uint64_t>(longest, 1), settings.MaxWarmup);
-}
-
-std::uint32_t BatchCount(std::uint64_t cycles) {
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(cycles, 10));
 }
 
 std::uint64_t StudyCycles(const StudySettings& settings, std::size_t loadCount) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 // The load study's parts, for the callers that take it whole.
+#include "core/engines/batches.h"
 #include "core/engines/reference_run.h"
 #include "core/fabrics/fabric_factory.h"
 #include "core/engines/counters.h"
@@ -86,11 +87,6 @@ std::optional<std::uint64_t> LongerWarmup(const StudySettings& settings, double 
                                           const std::vector<Counters>& batches,
                                           std::uint32_t round);
 
-// How many independent batches a load point's measured cycles are split into;
-// each batch is a run of its own with its own warm-up, and the batches' means
-// give the confidence intervals.
-std::uint32_t BatchCount(std::uint64_t cycles);
-
 // One batch of a load point as RunStudy runs it: its warm-up (extended as
 // the settings allow), then its share of the measured cycles. `progress`,
 // when given, counts the cycles done; `extra`, the cycles added by extended
@@ -99,8 +95,6 @@ std::uint32_t BatchCount(std::uint64_t cycles);
 Counters RunBatch(const StudySettings& settings, double load, std::uint32_t batch,
                   std::atomic<std::uint64_t>* progress = nullptr,
                   std::atomic<std::uint64_t>* extra = nullptr, std::uint32_t round = 0);
-// The measured cycles of one batch.
-std::uint64_t BatchCycles(std::uint64_t cycles, std::uint32_t batch);
 // What a load point's batches give together.
 LoadPointResult Summarise(const StudySettings& settings, double load,
                           const std::vector<Counters>& batches);
