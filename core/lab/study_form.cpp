@@ -8,9 +8,9 @@
 
 #include "core/fabrics/fabric_table.h"
 #include "core/fabrics/options.h"
+#include "core/fabrics/study_settings.h"
 #include "core/lab/lab_controls.h"
 #include "core/lab/lab_texts.h"
-#include "core/fabrics/study_settings.h"
 #include "model/numbers.h"
 
 namespace banyan::loadtool {
@@ -196,6 +196,13 @@ Form ReadStudyForm(std::string_view text) {
   const std::string fabricName = Given(arguments, "--fabric");
   const load::FabricKind fabric = load::FabricNamed(fabricName).value_or(load::FabricKind::Banyan);
   const auto takes = [fabric](load::Option option) { return load::Takes(fabric, option); };
+  // The field of an option, named as its flag, enabled where the fabric
+  // takes it.
+  const auto field = [&](load::Option option, std::string_view label) {
+    const std::string_view flag = load::RowOf(option).Flag;
+    return FormField{std::string(flag.substr(2)), std::string(flag), Plain(label), {},
+                     Given(arguments, flag),      takes(option)};
+  };
   const Traffic traffic = ReadTraffic(Given(arguments, "--traffic"));
   const load::TrafficParameter parameter = ParameterOf(traffic.Kind);
   const bool hot = parameter == load::TrafficParameter::HotSpot;
@@ -207,21 +214,11 @@ Form ReadStudyForm(std::string_view text) {
   }
   form.Fields.push_back(fabrics);
 
-  FormField radix{"radix",
-                  "--radix",
-                  Plain(texts::kRadixLabel),
-                  {},
-                  Given(arguments, "--radix"),
-                  takes(load::Option::Radix)};
+  FormField radix = field(load::Option::Radix, texts::kRadixLabel);
   for (const int k : load::kRadices) radix.Items.push_back({std::to_string(k), RadixLabel(k)});
   form.Fields.push_back(radix);
 
-  FormField wiring{"wiring",
-                   "--wiring",
-                   Plain(texts::kWiringLabel),
-                   {},
-                   Given(arguments, "--wiring"),
-                   takes(load::Option::Wiring)};
+  FormField wiring = field(load::Option::Wiring, texts::kWiringLabel);
   for (const auto& row : load::kWirings) {
     wiring.Items.push_back({std::string(row.Name), std::string(lab::WiringLabel(row.Value))});
   }
@@ -229,17 +226,12 @@ Form ReadStudyForm(std::string_view text) {
 
   // A Clos network's ports come from its shape: the form writes the shape.
   const bool clos = takes(load::Option::Clos);
-  form.Fields.push_back(
-      {"stages", "--stages", "Ступеней (3 или 3,4,5)", {}, Given(arguments, "--stages"), !clos});
-  form.Fields.push_back(
-      {"clos", "--clos", Plain(texts::kClosLabel), {}, Given(arguments, "--clos"), clos});
+  FormField stages = field(load::Option::Stages, "Ступеней (3 или 3,4,5)");
+  stages.Enabled = !clos;
+  form.Fields.push_back(stages);
+  form.Fields.push_back(field(load::Option::Clos, texts::kClosLabel));
 
-  FormField buffer{"buffer",
-                   "--buffer",
-                   Plain(texts::kBufferLabel),
-                   {},
-                   Given(arguments, "--buffer"),
-                   takes(load::Option::Buffer)};
+  FormField buffer = field(load::Option::Buffer, texts::kBufferLabel);
   for (const int depth : load::kOfferedDepths) {
     buffer.Items.push_back({load::DepthName(depth), DepthLabel(depth)});
   }
@@ -250,12 +242,7 @@ Form ReadStudyForm(std::string_view text) {
   }
   form.Fields.push_back(buffer);
 
-  FormField priority{"priority",
-                     "--priority",
-                     Plain(texts::kPriorityLabel),
-                     {},
-                     Given(arguments, "--priority"),
-                     takes(load::Option::Priority)};
+  FormField priority = field(load::Option::Priority, texts::kPriorityLabel);
   for (const auto& row : load::kPriorities) {
     priority.Items.push_back({std::string(row.Name), std::string(lab::PriorityLabel(row.Value))});
   }
@@ -285,37 +272,21 @@ Form ReadStudyForm(std::string_view text) {
                          {},
                          traffic.Own,
                          parameter == load::TrafficParameter::OwnShare});
-  const bool scheduled = takes(load::Option::Scheduler);
-  FormField schedule{"scheduler",
-                     "--scheduler",
-                     Plain(texts::kSchedulerLabel),
-                     {},
-                     Given(arguments, "--scheduler"),
-                     scheduled};
+  FormField schedule = field(load::Option::Scheduler, texts::kSchedulerLabel);
   for (const load::SchedulerRow& row : load::kSchedulers) {
     schedule.Items.push_back({std::string(row.Name), std::string(lab::SchedulerLabel(row.Value))});
   }
   form.Fields.push_back(schedule);
   const auto named = load::SchedulerNamed(schedule.Value);
-  form.Fields.push_back({"iterations",
-                         "--iterations",
-                         Plain(texts::kIterationsLabel),
-                         {},
-                         Given(arguments, "--iterations"),
-                         scheduled && (!named || load::SchedulerRowOf(*named).Iterates)});
-  form.Fields.push_back({"speedup",
-                         "--speedup",
-                         Plain(texts::kSpeedupLabel),
-                         {},
-                         Given(arguments, "--speedup"),
-                         scheduled});
+  FormField iterations = field(load::Option::Iterations, texts::kIterationsLabel);
+  iterations.Enabled = iterations.Enabled && (!named || load::SchedulerRowOf(*named).Iterates);
+  form.Fields.push_back(iterations);
+  form.Fields.push_back(field(load::Option::Speedup, texts::kSpeedupLabel));
   form.Fields.push_back({"from", "--sweep", "Нагрузка от", {}, loads.From, true});
   form.Fields.push_back({"to", "--sweep", "до", {}, loads.To, true});
   form.Fields.push_back({"step", "--sweep", "с шагом", {}, loads.Step, loads.From != loads.To});
-  form.Fields.push_back(
-      {"cycles", "--cycles", "Циклов на точку", {}, Given(arguments, "--cycles"), true});
-  form.Fields.push_back(
-      {"seed", "--seed", Plain(texts::kSeedLabel), {}, Given(arguments, "--seed"), true});
+  form.Fields.push_back(field(load::Option::Cycles, "Циклов на точку"));
+  form.Fields.push_back(field(load::Option::Seed, texts::kSeedLabel));
   return form;
 }
 
