@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/fabrics/cell.h"
-#include "core/fabrics/wiring.h"
 #include "core/fabrics/study_settings.h"
+#include "core/fabrics/wiring.h"
 
 namespace banyan::load {
 
@@ -28,8 +28,8 @@ enum class Board { None, Elements, Calls };
 // k x k elements that a radix sizes, ports counted as k^n by --radix and
 // --stages, a scheduler, a shape m,n,r, ties to break between contenders
 // (WhyNoPriority when not), phases of a matching to show one at a time, and
-// its board. An option or an action applies where its column is true; no
-// face names a fabric to decide it.
+// which queues hold its packets, and its board. An option or an action applies where its column is
+// true; no face names a fabric to decide it.
 struct FabricRules {
   FabricKind Kind;
   std::string_view Name;
@@ -46,6 +46,8 @@ struct FabricRules {
   bool BreaksTies;
   std::string_view WhyNoPriority;
   bool Phased;
+  // Its packets wait in queues at its outputs rather than at its inputs.
+  bool OutputQueued;
   Board HandBoard;
   // What it is, for --help; what the reports and the charts call it,
   // before its size.
@@ -77,6 +79,7 @@ inline constexpr std::array<FabricRules, 8> kFabrics = {{
      .BreaksTies = true,
      .WhyNoPriority = {},
      .Phased = false,
+     .OutputQueued = false,
      .HandBoard = Board::Elements,
      .Help = "a network of k x k elements",
      .English = "banyan network",
@@ -98,6 +101,7 @@ inline constexpr std::array<FabricRules, 8> kFabrics = {{
      .BreaksTies = true,
      .WhyNoPriority = {},
      .Phased = false,
+     .OutputQueued = false,
      .HandBoard = Board::None,
      .Help = "unbuffered",
      .English = "crossbar",
@@ -118,6 +122,7 @@ inline constexpr std::array<FabricRules, 8> kFabrics = {{
      .BreaksTies = true,
      .WhyNoPriority = {},
      .Phased = false,
+     .OutputQueued = false,
      .HandBoard = Board::None,
      .Help = "a FIFO at each input",
      .English = "input-queued crossbar",
@@ -140,6 +145,7 @@ inline constexpr std::array<FabricRules, 8> kFabrics = {{
      .WhyNoPriority = "crossbar-output queues every arrival at its output at once: no packet "
                       "contends with another, there is no tie to break",
      .Phased = false,
+     .OutputQueued = true,
      .HandBoard = Board::None,
      .Help = "a queue at each output",
      .English = "output-queued crossbar",
@@ -160,6 +166,7 @@ inline constexpr std::array<FabricRules, 8> kFabrics = {{
      .BreaksTies = true,
      .WhyNoPriority = {},
      .Phased = false,
+     .OutputQueued = false,
      .HandBoard = Board::None,
      .Help = "a sorting network ahead of a banyan",
      .English = "Batcher-banyan network",
@@ -181,6 +188,7 @@ inline constexpr std::array<FabricRules, 8> kFabrics = {{
      .WhyNoPriority = "crossbar-voq's scheduler decides which input each output takes: there "
                       "is no tie to break; choose the scheduler with --scheduler",
      .Phased = true,
+     .OutputQueued = false,
      .HandBoard = Board::None,
      .Help = "a queue per output at each input and a scheduler",
      .English = "crossbar with virtual output queues",
@@ -201,6 +209,7 @@ inline constexpr std::array<FabricRules, 8> kFabrics = {{
      .BreaksTies = true,
      .WhyNoPriority = {},
      .Phased = false,
+     .OutputQueued = false,
      .HandBoard = Board::Elements,
      .Help = "the rearrangeable Benes network, set by the looping algorithm",
      .English = "Benes network, looping algorithm",
@@ -221,6 +230,7 @@ inline constexpr std::array<FabricRules, 8> kFabrics = {{
      .BreaksTies = true,
      .WhyNoPriority = {},
      .Phased = false,
+     .OutputQueued = false,
      .HandBoard = Board::Calls,
      .Help = "a three-stage Clos network (--clos), routed by edge colouring",
      .English = "Clos network",

@@ -1,5 +1,6 @@
 #include "core/lab/cycle_log.h"
 
+#include "core/fabrics/fabric_table.h"
 #include "core/fabrics/voq_crossbar.h"
 
 #include <bit>
@@ -24,7 +25,7 @@ std::vector<std::string> DescribeCycle(const std::vector<CycleEvent>& events,
   const int bits = std::countr_zero(Ports(settings));
   const bool elements = settings.Fabric == load::FabricKind::Banyan;
   const bool twoByTwo = settings.Radix == 2;
-  const bool outputQueues = settings.Fabric == load::FabricKind::CrossbarOutput;
+  const bool outputQueues = load::RulesOf(settings.Fabric).OutputQueued;
   const auto n = [](auto value) { return std::to_string(value); };
   std::vector<std::string> lines;
   lines.reserve(events.size());

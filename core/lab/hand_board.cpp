@@ -26,21 +26,24 @@ std::string N(std::uint32_t value) {
 }  // namespace
 
 bool HandBoard::Applies(const LabSettings& settings) {
-  return ElementBoard::Applies(settings) || Applied(settings).Fabric == load::FabricKind::Clos;
+  return ElementBoard::Applies(settings) ||
+         load::RulesOf(Applied(settings).Fabric).HandBoard == load::Board::Calls;
 }
 
 std::unique_ptr<HandBoard> HandBoard::Make(const LabSettings& settings) {
   if (ElementBoard::Applies(settings)) return std::make_unique<ElementBoard>(settings);
-  if (Applied(settings).Fabric == load::FabricKind::Clos) {
+  if (load::RulesOf(Applied(settings).Fabric).HandBoard == load::Board::Calls) {
     return std::make_unique<ClosBoard>(settings);
   }
   return nullptr;
 }
 
 bool ElementBoard::Applies(const LabSettings& settings) {
+  // A board of two-by-two elements: the fabric's own, or its k x k elements
+  // where k is 2.
   const LabSettings applied = Applied(settings);
-  return applied.Fabric == load::FabricKind::Benes ||
-         (applied.Fabric == load::FabricKind::Banyan && applied.Radix == 2);
+  return load::RulesOf(applied.Fabric).HandBoard == load::Board::Elements &&
+         (!load::HasElements(applied.Fabric) || applied.Radix == 2);
 }
 
 ElementBoard::ElementBoard(const LabSettings& settings)

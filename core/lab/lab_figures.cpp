@@ -131,7 +131,7 @@ std::vector<std::string> FigureLines(const LabSession& session) {
                             std::string(texts::kCyclesUnit)}));
   // The share of the places a stage's inputs have that held a packet; an
   // output queue, which has no such bound, in packets a queue.
-  const bool outputQueues = settings.Fabric == load::FabricKind::CrossbarOutput;
+  const bool outputQueues = load::RulesOf(settings.Fabric).OutputQueued;
   if (c.ReadOut > 0) {
     lines.push_back(
         Fill(texts::kFigureDelayQuantiles,
@@ -140,8 +140,7 @@ std::vector<std::string> FigureLines(const LabSession& session) {
   lines.emplace_back(outputQueues ? texts::kFigureQueueLength : texts::kFigureOccupancy);
   // An input of the crossbar with virtual output queues has a queue for
   // every output.
-  const double queuesAnInput =
-      settings.Fabric == load::FabricKind::CrossbarVoq ? session.Ports() : 1.0;
+  const double queuesAnInput = load::RulesOf(settings.Fabric).Scheduled ? session.Ports() : 1.0;
   const double places = static_cast<double>(c.Cycles) * session.Ports() * queuesAnInput *
                         (outputQueues ? 1 : std::max(1, settings.Depth));
   for (std::size_t s = 0; s < c.Occupancy.size(); ++s) {
@@ -258,7 +257,7 @@ std::vector<TheoryLine> HotSpotLines(const LabSettings& settings) {
   const double ports = Ports(settings);
   const double hot = settings.Pattern.HotFraction;
   const double load = settings.Load;
-  if (settings.Fabric == load::FabricKind::CrossbarOutput) {
+  if (load::RulesOf(settings.Fabric).OutputQueued) {
     const double carried =
         ((ports - 1) * load * (1 - hot) + std::min(1.0, load * (1 + hot * (ports - 1)))) / ports;
     return {{texts::kChartTheory, texts::kFigureHotSpotOutputs, carried}};
@@ -277,7 +276,7 @@ std::vector<TheoryLine> TheoryLines(const LabSettings& settings) {
   if (settings.Pattern.Kind == load::TrafficKind::Bursty ||
       settings.Pattern.Kind == load::TrafficKind::Diagonal ||
       settings.Pattern.Kind == load::TrafficKind::Unbalanced) {
-    if (settings.Fabric != load::FabricKind::CrossbarOutput) return {};
+    if (!load::RulesOf(settings.Fabric).OutputQueued) return {};
     return {{texts::kChartOffered, texts::kFigureOutputQueued, settings.Load}};
   }
   const double load = settings.Load;

@@ -243,7 +243,7 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
   asked.Schedule = s.Schedule;
   asked.MostPortBits = std::countr_zero(Ports(s));
   if (const load::Refusal refusal = load::Refuse(asked)) return fail(refusal.English);
-  if (s.Fabric == load::FabricKind::Clos && (closGiven || isNamed(load::Option::Stages))) {
+  if (load::RulesOf(s.Fabric).ClosShaped && (closGiven || isNamed(load::Option::Stages))) {
     // The shape from --clos, or from --stages with the file's (or the
     // default) switches, as banyan-load reads them.
     load::ClosAsked clos;

@@ -199,7 +199,7 @@ std::string Size(const load::StudySettings& settings) {
 }
 
 std::string BufferText(const Texts& t, const load::StudySettings& settings) {
-  if (settings.Fabric == load::FabricKind::CrossbarOutput) return t.OutputQueues;
+  if (load::RulesOf(settings.Fabric).OutputQueued) return t.OutputQueues;
   const int depth = settings.Depth;
   if (depth == 0) return t.Unbuffered;
   if (depth == 1) return t.Buffered;
@@ -209,7 +209,7 @@ std::string BufferText(const Texts& t, const load::StudySettings& settings) {
 // The fabric, by its kind, its wiring and its elements, before its size.
 std::string FabricText(const Texts& t, const load::StudySettings& settings) {
   const load::FabricRules& fabric = load::RulesOf(settings.Fabric);
-  if (settings.Fabric == load::FabricKind::CrossbarVoq) {
+  if (fabric.Scheduled) {
     // Its scheduler as the papers name it, its iterations and speed-up.
     const load::SchedulerRow& scheduler = load::SchedulerRowOf(settings.Schedule);
     std::string text = std::string(fabric.*t.FabricName) + " (" + std::string(scheduler.PaperName);
@@ -220,10 +220,10 @@ std::string FabricText(const Texts& t, const load::StudySettings& settings) {
       text += ", " + std::string(t.Speedup) + std::to_string(settings.Speedup);
     return text + ")";
   }
-  if (settings.Fabric == load::FabricKind::Clos) {
+  if (fabric.ClosShaped) {
     return std::string(fabric.*t.FabricName) + " C(" + load::ClosShapeText(settings.Clos) + ")";
   }
-  if (settings.Fabric != load::FabricKind::Banyan) {
+  if (!fabric.Wired) {
     return std::string(fabric.*t.FabricName);
   }
   std::string text = t.Wirings[static_cast<std::size_t>(settings.Wires)];
@@ -422,7 +422,7 @@ ChartPanel OccupancyPanel(const Texts& t, const std::vector<StudyResults>& studi
                                 [](const StudyResults& study) { return study.Settings.Depth > 1; });
   // The output-queued crossbar's one "stage" is its output queues, and what
   // it holds is counted per output.
-  const bool outputs = studies.front().Settings.Fabric == load::FabricKind::CrossbarOutput;
+  const bool outputs = load::RulesOf(studies.front().Settings.Fabric).OutputQueued;
   ChartPanel panel = MakePanel(
       (outputs ? t.QueuesTitle : t.OccupancyTitle) + Decimal(heaviest.OfferedLoad, 3), t.StageAxis,
       outputs ? t.PacketsPerOutput
@@ -476,7 +476,7 @@ ChartPage BuildCharts(const std::vector<StudyResults>& studies, Language languag
   if (!sizesDiffer) page.Title += " " + Size(first);
   page.Title += ": ";
   // The output-queued crossbar's name says where its buffers are.
-  if (!buffersDiffer && first.Fabric != load::FabricKind::CrossbarOutput) {
+  if (!buffersDiffer && !load::RulesOf(first.Fabric).OutputQueued) {
     page.Title += BufferText(t, first) + ", ";
   }
   page.Title += TrafficText(t, first.Pattern) + ", " +

@@ -320,7 +320,7 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
     error = refusal.English;
     return result;
   }
-  if (study.Fabric == load::FabricKind::Clos) {
+  if (load::RulesOf(study.Fabric).ClosShaped) {
     load::ClosAsked clos;
     clos.ShapeNamed = named(Option::Clos);
     if (clos.ShapeNamed) {

@@ -1,6 +1,7 @@
 #include "core/study/load_study.h"
 
 #include "core/engines/sliced_run.h"
+#include "core/fabrics/fabric_table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -199,11 +200,11 @@ LoadPointResult Summarise(const StudySettings& settings, double load,
 }
 
 bool HoldsQueues(const StudySettings& settings) {
-  return settings.Depth > 1 || settings.Fabric == FabricKind::CrossbarOutput;
+  return settings.Depth > 1 || RulesOf(settings.Fabric).OutputQueued;
 }
 
 QueueArrivals BusiestOutputArrivals(const StudySettings& settings, double load) {
-  if (settings.Fabric != FabricKind::CrossbarOutput) return {};
+  if (!RulesOf(settings.Fabric).OutputQueued) return {};
   const double ports = std::ldexp(1.0, PortBits(settings));
   // Each input sends the queue a packet with probability `each`.
   double each = 0;
@@ -248,7 +249,7 @@ namespace {
 // Whether packets for one output can come faster than it sends them on: not
 // under a permutation, which gives each output one input.
 bool OutputsQueue(const StudySettings& settings) {
-  return settings.Fabric == FabricKind::CrossbarOutput &&
+  return RulesOf(settings.Fabric).OutputQueued &&
          settings.Pattern.Kind != TrafficKind::Permutation &&
          settings.Pattern.Kind != TrafficKind::Identity &&
          settings.Pattern.Kind != TrafficKind::Reversal &&

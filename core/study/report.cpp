@@ -184,7 +184,7 @@ std::string DescribeNetwork(const load::StudySettings& settings) {
             ", edge colouring";
   }
   const int depth = settings.Depth;
-  if (settings.Fabric == load::FabricKind::CrossbarOutput) {
+  if (load::RulesOf(settings.Fabric).OutputQueued) {
     text += ", output queues of up to " + std::to_string(load::Crossbar::kOutputQueue);
   } else {
     text += depth == 0   ? ", no buffer"
