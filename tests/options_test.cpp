@@ -4,14 +4,17 @@
 // dropped without a word.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/fabrics/options.h"
+#include "core/lab/lab_controls.h"
 #include "core/lab/lab_options.h"
 #include "core/lab/scenario.h"
+#include "core/lab/study_form.h"
 #include "core/study/load_options.h"
 
 namespace banyan {
@@ -200,6 +203,73 @@ TEST(OptionsTest, TheHelpAndTheUsageListTheTablesValues) {
   for (const load::TrafficRow& traffic : load::kTraffics) {
     EXPECT_EQ(labUsage.find(load::TrafficSyntax(traffic)) != std::string::npos, traffic.Random)
         << traffic.Name;
+  }
+}
+
+// The study form and the lab's controls list exactly the table's rows, in
+// its order: a row added is offered on both.
+TEST(OptionsTest, TheFormAndTheControlsListTheTablesRows) {
+  const loadtool::Form form = loadtool::ReadStudyForm("--fabric crossbar-voq");
+  const auto itemsOf = [&form](std::string_view key) {
+    std::vector<std::string> values;
+    for (const loadtool::FormField& field : form.Fields) {
+      if (field.Key != key) continue;
+      for (const loadtool::FormItem& item : field.Items) values.push_back(item.Value);
+    }
+    return values;
+  };
+  std::vector<std::string> depths;
+  for (const int depth : load::kOfferedDepths) depths.push_back(load::DepthName(depth));
+  EXPECT_EQ(itemsOf("fabric"), load::NamesOf(load::kFabrics));
+  EXPECT_EQ(itemsOf("scheduler"), load::NamesOf(load::kSchedulers));
+  EXPECT_EQ(itemsOf("traffic"), load::NamesOf(load::kTraffics));
+  EXPECT_EQ(itemsOf("wiring"), load::NamesOf(load::kWirings));
+  EXPECT_EQ(itemsOf("priority"), load::NamesOf(load::kPriorities));
+  EXPECT_EQ(itemsOf("buffer"), depths);
+
+  lab::LabSettings voq;
+  voq.Fabric = load::FabricKind::CrossbarVoq;
+  const auto controlValues = [](lab::Control control, const lab::LabSettings& settings) {
+    std::vector<int> values;
+    for (const lab::ControlItem& item : lab::ItemsOf(control, settings))
+      values.push_back(item.Value);
+    return values;
+  };
+  std::vector<int> schedulers;
+  for (const load::SchedulerRow& row : load::kSchedulers) {
+    schedulers.push_back(static_cast<int>(row.Value));
+  }
+  EXPECT_EQ(controlValues(lab::Control::Scheduler, voq), schedulers);
+  // At 64 ports, past MWM's 32, the list leaves it out, by its row.
+  voq.Stages = 6;
+  schedulers.erase(
+      std::find(schedulers.begin(), schedulers.end(), static_cast<int>(load::Scheduler::Mwm)));
+  EXPECT_EQ(controlValues(lab::Control::Scheduler, voq), schedulers);
+  std::vector<int> random;
+  for (const load::TrafficRow& row : load::kTraffics) {
+    if (row.Random) random.push_back(static_cast<int>(row.Value));
+  }
+  EXPECT_EQ(controlValues(lab::Control::Pattern, voq), random);
+}
+
+// The lab's controls open where the fabric takes their option, by the same
+// column the command lines refuse it by.
+TEST(OptionsTest, TheLabsControlsOpenWhereTheFabricTakesTheirOption) {
+  const std::pair<lab::Control, load::Option> controls[] = {
+      {lab::Control::Wiring, load::Option::Wiring},
+      {lab::Control::Buffer, load::Option::Buffer},
+      {lab::Control::Priority, load::Option::Priority},
+      {lab::Control::Scheduler, load::Option::Scheduler},
+      {lab::Control::Speedup, load::Option::Speedup},
+      {lab::Control::ClosSwitch, load::Option::Clos},
+  };
+  for (const load::FabricRules& fabric : load::kFabrics) {
+    lab::LabSettings settings;
+    settings.Fabric = fabric.Kind;
+    for (const auto& [control, option] : controls) {
+      EXPECT_EQ(lab::ViewOf(control, settings).Enabled, load::Takes(fabric.Kind, option))
+          << fabric.Name << " " << load::RowOf(option).Flag;
+    }
   }
 }
 

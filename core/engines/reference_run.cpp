@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numeric>
 
-#include "core/fabrics/random123.h"
 #include "core/fabrics/fabric_factory.h"
+#include "core/fabrics/random123.h"
 
 namespace banyan::load {
 namespace {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/engines/counters.h"
 #include "core/fabrics/fabric.h"
 #include "core/fabrics/load_network.h"
-#include "core/engines/counters.h"
 #include "core/fabrics/study_settings.h"
 
 namespace banyan::load {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "core/engines/sliced_network.h"
-#include "core/engines/word_stream.h"
 #include "core/engines/counters.h"
 #include "core/engines/cpu_builds.h"
+#include "core/engines/sliced_network.h"
+#include "core/engines/word_stream.h"
 #include "core/fabrics/study_settings.h"
 
 namespace banyan::load {

@@ -7,13 +7,13 @@
 
 // The load study's parts, for the callers that take it whole.
 #include "core/engines/batches.h"
+#include "core/engines/counters.h"
 #include "core/engines/reference_run.h"
 #include "core/fabrics/fabric_factory.h"
-#include "core/engines/counters.h"
+#include "core/fabrics/study_settings.h"
 #include "core/study/formulas.h"
 #include "core/study/memory_model.h"
 #include "core/study/statistics.h"
-#include "core/fabrics/study_settings.h"
 
 namespace banyan::load {
 

@@ -4,11 +4,11 @@
 #include <sstream>
 #include <vector>
 
+#include "core/lab/study_form.h"
 #include "core/study/chart_model.h"
 #include "core/study/load_options.h"
 #include "core/study/point_record.h"
 #include "core/study/report.h"
-#include "core/lab/study_form.h"
 #include "web/adapters/json_helpers.h"
 
 namespace banyan::web {
