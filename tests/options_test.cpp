@@ -219,6 +219,7 @@ TEST(OptionsTest, TheFormAndTheControlsListTheTablesRows) {
     return values;
   };
   std::vector<std::string> depths;
+  depths.reserve(load::kOfferedDepths.size());
   for (const int depth : load::kOfferedDepths) depths.push_back(load::DepthName(depth));
   EXPECT_EQ(itemsOf("fabric"), load::NamesOf(load::kFabrics));
   EXPECT_EQ(itemsOf("scheduler"), load::NamesOf(load::kSchedulers));
@@ -236,6 +237,7 @@ TEST(OptionsTest, TheFormAndTheControlsListTheTablesRows) {
     return values;
   };
   std::vector<int> schedulers;
+  schedulers.reserve(load::kSchedulers.size());
   for (const load::SchedulerRow& row : load::kSchedulers) {
     schedulers.push_back(static_cast<int>(row.Value));
   }

@@ -101,6 +101,7 @@ struct StudySettings {
   std::uint64_t Warmup = 1'000;    // before each batch
   std::uint64_t MaxWarmup = 256'000;
   std::uint64_t Seed = 1;
+  friend bool operator==(const StudySettings&, const StudySettings&) = default;
 };
 
 // How the two-by-two networks hold their packets: unbuffered at depth 0.

@@ -71,21 +71,8 @@ LabSettings Applied(LabSettings settings) {
 }
 
 load::StudySettings StudyOf(const LabSettings& settings) {
-  const LabSettings drawn = Applied(settings);
-  load::StudySettings study;
-  study.Stages = drawn.Stages;
-  study.Radix = drawn.Radix;
-  study.Fabric = drawn.Fabric;
-  study.Wires = drawn.Wires;
-  study.Depth = drawn.Depth;
-  study.Priority = drawn.Priority;
-  study.Pattern = drawn.Pattern;
-  study.Seed = drawn.Seed;
-  study.Schedule = drawn.Schedule;
-  study.Iterations = drawn.Iterations;
-  study.Speedup = drawn.Speedup;
-  study.Clos = drawn.Clos;
-  return study;
+  // The run's part of the settings as the fabric runs them.
+  return static_cast<const load::StudySettings&>(Applied(settings));
 }
 
 std::optional<LabSession::MatchingPreview> LabSession::ComingMatching() const {

@@ -17,26 +17,13 @@ inline constexpr std::uint32_t kMaxPorts = 64;
 
 // The load study's fabrics, as small as a class can watch: a network of
 // k x k elements (N = k^n, at most 64 ports) in any wiring, the crossbars and
-// the Batcher-banyan of as many ports.
-struct LabSettings {
-  int Stages = 3;
-  int Radix = 2;
-  load::FabricKind Fabric = load::FabricKind::Banyan;
-  load::Wiring Wires = load::Wiring::Banyan;
-  // The packets an input holds: 1 a single buffer, more a FIFO, 0 none (the
-  // loser of a conflict is lost).
-  int Depth = 1;
-  load::Contention Priority = load::Contention::Alternate;
-  double Load = 0.5;  // arrivals per input per cycle; 0: packets by hand only
-  load::Traffic Pattern{load::TrafficKind::Uniform, 0.1};
-  std::uint64_t Seed = 1;
-  // The crossbar with virtual output queues: its scheduler, iterations and
-  // speed-up.
-  load::Scheduler Schedule = load::Scheduler::Islip;
-  int Iterations = 1;
-  int Speedup = 1;
-  // The Clos network: n and m; its r = N / n switches a side, N = 2^Stages.
-  load::ClosShape Clos;
+// the Batcher-banyan of as many ports, the Benes and Clos networks. The
+// settings are a run's, the load study's own, and the offered load the lab
+// runs them at (0: packets by hand only); the hot spot's share starts at the
+// control's 0.1. The Clos network's r is N / n switches a side, N = 2^Stages.
+struct LabSettings : load::StudySettings {
+  LabSettings() { Pattern = load::Traffic{load::TrafficKind::Uniform, 0.1}; }
+  double Load = 0.5;  // arrivals per input per cycle
   friend bool operator==(const LabSettings&, const LabSettings&) = default;
 };
 
