@@ -209,12 +209,12 @@ TEST(OptionsTest, TheHelpAndTheUsageListTheTablesValues) {
 // The study form and the lab's controls list exactly the table's rows, in
 // its order: a row added is offered on both.
 TEST(OptionsTest, TheFormAndTheControlsListTheTablesRows) {
-  const loadtool::Form form = loadtool::ReadStudyForm("--fabric crossbar-voq");
+  const lab::Form form = lab::ReadStudyForm("--fabric crossbar-voq");
   const auto itemsOf = [&form](std::string_view key) {
     std::vector<std::string> values;
-    for (const loadtool::FormField& field : form.Fields) {
+    for (const lab::FormField& field : form.Fields) {
       if (field.Key != key) continue;
-      for (const loadtool::FormItem& item : field.Items) values.push_back(item.Value);
+      for (const lab::FormItem& item : field.Items) values.push_back(item.Value);
     }
     return values;
   };

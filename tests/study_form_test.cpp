@@ -9,8 +9,11 @@
 #include "core/lab/study_form.h"
 #include "core/study/load_options.h"
 
-namespace banyan::loadtool {
+namespace banyan::lab {
 namespace {
+
+using loadtool::ParseLoadOptions;
+using loadtool::ParseResult;
 
 ParseResult Parse(const std::string& text) {
   std::vector<std::string> words{"banyan-load"};
@@ -208,4 +211,4 @@ TEST(StudyFormTest, EveryRefusalIsSaidInRussianWithTheOptionAndWhatWasGiven) {
 }
 
 }  // namespace
-}  // namespace banyan::loadtool
+}  // namespace banyan::lab

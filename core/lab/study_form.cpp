@@ -13,10 +13,8 @@
 #include "core/lab/lab_texts.h"
 #include "model/numbers.h"
 
-namespace banyan::loadtool {
+namespace banyan::lab {
 namespace {
-
-namespace texts = lab::texts;
 
 // An argument as the command line has it: an option and its value, or a
 // word of its own (a flag, or a stray word).
@@ -210,7 +208,7 @@ Form ReadStudyForm(std::string_view text) {
 
   FormField fabrics{"fabric", "--fabric", Plain(texts::kFabricLabel), {}, fabricName, true};
   for (const load::FabricRules& row : load::kFabrics) {
-    fabrics.Items.push_back({std::string(row.Name), std::string(lab::FabricLabel(row.Kind))});
+    fabrics.Items.push_back({std::string(row.Name), std::string(FabricLabel(row.Kind))});
   }
   form.Fields.push_back(fabrics);
 
@@ -220,7 +218,7 @@ Form ReadStudyForm(std::string_view text) {
 
   FormField wiring = field(load::Option::Wiring, texts::kWiringLabel);
   for (const auto& row : load::kWirings) {
-    wiring.Items.push_back({std::string(row.Name), std::string(lab::WiringLabel(row.Value))});
+    wiring.Items.push_back({std::string(row.Name), std::string(WiringLabel(row.Value))});
   }
   form.Fields.push_back(wiring);
 
@@ -244,14 +242,14 @@ Form ReadStudyForm(std::string_view text) {
 
   FormField priority = field(load::Option::Priority, texts::kPriorityLabel);
   for (const auto& row : load::kPriorities) {
-    priority.Items.push_back({std::string(row.Name), std::string(lab::PriorityLabel(row.Value))});
+    priority.Items.push_back({std::string(row.Name), std::string(PriorityLabel(row.Value))});
   }
   form.Fields.push_back(priority);
 
   FormField pattern{"traffic", "--traffic", Plain(texts::kPatternLabel), {}, traffic.Kind, true};
   for (const load::TrafficRow& row : load::kTraffics) {
     // The lab places a fixed permutation by hand; the study runs it.
-    const std::string label(lab::TrafficLabel(row.Value));
+    const std::string label(TrafficLabel(row.Value));
     pattern.Items.push_back(
         {std::string(row.Name), row.Random ? label : "одна перестановка: " + label});
   }
@@ -274,7 +272,7 @@ Form ReadStudyForm(std::string_view text) {
                          parameter == load::TrafficParameter::OwnShare});
   FormField schedule = field(load::Option::Scheduler, texts::kSchedulerLabel);
   for (const load::SchedulerRow& row : load::kSchedulers) {
-    schedule.Items.push_back({std::string(row.Name), std::string(lab::SchedulerLabel(row.Value))});
+    schedule.Items.push_back({std::string(row.Name), std::string(SchedulerLabel(row.Value))});
   }
   form.Fields.push_back(schedule);
   const auto named = load::SchedulerNamed(schedule.Value);
@@ -389,4 +387,4 @@ std::string RussianRefusal(std::string_view text, std::string_view refusal) {
   return said + "» не подходит: " + load::TakesInRussian(taken->Id) + ".";
 }
 
-}  // namespace banyan::loadtool
+}  // namespace banyan::lab

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace banyan::loadtool {
+namespace banyan::lab {
 
 // banyan-load's arguments as a form for those who do not know them: each
 // field writes one option, in the words of the lab's controls; the text of
@@ -46,4 +46,4 @@ std::string WriteStudyForm(std::string_view arguments, std::string_view key,
 // the option takes.
 std::string RussianRefusal(std::string_view arguments, std::string_view refusal);
 
-}  // namespace banyan::loadtool
+}  // namespace banyan::lab

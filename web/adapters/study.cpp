@@ -53,7 +53,7 @@ std::string StudyPlan(const std::string& text) {
   if (!options) {
     JsonObject out;
     out.Text("problem", problem).Text("message", message);
-    if (!problem.empty()) out.Text("refusal", loadtool::RussianRefusal(text, problem));
+    if (!problem.empty()) out.Text("refusal", lab::RussianRefusal(text, problem));
     return out.Close();
   }
   std::vector<std::string> titles;
@@ -131,11 +131,11 @@ std::string ChartJson(const loadtool::ChartPage& page) {
 // The study's form for the arguments: whether it shows them all, and each
 // field's key, label, items, value and whether the fabric takes it.
 std::string StudyForm(const std::string& text) {
-  const loadtool::Form form = loadtool::ReadStudyForm(text);
+  const lab::Form form = lab::ReadStudyForm(text);
   const std::string fields =
-      JsonArray(form.Fields, [](std::string& out, const loadtool::FormField& field) {
+      JsonArray(form.Fields, [](std::string& out, const lab::FormField& field) {
         const std::string items =
-            JsonArray(field.Items, [](std::string& o, const loadtool::FormItem& item) {
+            JsonArray(field.Items, [](std::string& o, const lab::FormItem& item) {
               o += JsonObject().Text("value", item.Value).Text("label", item.Label).Close();
             });
         out += JsonObject()
@@ -152,7 +152,7 @@ std::string StudyForm(const std::string& text) {
 
 std::string WriteStudyForm(const std::string& text, const std::string& key,
                            const std::string& value) {
-  return loadtool::WriteStudyForm(text, key, value);
+  return lab::WriteStudyForm(text, key, value);
 }
 
 // The report of a whole study from its points' records, in the order the
