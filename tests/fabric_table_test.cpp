@@ -40,6 +40,14 @@ TEST(FabricTableTest, BothCommandLinesRefuseAFabricsOptionInOneWording) {
       {"--fabric", "crossbar-output", "--buffer", "single"},
       {"--traffic", "hotspot:0.2@x"},
       {"--traffic", "hotspot:1.5"},
+      // A value an option does not take, told what it takes in one wording.
+      {"--fabric", "mesh"},
+      {"--wiring", "benes"},
+      {"--priority", "first"},
+      {"--fabric", "crossbar-voq", "--scheduler", "lqf"},
+      {"--fabric", "crossbar-voq", "--speedup", "9"},
+      {"--radix", "3"},
+      {"--seed", "-1"},
   };
   for (const auto& args : cases) {
     const std::string load = LoadError(args);

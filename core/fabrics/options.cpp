@@ -16,6 +16,7 @@ const std::array<OptionRow, kOptionCount> kOptions = {{
      .Key = "fabric",
      .Values = "NAME",
      .Default = "banyan",
+     .Expects = "{choices}",
      .Help = {},
      .Russian = "тип сети",
      .Faces = kEveryFace,
@@ -25,6 +26,7 @@ const std::array<OptionRow, kOptionCount> kOptions = {{
      .Key = "stages",
      .Values = "N",
      .Default = "3",
+     .Expects = {},
      .Help = "stages N: a k^N x k^N network of k x k elements, up to 2^20 ports; several, as "
              "3,6,10, share the charts",
      .Russian = "ступеней: целые от 1 до 20 через запятую, и вместе с элементами не больше 2^20 "
@@ -36,6 +38,7 @@ const std::array<OptionRow, kOptionCount> kOptions = {{
      .Key = "radix",
      .Values = "2|4|8",
      .Default = "2",
+     .Expects = "{choices} (the elements are k x k)",
      .Help = "k: the elements are k x k, k = 2, 4 or 8",
      .Russian = "элементы: 2, 4 или 8 (элементы k×k)",
      .Faces = kEveryFace,
@@ -45,6 +48,7 @@ const std::array<OptionRow, kOptionCount> kOptions = {{
      .Key = "wiring",
      .Values = "NAME",
      .Default = "banyan",
+     .Expects = "{choices}",
      .Help = "how the stages are wired",
      .Russian = "соединения",
      .Faces = kEveryFace,
@@ -54,6 +58,7 @@ const std::array<OptionRow, kOptionCount> kOptions = {{
      .Key = "clos",
      .Values = "m,n,r",
      .Default = "3,2,4",
+     .Expects = {},
      .Help = "the Clos network's m,n,r: r input switches of n x m, m middle switches of r x r, r "
              "output switches of m x n; n and r powers of two, m >= n (strictly non-blocking from "
              "m = 2n - 1)",
@@ -66,6 +71,7 @@ const std::array<OptionRow, kOptionCount> kOptions = {{
      .Key = "buffer",
      .Values = "single|none|B",
      .Default = "single",
+     .Expects = {},
      .Help = "single (1): the loser of a conflict waits a cycle; none (0): it is dropped; B up to "
              "64: a FIFO of B packets at every input; several, as single,none, share the charts",
      .Russian =
@@ -77,6 +83,7 @@ const std::array<OptionRow, kOptionCount> kOptions = {{
      .Key = "priority",
      .Values = "alternate|random",
      .Default = "alternate",
+     .Expects = "{choices}",
      .Help = "alternate: each element's priority alternates (rotates, for k x k elements); random: "
              "drawn among the contenders",
      .Russian = "приоритет: alternate (чередуется) или random (случайный)",
@@ -87,6 +94,7 @@ const std::array<OptionRow, kOptionCount> kOptions = {{
      .Key = "traffic",
      .Values = "NAME",
      .Default = "uniform",
+     .Expects = "{choices}",
      .Help = {},
      .Russian = "адреса: {choices} (F — доля пакетов на горячий выход K, от 0 до 1; L — средняя "
                 "длина пачки, от 1 до 10 000; W — доля пакетов на свой выход, от 0 до 1)",
@@ -97,6 +105,7 @@ const std::array<OptionRow, kOptionCount> kOptions = {{
      .Key = "scheduler",
      .Values = "NAME",
      .Default = "islip",
+     .Expects = "{choices}",
      .Help = "crossbar-voq's matching",
      .Russian = "планировщик: {choices} (mwm — до 32 входов)",
      .Faces = kEveryFace,
@@ -106,6 +115,7 @@ const std::array<OptionRow, kOptionCount> kOptions = {{
      .Key = "iterations",
      .Values = "K",
      .Default = "1",
+     .Expects = {},
      .Help = "iterations of crossbar-voq's matching: 1 to 64, or log for log2 N",
      .Russian = "итераций планировщика: целое от 1 до 64 или log",
      .Faces = kEveryFace,
@@ -115,6 +125,7 @@ const std::array<OptionRow, kOptionCount> kOptions = {{
      .Key = "speedup",
      .Values = "S",
      .Default = "1",
+     .Expects = "a whole number from 1 to 8",
      .Help = "matchings a cycle of crossbar-voq, 1 to 8; beyond 1 the outputs queue what comes "
              "faster than they send it",
      .Russian = "ускорение: целое от 1 до 8",
@@ -125,6 +136,7 @@ const std::array<OptionRow, kOptionCount> kOptions = {{
      .Key = "load",
      .Values = "P",
      .Default = {},
+     .Expects = "a number in 0..1",
      .Help = "one offered load P in 0..1 (packets per input per cycle)",
      .Russian = "нагрузка: число от 0 до 1",
      .Faces = kEveryFace,
@@ -134,6 +146,7 @@ const std::array<OptionRow, kOptionCount> kOptions = {{
      .Key = {},
      .Values = "FROM:TO:STEP",
      .Default = "0.05:1:0.05",
+     .Expects = {},
      .Help = "offered loads FROM:TO:STEP",
      .Russian = "нагрузки: ОТ:ДО:ШАГ, числа от 0 до 1, ОТ не больше ДО, ШАГ больше нуля, не больше "
                 "10 001 точки",
@@ -144,6 +157,7 @@ const std::array<OptionRow, kOptionCount> kOptions = {{
      .Key = {},
      .Values = "fast|reference",
      .Default = "fast",
+     .Expects = "{choices}",
      .Help = "fast: the bit-sliced simulator, for uniform traffic (its own random stream); "
              "reference: the clear one, for any traffic",
      .Russian =
@@ -155,6 +169,7 @@ const std::array<OptionRow, kOptionCount> kOptions = {{
      .Key = "cycle",
      .Values = "C",
      .Default = "100000",
+     .Expects = {},
      .Help = "measured cycles per load point; banyan-lab: the cycles run as the window opens",
      .Russian = "циклов на точку: целое от 1 до 1 000 000 000, и в каждой из партий точки больше "
                 "циклов, чем пакету нужно на путь через сеть",
@@ -165,6 +180,7 @@ const std::array<OptionRow, kOptionCount> kOptions = {{
      .Key = {},
      .Values = "auto|C",
      .Default = "auto",
+     .Expects = {},
      .Help = "warm-up cycles before each of the batches; auto: 1000, longer until the network "
              "settles, up to 256000",
      .Russian = "разогрев: auto или целое число циклов от 0 до 1 000 000 000",
@@ -175,6 +191,7 @@ const std::array<OptionRow, kOptionCount> kOptions = {{
      .Key = "seed",
      .Values = "S",
      .Default = "1",
+     .Expects = "a whole number from 0 to 18446744073709551615",
      .Help = "seed of the random traffic, 0..2^64-1",
      .Russian = "зерно: целое от 0 до 18446744073709551615",
      .Faces = kEveryFace,
@@ -184,6 +201,7 @@ const std::array<OptionRow, kOptionCount> kOptions = {{
      .Key = {},
      .Values = "T",
      .Default = {},
+     .Expects = {},
      .Help = "threads (default: all cores)",
      .Russian = "потоков: целое от 1 до 4096",
      .Faces = kLoadFace,
@@ -193,6 +211,7 @@ const std::array<OptionRow, kOptionCount> kOptions = {{
      .Key = {},
      .Values = "FILE",
      .Default = {},
+     .Expects = {},
      .Help = "write one row per load to FILE",
      .Russian = "таблицу страница сохраняет сама: кнопкой «Сохранить CSV»",
      .Faces = kLoadFace,
@@ -202,6 +221,7 @@ const std::array<OptionRow, kOptionCount> kOptions = {{
      .Key = {},
      .Values = "FILE",
      .Default = {},
+     .Expects = {},
      .Help = "draw the charts into FILE.svg or FILE.png",
      .Russian = "графики страница рисует сама",
      .Faces = kLoadFace,
@@ -211,6 +231,7 @@ const std::array<OptionRow, kOptionCount> kOptions = {{
      .Key = {},
      .Values = "ru|en",
      .Default = "ru",
+     .Expects = "{choices}",
      .Help = "language of the charts: ru or en",
      .Russian = "язык графиков: ru или en",
      .Faces = kLoadFace,
@@ -220,6 +241,7 @@ const std::array<OptionRow, kOptionCount> kOptions = {{
      .Key = {},
      .Values = {},
      .Default = {},
+     .Expects = {},
      .Help = "no progress bar",
      .Russian = "без полосы хода",
      .Faces = kLoadFace,
@@ -229,6 +251,7 @@ const std::array<OptionRow, kOptionCount> kOptions = {{
      .Key = {},
      .Values = "FILE.png|FILE.svg",
      .Default = {},
+     .Expects = {},
      .Help = "write the network's picture after the cycles and exit, with no window",
      .Russian = {},
      .Faces = kLabFace,
@@ -455,6 +478,12 @@ std::string ChoicesOf(Option option, unsigned face, std::string_view last,
     case Option::Radix:
       for (const int k : kRadices) names.push_back(std::to_string(k));
       break;
+    case Option::Engine:
+      names = {"fast", "reference"};
+      break;
+    case Option::Lang:
+      names = {"ru", "en"};
+      break;
     case Option::Traffic:
       for (const TrafficRow& traffic : kTraffics) {
         // The lab runs random traffic; a fixed permutation it places by hand.
@@ -465,6 +494,16 @@ std::string ChoicesOf(Option option, unsigned face, std::string_view last,
       return std::string(RowOf(option).Values);
   }
   return Listed(names, last, between);
+}
+
+std::string Expected(Option option, std::string_view got, unsigned face) {
+  const OptionRow& row = RowOf(option);
+  std::string expects(row.Expects);
+  constexpr std::string_view kChoices = "{choices}";
+  if (const std::size_t at = expects.find(kChoices); at != std::string::npos) {
+    expects.replace(at, kChoices.size(), ChoicesOf(option, face));
+  }
+  return std::string(row.Flag) + ": expected " + expects + ", got '" + std::string(got) + "'";
 }
 
 std::string UsageOf(unsigned face, std::size_t width, std::size_t indent) {

@@ -56,6 +56,9 @@ struct OptionRow {
   std::string_view Key;      // in scenarios and links, where it has one
   std::string_view Values;   // what it takes, for the usage line
   std::string_view Default;  // banyan-load's, as typed; empty: none
+  // What a wrong value is told it takes, the same on every face ("{choices}"
+  // the table's list); empty where each face has a range of its own.
+  std::string_view Expects;
   std::string_view Help;     // banyan-load's help line
   std::string_view Russian;  // what it takes, as the page says it
   unsigned Faces;
@@ -121,6 +124,10 @@ std::string ValuesOf(Option option, unsigned face);
 // The same as a message lists them: "a, b or c".
 std::string ChoicesOf(Option option, unsigned face, std::string_view last = "or",
                       std::string_view between = {});
+// Why a value is not one the option takes, in the command lines' words:
+// "--priority: expected alternate or random, got 'first'".
+std::string Expected(Option option, std::string_view got, unsigned face = kLoadFace);
+
 // The usage line's options for a face: "[--stages N] [--radix 2|4|8] ...".
 std::string UsageOf(unsigned face, std::size_t width, std::size_t indent);
 

@@ -134,19 +134,19 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
       options.Scenario.Placed.reset();  // a permutation is of one size
     } else if (name == "--radix") {
       const auto radix = load::RadixNamed(value);
-      if (!radix) return fail("--radix: expected 2, 4 or 8 (the elements are k x k)" + Got(value));
+      if (!radix) return fail(load::Expected(load::Option::Radix, value, load::kLabFace));
       s.Radix = *radix;
       options.Scenario.Placed.reset();
     } else if (name == "--fabric") {
       const auto fabric = load::FabricNamed(value);
       if (!fabric || !IsLabFabric(*fabric)) {
-        return fail("--fabric: expected " + load::FabricNames("or", kLabFabrics) + Got(value));
+        return fail(load::Expected(load::Option::Fabric, value, load::kLabFace));
       }
       s.Fabric = *fabric;
       if (!load::RulesOf(s.Fabric).Wired) s.Wires = load::Wiring::Banyan;
     } else if (name == "--wiring") {
       const auto wiring = load::WiringNamed(value);
-      if (!wiring) return fail("--wiring: expected " + load::WiringNames() + Got(value));
+      if (!wiring) return fail(load::Expected(load::Option::Wiring, value, load::kLabFace));
       s.Wires = *wiring;
     } else if (name == "--buffer") {
       const auto depth = load::DepthNamed(value);
@@ -157,12 +157,12 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
       s.Depth = *depth;
     } else if (name == "--priority") {
       const auto priority = load::PriorityNamed(value);
-      if (!priority) return fail("--priority: expected alternate or random" + Got(value));
+      if (!priority) return fail(load::Expected(load::Option::Priority, value, load::kLabFace));
       s.Priority = *priority;
     } else if (name == "--load") {
       const auto load = ReadFiniteDecimal(value);
       if (!load || *load < 0 || *load > 1) {
-        return fail("--load: expected a number in 0..1" + Got(value));
+        return fail(load::Expected(load::Option::Load, value, load::kLabFace));
       }
       s.Load = *load;
     } else if (name == "--traffic") {
@@ -173,14 +173,13 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
       if (!traffic) return fail(error);
       if (Choose(s, Control::Pattern, static_cast<double>(traffic->Kind)).Pattern.Kind !=
           traffic->Kind) {
-        return fail("--traffic: expected " + load::TrafficSyntaxes("or", true) + Got(value));
+        return fail(load::Expected(load::Option::Traffic, value, load::kLabFace));
       }
       s.Pattern = *traffic;
     } else if (name == "--scheduler") {
       const auto scheduler = load::SchedulerNamed(value);
       if (!scheduler) {
-        return fail("--scheduler: expected " +
-                    load::ChoicesOf(load::Option::Scheduler, load::kLabFace) + Got(value));
+        return fail(load::Expected(load::Option::Scheduler, value, load::kLabFace));
       }
       s.Schedule = *scheduler;
     } else if (name == "--iterations" || name == "--speedup") {
@@ -199,8 +198,7 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
     } else if (name == "--seed") {
       const auto seed = ReadWhole(value);
       if (!seed || *seed > kMaxSeed) {
-        return fail("--seed: expected a whole number from 0 to " + std::to_string(kMaxSeed) +
-                    Got(value));
+        return fail(load::Expected(load::Option::Seed, value, load::kLabFace));
       }
       s.Seed = *seed;
     } else if (name == "--cycles") {

@@ -121,7 +121,7 @@ std::optional<std::vector<double>> ParseSweep(const std::string& text, std::stri
 std::optional<std::uint64_t> ParseSeed(const std::string& text, std::string& error) {
   const auto seed = ReadWhole(text);
   if (!seed) {
-    error = "--seed: expected a whole number from 0 to 18446744073709551615, got '" + text + "'";
+    error = load::Expected(load::Option::Seed, text);
   }
   return seed;
 }
@@ -239,42 +239,40 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
   // The names of the table's lists.
   const auto fabric = load::FabricNamed(value(Option::Fabric));
   if (!fabric) {
-    error = "--fabric: expected " + load::FabricNames() + ", got '" + value(Option::Fabric) + "'";
+    error = load::Expected(Option::Fabric, value(Option::Fabric));
     return result;
   }
   study.Fabric = *fabric;
   const auto wiring = load::WiringNamed(value(Option::Wiring));
   if (!wiring) {
-    error = "--wiring: expected " + load::WiringNames() + ", got '" + value(Option::Wiring) + "'";
+    error = load::Expected(Option::Wiring, value(Option::Wiring));
     return result;
   }
   study.Wires = *wiring;
   const auto priority = load::PriorityNamed(value(Option::Priority));
   if (!priority) {
-    error = "--priority: expected alternate or random, got '" + value(Option::Priority) + "'";
+    error = load::Expected(Option::Priority, value(Option::Priority));
     return result;
   }
   study.Priority = *priority;
   const auto scheduler = load::SchedulerNamed(value(Option::Scheduler));
   if (!scheduler) {
-    error = "--scheduler: expected " + load::ChoicesOf(Option::Scheduler, load::kLoadFace) +
-            ", got '" + value(Option::Scheduler) + "'";
+    error = load::Expected(Option::Scheduler, value(Option::Scheduler));
     return result;
   }
   study.Schedule = *scheduler;
   if (value(Option::Engine) != "fast" && value(Option::Engine) != "reference") {
-    error = "--engine: expected fast or reference, got '" + value(Option::Engine) + "'";
+    error = load::Expected(Option::Engine, value(Option::Engine));
     return result;
   }
   if (value(Option::Lang) != "ru" && value(Option::Lang) != "en") {
-    error = "--lang: expected ru or en, got '" + value(Option::Lang) + "'";
+    error = load::Expected(Option::Lang, value(Option::Lang));
     return result;
   }
   if (const auto k = load::RadixNamed(value(Option::Radix))) {
     study.Radix = *k;
   } else {
-    error =
-        "--radix: expected 2, 4 or 8 (the elements are k x k), got '" + value(Option::Radix) + "'";
+    error = load::Expected(Option::Radix, value(Option::Radix));
     return result;
   }
 
@@ -373,7 +371,7 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
   if (loadOption->count() > 0) {
     const auto offered = ReadFiniteDecimal(load);
     if (!offered || *offered < 0 || *offered > 1) {
-      error = "--load: expected a number in 0..1, got '" + load + "'";
+      error = load::Expected(Option::Load, load);
       return result;
     }
     options.Loads = {*offered};
