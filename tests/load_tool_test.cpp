@@ -489,6 +489,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"BatchesShorterThanTheTransit",
                      {"--stages", "20", "--cycles", "10", "--warmup", "1"},
                      "fewer than the 21 a packet takes through 20 stages"},
+        // A crossbar's packet takes one pass and the read-out, whatever the
+        // stages that count its ports.
+        BadInputCase{"BatchesShorterThanACrossbarsTransit",
+                     {"--fabric", "crossbar", "--stages", "6", "--cycles", "10"},
+                     "fewer than the 2 a packet takes across --fabric crossbar"},
         BadInputCase{"UnknownWarmup", {"--warmup", "long"}, "--warmup"},
         BadInputCase{"BufferTooDeep", {"--buffer", "65"}, "--buffer"},
         BadInputCase{"RadixThree", {"--radix", "3"}, "--radix: expected 2, 4 or 8"},

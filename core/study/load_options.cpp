@@ -414,15 +414,22 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
   }
 
   // A batch shorter than a packet's way through the network measures
-  // nothing but the filling of an empty network.
-  const int deepest = *std::max_element(stageCounts->begin(), stageCounts->end());
+  // nothing but the filling of an empty network: a network of elements'
+  // stages and the read-out, or a crossbar's (and the sorter's, and a
+  // rearrangeable network's) one pass and the read-out.
+  load::StudySettings deepest = study;
+  deepest.Stages = *std::max_element(stageCounts->begin(), stageCounts->end());
+  const int transit = load::TransitStages(deepest);
   const std::uint64_t perBatch = study.Cycles / load::BatchCount(study.Cycles);
-  if (perBatch < static_cast<std::uint64_t>(deepest) + 1) {
+  if (perBatch < static_cast<std::uint64_t>(transit) + 1) {
+    const std::string way = load::RulesOf(study.Fabric).Wired
+                                ? "through " + std::to_string(transit) + " stages"
+                                : "across --fabric " + std::string(load::RulesOf(study.Fabric).Name);
     error = "--cycles: " + std::to_string(study.Cycles) + " cycles in " +
             std::to_string(load::BatchCount(study.Cycles)) + " batches measure " +
             std::to_string(perBatch) + " cycles each, fewer than the " +
-            std::to_string(deepest + 1) + " a packet takes through " + std::to_string(deepest) +
-            " stages; give at least " + std::to_string(10 * (deepest + 1));
+            std::to_string(transit + 1) + " a packet takes " + way + "; give at least " +
+            std::to_string(10 * (transit + 1));
     return result;
   }
 
