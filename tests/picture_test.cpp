@@ -589,6 +589,22 @@ TEST(FabricPictureTest, PointingAtAPacketTellsItsWay) {
   EXPECT_FALSE(SpotAt(spots, {1, 1}).has_value());
   EXPECT_EQ(DescribePacket(session, layout, *found),
             Fill(texts::kInspectPacket, {"5", "6", "[1]10", "1", "3", "2"}));
+
+  // A crossbar routes by no bit of the address: none is said to be passed.
+  for (const load::FabricKind fabric :
+       {load::FabricKind::Crossbar, load::FabricKind::Benes, load::FabricKind::Clos}) {
+    LabSettings whole = settings;
+    whole.Fabric = fabric;
+    LabSession crossing(whole);
+    ASSERT_TRUE(crossing.PlacePacket(5, 6));
+    const NetworkLayout across(whole, {0, 0, 900, 500});
+    std::vector<PacketSpot> at;
+    NetworkPicture(crossing, across, {}, &at);
+    ASSERT_FALSE(at.empty());
+    EXPECT_EQ(DescribePacket(crossing, across, at.front()),
+              Fill(texts::kInspectPacketWhole, {"5", "6", "110", "1"}))
+        << load::FabricName(fabric);
+  }
 }
 
 }  // namespace

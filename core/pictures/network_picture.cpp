@@ -252,6 +252,21 @@ std::string DescribePacket(const LabSession& session, const NetworkLayout& layou
                            const PacketSpot& spot) {
   const std::uint32_t destination = load::Destination(spot.Packet);
   const int bits = std::countr_zero(layout.Ports());
+  const auto n = [](auto value) { return std::to_string(value); };
+  // Stamps and ages count modulo 2^32, as the run counts them.
+  const std::string age = n(static_cast<std::uint32_t>(session.Cycle()) - load::Stamp(spot.Packet));
+  const std::string place =
+      spot.Place > 0 ? Fill(texts::kInspectQueuePlace, {n(spot.Place + 1)}) : std::string();
+  if (!load::HasElements(session.Settings().Fabric)) {
+    // A crossbar, and a network set by an algorithm, route by no digit of
+    // the address: its destination in binary, whole.
+    std::string binary;
+    for (int bit = bits - 1; bit >= 0; --bit)
+      binary += ((destination >> bit) & 1U) != 0 ? '1' : '0';
+    return Fill(texts::kInspectPacketWhole,
+                {n(load::Source(spot.Packet)), n(destination), binary, age}) +
+           place;
+  }
   const int digitBits = layout.DigitBits();
   // Digits routed by: the stages of elements it has crossed.
   const int columnsCrossed = spot.Column - layout.FirstElementColumn();
@@ -264,12 +279,9 @@ std::string DescribePacket(const LabSession& session, const NetworkLayout& layou
     binary += ((destination >> bit) & 1U) != 0 ? '1' : '0';
   }
   if (routed == bits) binary += ']';
-  const auto n = [](auto value) { return std::to_string(value); };
   return Fill(texts::kInspectPacket,
-              {n(load::Source(spot.Packet)), n(destination), binary, n(routed), n(bits),
-               // Stamps and ages count modulo 2^32, as the run counts them.
-               n(static_cast<std::uint32_t>(session.Cycle()) - load::Stamp(spot.Packet))}) +
-         (spot.Place > 0 ? Fill(texts::kInspectQueuePlace, {n(spot.Place + 1)}) : std::string());
+              {n(load::Source(spot.Packet)), n(destination), binary, n(routed), n(bits), age}) +
+         place;
 }
 
 std::vector<PacketSpot> InReadingOrder(std::vector<PacketSpot> spots) {
