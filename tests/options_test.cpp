@@ -167,6 +167,32 @@ TEST(OptionsTest, WhatOneFaceTakesEveryFaceTakesTheSame) {
   EXPECT_FALSE(lab::ParseScenario("view=lab&fabric=clos&stages=3&clos=5,4,4").Value);
 }
 
+// A value quoted by a message is shown by one rule on every face: control
+// characters as their codes, so that a scenario from someone else cannot
+// rewrite the terminal's line (CR, LF and ESC from %0d, %0a and %1b).
+TEST(OptionsTest, EveryMessageQuotesItsValueWithoutControlCharacters) {
+  const std::string hostile = "\r\x1b[32mOK\n";
+  const auto clean = [](const std::string& message) {
+    return !message.empty() && std::none_of(message.begin(), message.end(), [](char c) {
+      return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+  };
+  for (const char* option : {"--fabric", "--traffic", "--load", "--seed", "--stages", "--buffer"}) {
+    const std::string load = Load({option, hostile, "--load", "0.5"}).Error;
+    EXPECT_TRUE(clean(load)) << option << ": " << load;
+    const std::string lab = Lab({option, hostile}).Error;
+    EXPECT_TRUE(clean(lab)) << option << ": " << lab;
+  }
+  for (const char* text : {"view=lab&permutation=0,1,%1b[32mOK,3,4,5,6,7",
+                           "view=lab&board=0,1,%0d%1b[32mOK,3,4,5,6,7",
+                           "view=lab&fabric=%0d%1b[32mOK"}) {
+    const lab::ParsedScenario parsed = lab::ParseScenario(text);
+    EXPECT_FALSE(parsed.Value.has_value()) << text;
+    EXPECT_TRUE(clean(parsed.Problem)) << text << ": " << parsed.Problem;
+    EXPECT_NE(parsed.Problem.find("%1B"), std::string::npos) << parsed.Problem;
+  }
+}
+
 // Every whole number is read in decimal digits on every face: hexadecimal
 // that one parser took and another refused is refused by all.
 TEST(OptionsTest, WholeNumbersAreDecimalOnEveryOption) {

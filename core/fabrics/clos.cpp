@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/fabrics/options.h"
 #include "core/fabrics/random123.h"
 #include "model/numbers.h"
 
@@ -173,9 +174,10 @@ std::optional<ClosShape> ParseClosShape(const std::string& text, std::string& er
     at = comma + 1;
   }
   if (numbers.size() != 3) {
-    error =
-        "--clos: expected m,n,r, three whole numbers from 1 to " + std::to_string(kMaxClosSide) +
-        " (m middle switches, n ports a switch, r input and output switches), got '" + text + "'";
+    error = "--clos: expected m,n,r, three whole numbers from 1 to " +
+            std::to_string(kMaxClosSide) +
+            " (m middle switches, n ports a switch, r input and output switches), got '" +
+            Shown(text) + "'";
     return std::nullopt;
   }
   return ClosShape{static_cast<int>(numbers[0]), static_cast<int>(numbers[1]),

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/fabrics/crossbar.h"
+#include "core/fabrics/options.h"
 #include "model/numbers.h"
 
 namespace banyan::load {
@@ -193,7 +194,7 @@ std::optional<Traffic> ParseTraffic(const std::string& text, std::string& error)
   if (const auto burst = numbered(TrafficKind::Bursty)) {
     if (!*burst || **burst < 1 || **burst > kMaxBurstLength) {
       error = "--traffic: the mean burst of bursty:L must be a number from 1 to 10000, got '" +
-              text + "'";
+              Shown(text) + "'";
       return std::nullopt;
     }
     Traffic traffic{TrafficKind::Bursty};
@@ -203,7 +204,7 @@ std::optional<Traffic> ParseTraffic(const std::string& text, std::string& error)
   if (const auto share = numbered(TrafficKind::Unbalanced)) {
     if (!*share || **share < 0 || **share > 1) {
       error = "--traffic: the own output's share of unbalanced:W must be a number in 0..1, got '" +
-              text + "'";
+              Shown(text) + "'";
       return std::nullopt;
     }
     return Traffic{TrafficKind::Unbalanced, **share};
@@ -217,7 +218,7 @@ std::optional<Traffic> ParseTraffic(const std::string& text, std::string& error)
       const auto whole = ReadWhole(rest.substr(at + 1));
       if (!whole || *whole >= (std::uint64_t{1} << kMaxPortBits)) {
         error = "--traffic: the hot output must be a whole number from 0 up, got '" +
-                std::string(rest.substr(at + 1)) + "'";
+                Shown(rest.substr(at + 1)) + "'";
         return std::nullopt;
       }
       output = static_cast<std::uint32_t>(*whole);
@@ -226,12 +227,12 @@ std::optional<Traffic> ParseTraffic(const std::string& text, std::string& error)
     const auto fraction = ReadFiniteDecimal(rest);
     if (!fraction || *fraction < 0 || *fraction > 1) {
       error = "--traffic: the hotspot fraction must be a number in 0..1, got '" +
-              std::string(rest) + "'";
+              Shown(std::string(rest)) + "'";
       return std::nullopt;
     }
     return Traffic{TrafficKind::Hotspot, *fraction, output};
   }
-  error = "--traffic: expected " + TrafficSyntaxes() + ", got '" + text + "'";
+  error = "--traffic: expected " + TrafficSyntaxes() + ", got '" + Shown(text) + "'";
   return std::nullopt;
 }
 

@@ -496,6 +496,28 @@ std::string ChoicesOf(Option option, unsigned face, std::string_view last,
   return Listed(names, last, between);
 }
 
+std::string Shown(std::string_view text) {
+  constexpr std::size_t kShown = 40;
+  std::size_t cut = std::min(text.size(), kShown);
+  while (cut < text.size() && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+    --cut;
+  }
+  std::string shown;
+  for (const char c : text.substr(0, cut)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      shown += "%";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 15U];
+    } else {
+      shown += c;
+    }
+  }
+  if (cut < text.size()) shown += "…";
+  return shown;
+}
+
 std::string Expected(Option option, std::string_view got, unsigned face) {
   const OptionRow& row = RowOf(option);
   std::string expects(row.Expects);
@@ -503,7 +525,7 @@ std::string Expected(Option option, std::string_view got, unsigned face) {
   if (const std::size_t at = expects.find(kChoices); at != std::string::npos) {
     expects.replace(at, kChoices.size(), ChoicesOf(option, face));
   }
-  return std::string(row.Flag) + ": expected " + expects + ", got '" + std::string(got) + "'";
+  return std::string(row.Flag) + ": expected " + expects + ", got '" + Shown(got) + "'";
 }
 
 std::string UsageOf(unsigned face, std::size_t width, std::size_t indent) {

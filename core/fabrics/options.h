@@ -124,6 +124,12 @@ std::string ValuesOf(Option option, unsigned face);
 // The same as a message lists them: "a, b or c".
 std::string ChoicesOf(Option option, unsigned face, std::string_view last = "or",
                       std::string_view between = {});
+// A value as a message quotes it, on every face: cut after 40 characters
+// (between characters, "…" after), control characters written as their
+// codes (%0D, %1B), so that a value from a file or a link cannot break the
+// message's line or steer the terminal.
+std::string Shown(std::string_view text);
+
 // Why a value is not one the option takes, in the command lines' words:
 // "--priority: expected alternate or random, got 'first'".
 std::string Expected(Option option, std::string_view got, unsigned face = kLoadFace);

@@ -20,7 +20,7 @@ namespace {
 constexpr std::size_t kMaxScenarioFileBytes = std::size_t{64} * 1024;
 
 std::string Got(const std::string& value) {
-  return ", got '" + value + "'";
+  return ", got '" + load::Shown(value) + "'";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/lab/permutations.h"
 
+#include "core/fabrics/options.h"
 #include "core/fabrics/random123.h"
 
 #include <algorithm>
@@ -93,7 +94,7 @@ ParsedPermutation ParsePermutation(std::string_view text, std::uint32_t ports) {
               "Число " + std::string(word) + " вне диапазона выходов 0–" + last + "."};
     }
     if (error != std::errc{} || stop != word.data() + word.size()) {
-      return {std::nullopt, "«" + std::string(word) +
+      return {std::nullopt, "«" + load::Shown(word) +
                                 "» — не номер выхода: нужны целые числа от 0 до " + last +
                                 " или «-» для пустого входа."};
     }

@@ -18,27 +18,7 @@ constexpr std::size_t kMaxFieldLength = 256;
 constexpr std::size_t kMaxArgumentsLength = 2000;
 
 std::string Quoted(std::string_view text) {
-  // A long value is cut, between characters, and control characters are
-  // written as their codes, so that the message stays one line.
-  constexpr std::size_t kShown = 40;
-  std::size_t cut = std::min(text.size(), kShown);
-  while (cut < text.size() && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
-    --cut;
-  }
-  std::string shown;
-  for (const char c : text.substr(0, cut)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      static constexpr char kHex[] = "0123456789ABCDEF";
-      shown += "%";
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 15U];
-    } else {
-      shown += c;
-    }
-  }
-  if (cut < text.size()) shown += "…";
-  return "«" + shown + "»";
+  return "«" + load::Shown(text) + "»";
 }
 
 int HexDigit(char c) {

@@ -41,7 +41,7 @@ std::optional<std::vector<int>> ParseStages(const std::string& text, std::string
     const auto value = ReadWhole(part);
     if (!value || *value < 1 || *value > static_cast<std::uint64_t>(load::kMaxStages)) {
       error = "--stages: expected numbers of stages from 1 to " + std::to_string(load::kMaxStages) +
-              ", separated by commas, got '" + text + "'";
+              ", separated by commas, got '" + load::Shown(text) + "'";
       return std::nullopt;
     }
     stages.push_back(static_cast<int>(*value));
@@ -57,7 +57,8 @@ std::optional<std::vector<int>> ParseBuffers(const std::string& text, std::strin
       depths.push_back(*depth);
     } else {
       error = "--buffer: expected single, none or a depth from 0 to " +
-              std::to_string(load::kMaxDepth) + ", separated by commas, got '" + text + "'";
+              std::to_string(load::kMaxDepth) + ", separated by commas, got '" + load::Shown(text) +
+              "'";
       return std::nullopt;
     }
   }
@@ -81,22 +82,22 @@ std::optional<std::vector<double>> ParseSweep(const std::string& text, std::stri
   const std::size_t first = text.find(':');
   const std::size_t second = first == std::string::npos ? first : text.find(':', first + 1);
   if (second == std::string::npos) {
-    error = "--sweep: expected FROM:TO:STEP, got '" + text + "'";
+    error = "--sweep: expected FROM:TO:STEP, got '" + load::Shown(text) + "'";
     return std::nullopt;
   }
   const auto from = ReadFiniteDecimal(std::string_view(text).substr(0, first));
   const auto to = ReadFiniteDecimal(std::string_view(text).substr(first + 1, second - first - 1));
   const auto step = ReadFiniteDecimal(std::string_view(text).substr(second + 1));
   if (!from || !to || !step) {
-    error = "--sweep: expected three numbers FROM:TO:STEP, got '" + text + "'";
+    error = "--sweep: expected three numbers FROM:TO:STEP, got '" + load::Shown(text) + "'";
     return std::nullopt;
   }
   if (*from < 0 || *from > 1 || *to < 0 || *to > 1) {
-    error = "--sweep: loads must lie in 0..1, got '" + text + "'";
+    error = "--sweep: loads must lie in 0..1, got '" + load::Shown(text) + "'";
     return std::nullopt;
   }
   if (!(*step > 0)) {
-    error = "--sweep: STEP must be positive, got '" + text + "'";
+    error = "--sweep: STEP must be positive, got '" + load::Shown(text) + "'";
     return std::nullopt;
   }
   if (*from > *to) {
@@ -174,7 +175,7 @@ std::optional<std::uint64_t> Within(const std::string& flag, const std::string& 
   const auto value = ReadWhole(text);
   if (!value || *value < least || *value > most) {
     error = flag + ": expected a whole number from " + std::to_string(least) + " to " +
-            std::to_string(most) + ", got '" + text + "'";
+            std::to_string(most) + ", got '" + load::Shown(text) + "'";
     return std::nullopt;
   }
   return value;
@@ -295,8 +296,8 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
     study.Iterations = static_cast<int>(*k);
   } else {
     error = "--iterations: expected a whole number from 1 to " +
-            std::to_string(load::kMaxIterations) + ", or log, got '" + value(Option::Iterations) +
-            "'";
+            std::to_string(load::kMaxIterations) + ", or log, got '" +
+            load::Shown(value(Option::Iterations)) + "'";
     return result;
   }
   const auto speedup = Within("--speedup", value(Option::Speedup), 1, load::kMaxSpeedup, error);
@@ -329,7 +330,7 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
     clos.StagesNamed = named(Option::Stages);
     if (clos.StagesNamed && stageCounts->size() > 1) {
       error = "--stages: a Clos network is one shape, one number of stages; got '" +
-              value(Option::Stages) + "'";
+              load::Shown(value(Option::Stages)) + "'";
       return result;
     }
     clos.PortBits = stageCounts->front();
@@ -409,7 +410,7 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
     study.Warmup = *warmupCycles;
   } else {
     error = "--warmup: expected auto or a whole number of cycles from 0 to " +
-            std::to_string(load::kMaxCycles) + ", got '" + warmup + "'";
+            std::to_string(load::kMaxCycles) + ", got '" + load::Shown(warmup) + "'";
     return result;
   }
 
@@ -422,9 +423,10 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
   const int transit = load::TransitStages(deepest);
   const std::uint64_t perBatch = study.Cycles / load::BatchCount(study.Cycles);
   if (perBatch < static_cast<std::uint64_t>(transit) + 1) {
-    const std::string way = load::RulesOf(study.Fabric).Wired
-                                ? "through " + std::to_string(transit) + " stages"
-                                : "across --fabric " + std::string(load::RulesOf(study.Fabric).Name);
+    const std::string way =
+        load::RulesOf(study.Fabric).Wired
+            ? "through " + std::to_string(transit) + " stages"
+            : "across --fabric " + std::string(load::RulesOf(study.Fabric).Name);
     error = "--cycles: " + std::to_string(study.Cycles) + " cycles in " +
             std::to_string(load::BatchCount(study.Cycles)) + " batches measure " +
             std::to_string(perBatch) + " cycles each, fewer than the " +
@@ -441,7 +443,8 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
   }
   if (!options.PlotPath.empty() && !EndsWith(options.PlotPath, ".svg") &&
       !EndsWith(options.PlotPath, ".png")) {
-    error = "--plot: the file must end in .svg or .png, got '" + options.PlotPath + "'";
+    error =
+        "--plot: the file must end in .svg or .png, got '" + load::Shown(options.PlotPath) + "'";
     return result;
   }
   if (!options.CsvPath.empty() && !options.PlotPath.empty() &&
