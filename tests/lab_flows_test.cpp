@@ -409,6 +409,30 @@ TEST(RunClockTest, OwesTheCyclesOfTheTimeGoneAtMostAQuarterSecondsWorth) {
   EXPECT_EQ(clock.Due(0.5, 1), 1U);
 }
 
+// Choosing a Clos network's switch size keeps what the network was: a
+// strictly non-blocking one (m = 2n - 1) stays one, a rearrangeable or
+// blocking one keeps its margin over n, below 2n - 1.
+TEST(LabControlsTest, TheClosSwitchSizeKeepsWhatTheNetworkWas) {
+  const struct {
+    int n, m, newN;
+    load::ClosShape expected;
+  } cases[] = {
+      {2, 3, 4, {7, 4, 4}},                        // C(3,2,8) strictly non-blocking
+      {4, 7, 2, {3, 2, 8}}, {2, 2, 4, {4, 4, 4}},  // m = n, rearrangeable
+      {4, 5, 8, {9, 8, 2}},                        // blocking, margin 1
+      {4, 6, 2, {2, 2, 8}},                        // blocking, no room below 2n - 1 = 3 but m = n
+  };
+  for (const auto& c : cases) {
+    LabSettings s;
+    s.Fabric = load::FabricKind::Clos;
+    s.Stages = 4;
+    s.Clos.PerSwitch = c.n;
+    s.Clos.Middle = c.m;
+    const LabSettings chosen = Choose(s, Control::ClosSwitch, c.newN);
+    EXPECT_EQ(Applied(chosen).Clos, c.expected) << c.n << "," << c.m << " -> " << c.newN;
+  }
+}
+
 // Each action applies where its fabric's column or the lab's state says so,
 // the same for the window and the page, which only read it; where it does
 // not, it says why.

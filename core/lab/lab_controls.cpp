@@ -393,12 +393,17 @@ LabSettings Choose(LabSettings chosen, Control control, double value) {
       }
       break;
     case Control::ClosSwitch: {
-      // The middle switches keep their margin over n: a strictly
-      // non-blocking network stays one.
-      const int before = Applied(chosen).Clos.PerSwitch;
-      const int margin = Applied(chosen).Clos.Middle - before;
+      // A strictly non-blocking network stays one (m = 2n - 1); a blocking
+      // one keeps its margin over n, still below 2n - 1 where there is room.
+      const LabSettings applied = Applied(chosen);
+      const int before = applied.Clos.PerSwitch;
+      const int middle = applied.Clos.Middle;
       chosen.Clos.PerSwitch = listed(before);
-      chosen.Clos.Middle = chosen.Clos.PerSwitch + margin;
+      const int n = chosen.Clos.PerSwitch;
+      chosen.Clos.Middle =
+          middle >= MostMiddles(before)
+              ? MostMiddles(n)
+              : std::clamp(n + (middle - before), n, std::max(n, MostMiddles(n) - 1));
       break;
     }
     case Control::ClosMiddle:
