@@ -237,5 +237,43 @@ TEST(ClosBoardTest, ABlockedCallIsFreedByMovingCalls) {
   EXPECT_TRUE(board.ReadSetting(whole));
 }
 
+// On every shape the lab offers below Clos's bound (4 to 64 ports, n a
+// power of two, r >= 2, n <= m < 2n - 1) the board's button answers with a
+// call that is blocked: one no middle switch is free for at both ends,
+// between a free input and a free output, after calls laid on links used
+// once each; never the strictly non-blocking network's verdict. At the
+// bound the verdict is that none blocks.
+TEST(ClosBoardTest, EveryShapeBelowTheBoundShowsABlockedCall) {
+  int shapes = 0;
+  for (int stages = 2; stages <= 6; ++stages) {
+    for (int n = 1; 2 * n <= (1 << stages); n *= 2) {
+      for (int m = n; m <= MostMiddles(n); ++m) {
+        ClosBoard board(ClosOf(m, n, stages));
+        ASSERT_EQ(board.Shape().Middle, m);
+        const std::optional<std::string> shown = board.ShowBlocking();
+        ASSERT_TRUE(shown.has_value());
+        const std::string shape = load::ClosShapeText(board.Shape());
+        if (board.Shape().StrictlyNonBlocking()) {
+          EXPECT_EQ(*shown, texts::kClosNeverBlocks) << shape;
+          continue;
+        }
+        ++shapes;
+        EXPECT_EQ(shown->find(texts::kClosNeverBlocks), std::string::npos) << shape;
+        ASSERT_TRUE(board.Blocked().has_value()) << shape << ": " << *shown;
+        const auto [input, output] = *board.Blocked();
+        EXPECT_FALSE(board.Connections().Connected(input)) << shape;
+        EXPECT_FALSE(board.Connections().OutputBusy(output)) << shape;
+        EXPECT_TRUE(board.Connections().FreeMiddles(input, output).empty()) << shape;
+        std::vector<std::uint32_t> middles(board.Drawn().size(), load::kClosUnused);
+        for (std::uint32_t i = 0; i < middles.size(); ++i) {
+          if (board.Connections().Connected(i)) middles[i] = board.Connections().MiddleOf(i);
+        }
+        EXPECT_TRUE(load::ClosRoutingHolds(board.Shape(), board.Drawn(), middles)) << shape;
+      }
+    }
+  }
+  EXPECT_GT(shapes, 90) << "the lab's shapes below the bound";
+}
+
 }  // namespace
 }  // namespace banyan::lab

@@ -340,19 +340,28 @@ void ClosConnections::Release(std::uint32_t input) {
 std::optional<std::vector<ClosStep>> FindBlockingSequence(const ClosShape& shape,
                                                           std::uint64_t seed, std::uint64_t tries) {
   if (shape.StrictlyNonBlocking()) return std::nullopt;
+  // Random walks of calls from an empty network, each at most kWalk steps,
+  // until one ends blocked or `tries` steps are spent: a short walk keeps
+  // the cutting below quick, and a network that blocks does so soon.
+  constexpr std::uint64_t kWalk = 512;
   Calls calls(seed);
-  ClosConnections network(shape);
   std::vector<ClosStep> steps;
-  for (std::uint64_t i = 0; i < tries; ++i) {
-    const ClosStep step = RandomCall(network, calls);
-    steps.push_back(step);
-    if (!step.Connect) {
-      network.Release(step.Input);
-    } else if (!network.Connect(step.Input, step.Output)) {
-      break;
+  bool blocked = false;
+  for (std::uint64_t spent = 0; spent < tries && !blocked;) {
+    ClosConnections network(shape);
+    steps.clear();
+    for (std::uint64_t i = 0; i < kWalk && spent < tries; ++i, ++spent) {
+      const ClosStep step = RandomCall(network, calls);
+      steps.push_back(step);
+      if (!step.Connect) {
+        network.Release(step.Input);
+      } else if (!network.Connect(step.Input, step.Output)) {
+        blocked = true;
+        break;
+      }
     }
   }
-  if (!EndsBlocked(shape, steps)) return std::nullopt;
+  if (!blocked || !EndsBlocked(shape, steps)) return std::nullopt;
   // Cut every step whose removal still leaves a sequence that blocks, from
   // the end, until none can go.
   for (bool cut = true; cut;) {
@@ -382,6 +391,28 @@ std::optional<std::vector<ClosStep>> FindBlockingSequence(const ClosShape& shape
     }
   }
   return steps;
+}
+
+std::optional<ClosBlockedState> BoundBlockedState(const ClosShape& shape) {
+  const std::uint32_t n = static_cast<std::uint32_t>(shape.PerSwitch);
+  const std::uint32_t m = static_cast<std::uint32_t>(shape.Middle);
+  if (shape.StrictlyNonBlocking() || shape.Switches < 2 || n < 2 || m < n) return std::nullopt;
+  // Input switch 0's inputs 1..n-1 take middle switches 0..n-2 to output
+  // switch 1; input switch 1's inputs take the rest, n-1..m-1 (no more than
+  // n-1 of them, as m <= 2n - 2), to output switch 0's outputs 1 on. Input 0
+  // of switch 0 then finds every middle switch busy at its own switch or at
+  // output switch 0's, where output 0 is free.
+  ClosBlockedState state;
+  for (std::uint32_t k = 0; k + 1 < n; ++k) {
+    state.Calls.push_back({1 + k, n + k, k});
+  }
+  for (std::uint32_t k = n - 1; k < m; ++k) {
+    const std::uint32_t j = k - (n - 1);
+    state.Calls.push_back({n + j, 1 + j, k});
+  }
+  state.Input = 0;
+  state.Output = 0;
+  return state;
 }
 
 std::uint64_t BlockedCalls(const ClosShape& shape, std::uint64_t seed, std::uint64_t steps) {

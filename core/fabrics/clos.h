@@ -124,12 +124,31 @@ struct ClosStep {
 };
 
 // A short sequence of connections and releases after which a new connection
-// (its last step) blocks, found from `seed` by random calls and then cut to
-// the fewest steps that still block; nothing for a strictly non-blocking
-// network, or when `tries` random steps found none.
+// (its last step) blocks under ClosConnections' rule, found from `seed` by
+// random walks of calls and then cut until no single step, and no call with
+// its release, can go (short, not the fewest there are); nothing for a
+// strictly non-blocking network, or when `tries` random steps found none,
+// which says only that the rule did not block in them.
 std::optional<std::vector<ClosStep>> FindBlockingSequence(const ClosShape& shape,
                                                           std::uint64_t seed,
-                                                          std::uint64_t tries = 1'000'000);
+                                                          std::uint64_t tries = 32'768);
+
+// The state Clos's bound speaks of, for n <= m < 2n - 1: connections through
+// middle switches chosen to block, n - 1 of them at one input switch on
+// middle switches 0..n-2 and the rest at one output switch on the others,
+// so that a call between the two finds none free at both. Nothing for a
+// strictly non-blocking network, or one of one switch a side.
+struct ClosChosenCall {
+  std::uint32_t Input = 0;
+  std::uint32_t Output = 0;
+  std::uint32_t Middle = 0;
+};
+struct ClosBlockedState {
+  std::vector<ClosChosenCall> Calls;
+  std::uint32_t Input = 0;  // the call that then blocks
+  std::uint32_t Output = 0;
+};
+std::optional<ClosBlockedState> BoundBlockedState(const ClosShape& shape);
 
 // `steps` random calls from `seed` (each connecting a free input to a free
 // output, or releasing a connection, as likely), routed as ClosConnections

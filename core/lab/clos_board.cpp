@@ -42,7 +42,6 @@ std::vector<HandBoard::Target> ClosBoard::Targets() const {
 }
 
 std::string ClosBoard::Act(const Target& target) {
-  const auto n = static_cast<std::uint32_t>(Shape().PerSwitch);
   if (target.What == Target::Kind::Input) {
     const std::uint32_t input = target.Index;
     blocked_.reset();
@@ -76,8 +75,13 @@ std::string ClosBoard::Act(const Target& target) {
     return Fill(texts::kClosCalled,
                 {N(input), N(output), MiddleName(static_cast<std::uint32_t>(*middle))});
   }
-  // No middle switch is free at both ends: which each end holds.
   blocked_ = {input, output};
+  return BlockedText(input, output);
+}
+
+std::string ClosBoard::BlockedText(std::uint32_t input, std::uint32_t output) const {
+  // No middle switch is free at both ends: which each end holds.
+  const std::uint32_t n = static_cast<std::uint32_t>(Shape().PerSwitch);
   const auto busy = [&](bool atInput) {
     std::string names;
     for (std::uint32_t other = 0; other < drawn_.size(); ++other) {
@@ -257,8 +261,28 @@ bool ClosBoard::ReadSetting(std::string_view text) {
 }
 
 std::optional<std::string> ClosBoard::ShowBlocking() {
-  const auto steps = load::FindBlockingSequence(Shape(), settings_.Seed);
-  if (!steps) return std::string(texts::kClosNeverBlocks);
+  if (Shape().StrictlyNonBlocking()) return std::string(texts::kClosNeverBlocks);
+  const auto steps = load::FindBlockingSequence(Shape(), settings_.Seed, kBlockingTries);
+  if (!steps) {
+    // The board's rule did not block in the calls tried; the bound is tight
+    // all the same: the calls take middle switches chosen to block.
+    const std::optional<load::ClosBlockedState> state = load::BoundBlockedState(Shape());
+    if (!state) return std::string(texts::kClosNeverBlocks);
+    Clear();
+    std::string told;
+    for (const load::ClosChosenCall& call : state->Calls) {
+      calls_.ConnectThrough(call.Input, call.Output, call.Middle);
+      if (!told.empty()) told += ", ";
+      told +=
+          Fill(texts::kClosCallThrough, {N(call.Input), N(call.Output), MiddleName(call.Middle)});
+    }
+    Follow();
+    blocked_ = {state->Input, state->Output};
+    return Fill(texts::kClosBoundState,
+                {N(kBlockingTries), N(static_cast<std::uint32_t>(Shape().Middle)),
+                 N(static_cast<std::uint32_t>(MostMiddles(Shape().PerSwitch))), told}) +
+           " " + BlockedText(state->Input, state->Output);
+  }
   Clear();
   std::string told;
   for (std::size_t i = 0; i + 1 < steps->size(); ++i) {

@@ -42,10 +42,17 @@ class ClosBoard final : public HandBoard {
   // Each input's middle switch, as a list ("-" for none).
   std::string SettingText() const override;
   bool ReadSetting(std::string_view text) override;
+  // A blocking sequence under the board's rule (the lowest middle switch
+  // free at both ends) from random calls; where the rule does not block in
+  // kBlockingTries of them, the state Clos's bound speaks of, laid down on
+  // middle switches chosen to block. Answers at once on every shape.
+  static constexpr std::uint64_t kBlockingTries = 32'768;
   std::optional<std::string> ShowBlocking() override;
 
  private:
   void Follow();  // drawn_ from the calls
+  // What a blocked call from `input` to `output` finds at its two ends.
+  std::string BlockedText(std::uint32_t input, std::uint32_t output) const;
   std::string MiddleName(std::uint32_t middle) const;
 
   LabSettings settings_;
