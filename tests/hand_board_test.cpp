@@ -3,6 +3,8 @@
 // the first element of a wrong one.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <numeric>
 
@@ -235,6 +237,32 @@ TEST(ClosBoardTest, ABlockedCallIsFreedByMovingCalls) {
   // A setting read back must route the calls drawn, each link once.
   EXPECT_FALSE(board.ReadSetting("0,0,0,0,0,0,0,0"));
   EXPECT_TRUE(board.ReadSetting(whole));
+}
+
+// Every element of a board is told apart by its name: the designed window's
+// КЭ, row and stage where the stages are one digit, and the row and the
+// stage apart by a dot from ten stages on (the 64-port Beneš network's 11).
+TEST(ElementBoardTest, EveryElementHasANameOfItsOwn) {
+  for (const auto& [fabric, stages] :
+       {std::pair{load::FabricKind::Benes, 3}, std::pair{load::FabricKind::Benes, 6},
+        std::pair{load::FabricKind::Banyan, 6}}) {
+    ElementBoard board(Fabric(fabric, stages));
+    std::set<std::string> names;
+    std::size_t elements = 0;
+    for (const HandBoard::Target& target : board.Targets()) {
+      if (target.What != HandBoard::Target::Kind::Element) continue;
+      ++elements;
+      names.insert(board.Describe(target));
+    }
+    EXPECT_EQ(names.size(), elements) << load::FabricName(fabric) << " " << stages;
+  }
+  ElementBoard small(Fabric(load::FabricKind::Benes, 3));
+  EXPECT_NE(small.Describe({HandBoard::Target::Kind::Element, 0, 0}).find("КЭ11"),
+            std::string::npos);
+  ElementBoard large(Fabric(load::FabricKind::Benes, 6));
+  EXPECT_NE(large.Describe({HandBoard::Target::Kind::Element, 10, 0}).find("КЭ1.11"),
+            std::string::npos)
+      << large.Describe({HandBoard::Target::Kind::Element, 10, 0});
 }
 
 // On every shape the lab offers below Clos's bound (4 to 64 ports, n a

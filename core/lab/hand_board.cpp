@@ -69,7 +69,7 @@ std::vector<HandBoard::Target> ElementBoard::Targets() const {
 }
 
 std::string ElementBoard::ElementName(int stage, std::uint32_t element) const {
-  return ElementLabel(static_cast<int>(element) + 1, stage + 1);
+  return lab::ElementName(static_cast<int>(element) + 1, stage + 1, wiring_.Stages());
 }
 
 std::string ElementBoard::Act(const Target& target) {

@@ -27,6 +27,11 @@ std::string Percent(double fraction) {
 
 }  // namespace
 
+std::string ElementName(int row, int stage, int stages) {
+  if (stages < 10) return ElementLabel(row, stage);
+  return Fill(texts::kElementRowStage, {std::to_string(row), std::to_string(stage)});
+}
+
 std::string Fill(std::string_view text, const std::vector<std::string>& values) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -19,6 +19,11 @@ inline constexpr int kMaxLoggedSpeed = 100;
 
 // A text with %1, %2, ... replaced by the values, in order.
 std::string Fill(std::string_view text, const std::vector<std::string>& values);
+// An element's name in a network of `stages` stages: the designed window's
+// КЭ, its row and its stage, where the stages are one digit; from ten
+// stages on the row and the stage stand apart (КЭ1.11), since row 11 of
+// stage 1 and row 1 of stage 11 would read alike.
+std::string ElementName(int row, int stage, int stages);
 // A control's label without its mnemonic's "&".
 std::string WithoutMnemonic(std::string_view label);
 

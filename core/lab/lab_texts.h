@@ -251,6 +251,7 @@ namespace banyan::lab::texts {
   X(kGrantPointer, "р→%1") \
   X(kAcceptPointer, "с→%1") \
   X(kPhaseButton, "Фаза (F7)") \
+  X(kElementRowStage, "КЭ%1.%2") \
   X(kWhyNoPhase, "Фазы сопоставления есть только у кроссбара с очередями по выходам на входах") \
   X(kWhyNoStepBack, "Назад некуда: сеть только что начала с пустой") \
   X(kWhyNoBoard, "Вручную настраиваются сети из элементов 2×2, сеть Бенеша и сеть Клоза") \

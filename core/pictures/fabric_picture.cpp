@@ -688,7 +688,8 @@ void AddElementNetwork(draw::Picture& picture, const NetworkLayout& layout,
         line({b.X + 1, y(in)}, {Right(b) - 1, y(load::Leaving(setting, stage, in))}, kEmptySlot, 1);
       }
       if (layout.Pitch() * 2 >= 24) {
-        AddBoxName(picture, layout, b, ElementLabel(static_cast<int>(element) + 1, stage + 1));
+        AddBoxName(picture, layout, b,
+                   ElementName(static_cast<int>(element) + 1, stage + 1, stages));
       }
     }
     AddColumnHeader(picture, layout, layout.FirstElementColumn() + stage,

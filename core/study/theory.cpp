@@ -296,9 +296,9 @@ std::vector<TheoryRow> TheoryRows(std::uint64_t cycles, std::uint64_t warmup) {
                   TheoryRow::Figure::Conflicts, 0.0});
   {
     // Calls set up and cleared at random, each on the lowest middle switch
-    // free at both its ends, 100,000 of them.
+    // free at both its ends: 100,000 steps, about half of them set-ups.
     const ClosShape strict{7, 4, 8};
-    TheoryRow row{"C(7,4,8), m = 2n - 1: no call of 100000 random ones blocks",
+    TheoryRow row{"C(7,4,8), m = 2n - 1: in 100000 random steps of calls set up and cleared, no call blocks",
                   "Clos 1953, strictly non-blocking",
                   "blocked: 0",
                   {},
