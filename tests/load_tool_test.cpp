@@ -68,6 +68,24 @@ std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
   return rows;
 }
 
+// The CSV writes each offered load as it was asked: six decimals where they
+// hold it, and a load finer than that in as many digits as it takes rather
+// than as 0.000000.
+TEST(LoadToolTest, TheCsvWritesEveryLoadAsItWasAsked) {
+  ScratchFolder folder;
+  const ProcessResult r = RunLoad({"--sweep", "0.0000001:0.0000002:0.0000001", "--cycles", "100",
+                                   "--csv", folder.File("tiny.csv")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto rows = CsvRows(ReadFile(folder.File("tiny.csv")));
+  ASSERT_EQ(rows.size(), 3U);
+  EXPECT_EQ(rows[1][0], "1e-07");
+  EXPECT_EQ(rows[2][0], "2e-07");
+  const ProcessResult plain =
+      RunLoad({"--load", "0.25", "--cycles", "100", "--csv", folder.File("plain.csv")});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_EQ(CsvRows(ReadFile(folder.File("plain.csv")))[1][0], "0.250000");
+}
+
 TEST(LoadToolTest, UnbufferedEightByEightAtFullLoadCarriesPatelsThroughput) {
   ScratchFolder folder;
   const ProcessResult r =

@@ -28,6 +28,15 @@ std::string Number(double value, int decimals) {
   return buffer;
 }
 
+// An offered load in the CSV: six decimals, as ever, where they hold it;
+// a load finer than that (1e-7) in as many digits as it takes, so that no
+// load is written as another, or as none.
+std::string LoadNumber(double load) {
+  const std::string six = Number(load, 6);
+  if (const auto read = ReadDecimal(six); read && std::abs(*read - load) <= 1e-12) return six;
+  return ShortestDecimal(load);
+}
+
 // Right-aligned in `width` characters, a UTF-8 letter counted once.
 std::string Padded(const std::string& text, std::size_t width) {
   const auto letters = static_cast<std::size_t>(
@@ -298,7 +307,7 @@ std::string FormatCsv(const std::vector<StudyResults>& studies) {
     const bool wired = load::RulesOf(settings.Fabric).Wired;
     const bool buffered = load::RulesOf(settings.Fabric).Buffered;
     for (const load::LoadPointResult& r : study.Points) {
-      csv += Number(r.OfferedLoad, 6) + "," + Number(r.Throughput, 8) + "," +
+      csv += LoadNumber(r.OfferedLoad) + "," + Number(r.Throughput, 8) + "," +
              Number(r.ThroughputCi95, 8) + "," + Number(r.Refused, 8) + "," + Number(r.Dropped, 8) +
              "," + Number(r.DelayMean, 6) + "," + Number(r.DelayCi95, 6) + "," +
              Number(r.DelayP99, 0) + "," + Number(r.Patel, 8) + "," + Number(r.Crossbar, 8) + "," +

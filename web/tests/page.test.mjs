@@ -3,13 +3,21 @@
 // keyboard, builds and steps, reads the log against banyan-trace, looks at
 // the scheme's pixels, opens links, runs the lab, and checks that every
 // control has a name and the page fits a phone. Any page error fails.
-import test from "node:test";
+import nodeTest from "node:test";
 import assert from "node:assert/strict";
 import { spawn, execFileSync } from "node:child_process";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
 import { root, webDir, trace, load, loadModel, golden } from "./support.mjs";
+
+// Every page test has a time limit, so that one that stalls fails alone
+// rather than holding up the suite.
+const kTestTimeout = 240000;
+function test(name, options, fn) {
+  if (typeof options === "function") return nodeTest(name, { timeout: kTestTimeout }, options);
+  return nodeTest(name, { timeout: kTestTimeout, ...options }, fn);
+}
 
 function chromiumPath() {
   if (process.env.BANYAN_CHROMIUM) return process.env.BANYAN_CHROMIUM;
@@ -48,7 +56,7 @@ const surfaces = {
 const model = await loadModel();
 const texts = JSON.parse(model.texts());
 
-test.after(async () => {
+nodeTest.after(async () => {
   await browser.close();
   server.removeAllListeners("exit");
   server.kill();
@@ -1012,6 +1020,15 @@ test("a Clos network's board blocks a call after a short sequence, and a move fr
   await page.dispatchEvent("#lab-clos_m", "change");
   await page.click("#lab-board-blocking");
   assert.equal(await page.textContent("#lab-message"), texts.lab.kClosNeverBlocks);
+  // C(6,4,2), below the bound, where the board's rule blocked none of the
+  // calls tried: the calls laid to block, and a blocked call, at once.
+  await page.selectOption("#lab-clos_n", "4");
+  await page.fill("#lab-clos_m", "6");
+  await page.dispatchEvent("#lab-clos_m", "change");
+  await page.click("#lab-board-blocking");
+  const bound = await page.textContent("#lab-message");
+  assert.ok(bound.startsWith(texts.lab.kClosBoundState.split("%1")[0]), bound);
+  assert.match(bound, /m = 6 < 2n − 1 = 7.*Вызов вход 0 → выход 0 блокирован/);
   await close(session);
 });
 
