@@ -250,18 +250,49 @@ void VoqScheduler::MaximumWeight(const Lengths& length) {
 
 void VoqScheduler::Wavefront(const std::vector<std::uint64_t>& requests) {
   const std::uint32_t n = ports_;
-  std::uint32_t matched = 0;
-  for (std::uint32_t wave = 0; wave < n && matched < n; ++wave) {
-    const std::uint32_t diagonal = (diagonal_ + wave) % n;
-    for (std::uint32_t input = 0; input < n; ++input) {
-      const std::uint32_t output = (input + diagonal) % n;
-      if (match_[input] != kNone || matchedTo_[output] != kNone) continue;
-      const std::uint64_t word = requests[static_cast<std::size_t>(output) * words_ + input / 64];
-      if (((word >> (input % 64)) & 1U) == 0) continue;
-      match_[input] = output;
-      matchedTo_[output] = input;
-      ++matched;
+  const std::uint32_t words = words_;
+  // The outputs still asked for by a free input, and the free inputs, a bit
+  // each (the requests are kept a bit an input for each output): a wave
+  // looks at the outputs waiting alone, and the waves end when none is.
+  std::fill(freeInputs_.begin(), freeInputs_.end(), ~std::uint64_t{0});
+  if (n % 64 != 0) freeInputs_.back() = (std::uint64_t{1} << (n % 64)) - 1;
+  const auto asked = [&](std::uint32_t output) {
+    const std::uint64_t* row = requests.data() + static_cast<std::size_t>(output) * words;
+    for (std::uint32_t w = 0; w < words; ++w) {
+      if ((row[w] & freeInputs_[w]) != 0) return true;
     }
+    return false;
+  };
+  std::vector<std::uint32_t> waiting;
+  for (std::uint32_t output = 0; output < n; ++output) {
+    if (asked(output)) waiting.push_back(output);
+  }
+  for (std::uint32_t wave = 0; wave < n && !waiting.empty(); ++wave) {
+    // The pairs (input i, output i + d mod N) of diagonal d.
+    const std::uint32_t diagonal = (diagonal_ + wave) % n;
+    bool matchedAny = false;
+    std::size_t kept = 0;
+    for (const std::uint32_t output : waiting) {
+      const std::uint32_t input = (output + n - diagonal) % n;
+      const std::uint64_t bit = std::uint64_t{1} << (input % 64);
+      const std::uint64_t word = requests[static_cast<std::size_t>(output) * words + input / 64];
+      if ((word & freeInputs_[input / 64] & bit) != 0) {
+        match_[input] = output;
+        matchedTo_[output] = input;
+        freeInputs_[input / 64] &= ~bit;
+        matchedAny = true;
+        continue;
+      }
+      waiting[kept++] = output;
+    }
+    waiting.resize(kept);
+    if (!matchedAny) continue;
+    // Those no free input asks for any more wait no more.
+    kept = 0;
+    for (const std::uint32_t output : waiting) {
+      if (asked(output)) waiting[kept++] = output;
+    }
+    waiting.resize(kept);
   }
   diagonal_ = (diagonal_ + 1) % n;
 }
