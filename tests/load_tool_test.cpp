@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -66,6 +67,16 @@ std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
     rows.push_back(cells);
   }
   return rows;
+}
+
+// Help and the version onto a full device are lost, and the exit says so.
+TEST(LoadToolTest, HelpOntoAFullDeviceFails) {
+  for (const char* asked : {" --help", " --version"}) {
+    const int status =
+        std::system((std::string(BANYAN_LOAD_PATH) + asked + " > /dev/full 2> /dev/null").c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << asked;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << asked;
+  }
 }
 
 // The CSV writes each offered load as it was asked: six decimals where they

@@ -7,6 +7,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -158,6 +159,52 @@ TEST_F(WholeFileTest, AFullDiskLeavesTheOldFileAsItWas) {
   EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
   EXPECT_EQ(Read(file), "the old figures\n");
   ExpectOnly({"figures.csv"});
+}
+
+// A file is replaced only as the shell's ">" would write into it: one its
+// writer may not write stays as it was (as root's file does for a user,
+// though the folder lets anyone make files); one of several names is not
+// parted from the others; its owner stays; and a name as long as a name may
+// be is written all the same.
+TEST_F(WholeFileTest, AFileIsReplacedOnlyAsTheShellWouldWriteIt) {
+  const fs::path locked = folder / "locked.csv";
+  { std::ofstream(locked) << "old\n"; }
+  ::chmod(folder.c_str(), 0777);
+  if (::geteuid() == 0) {
+    // As another user, in a child that gives up root.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+      std::string why;
+      ::_exit(WriteWhole(locked, "new\n", why) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "another user's file was replaced";
+  } else {
+    ::chmod(locked.c_str(), 0444);
+    EXPECT_FALSE(WriteWhole(locked, "new\n", error));
+    EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+  }
+  EXPECT_EQ(Read(locked), "old\n");
+
+  const fs::path linked = folder / "linked.csv";
+  const fs::path other = folder / "other-name.csv";
+  { std::ofstream(linked) << "old\n"; }
+  ASSERT_EQ(::link(linked.c_str(), other.c_str()), 0);
+  EXPECT_FALSE(WriteWhole(linked, "new\n", error));
+  EXPECT_NE(error.find("2 names (hard links)"), std::string::npos) << error;
+  EXPECT_EQ(Read(linked), "old\n");
+  EXPECT_EQ(Read(other), "old\n");
+
+  const fs::path longest = folder / std::string(250, 'n');
+  ASSERT_TRUE(WriteWhole(longest, "long\n", error)) << error;
+  EXPECT_EQ(Read(longest), "long\n");
+  ASSERT_TRUE(WriteWhole(longest, "longer\n", error)) << error;
+  EXPECT_EQ(Read(longest), "longer\n");
+  ExpectOnly({"locked.csv", "linked.csv", "other-name.csv", std::string(250, 'n').c_str()});
 }
 
 }  // namespace

@@ -69,6 +69,9 @@ struct Place {
   std::string Name;  // the file replaced, or the path written into
   mode_t Mode = 0666;
   bool Exists = false;
+  // Its owner, whom root's replacement keeps.
+  uid_t Owner = 0;
+  gid_t Group = 0;
 };
 
 bool PlaceOf(const std::string& path, Place& place, std::string& error) {
@@ -79,8 +82,27 @@ bool PlaceOf(const std::string& path, Place& place, std::string& error) {
       place = {Place::Way::Straight, path, 0, true};
       return true;
     }
+    // A file is replaced only where the shell's ">" would write into it: one
+    // that may not be written stays as it is, whatever its folder allows.
+    if (::access(path.c_str(), W_OK) != 0) return Fail(path, errno, error);
+    // A file of several names would keep its old content under the others,
+    // and one of another owner would become the writer's: neither is
+    // replaced, and that is said.
+    if (status.st_nlink > 1) {
+      error = "cannot write " + path + ": it has " + std::to_string(status.st_nlink) +
+              " names (hard links), which replacing it would part; write to another name";
+      return false;
+    }
+    if (status.st_uid != ::geteuid() && ::geteuid() != 0) {
+      error = "cannot write " + path +
+              ": it belongs to another user, and replacing it would make it the writer's; write "
+              "to another name";
+      return false;
+    }
     place.Exists = true;
     place.Mode = status.st_mode & 07777;
+    place.Owner = status.st_uid;
+    place.Group = status.st_gid;
   } else if (errno != ENOENT) {
     return Fail(path, errno, error);
   }
@@ -90,8 +112,15 @@ bool PlaceOf(const std::string& path, Place& place, std::string& error) {
   return true;
 }
 
+// A new name beside `name`, in its folder, no longer than a name may be: a
+// long name is cut to leave room for the mark.
 std::string TemporaryBeside(const std::string& name) {
-  return name + ".part-" + std::to_string(::getpid());
+  const std::string mark = ".part-" + std::to_string(::getpid());
+  const std::size_t slash = name.rfind('/');
+  const std::size_t baseAt = slash == std::string::npos ? 0 : slash + 1;
+  std::string base = name.substr(baseAt);
+  if (base.size() + mark.size() > NAME_MAX) base.resize(NAME_MAX - mark.size());
+  return name.substr(0, baseAt) + base + mark;
 }
 
 }  // namespace
@@ -114,9 +143,12 @@ bool WriteWhole(const std::string& path, std::string_view content, std::string& 
   const std::string temporary = TemporaryBeside(place.Name);
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return Fail(path, errno, error);
-  // An existing file keeps its permissions; a new one takes the umask's.
-  bool whole =
-      (!place.Exists || ::fchmod(fd, place.Mode) == 0) && WriteAll(fd, content) && ::fsync(fd) == 0;
+  // An existing file keeps its permissions and its owner (only root writes
+  // another's); a new one takes the umask's.
+  const bool owned =
+      !place.Exists || place.Owner == ::geteuid() || ::fchown(fd, place.Owner, place.Group) == 0;
+  bool whole = owned && (!place.Exists || ::fchmod(fd, place.Mode) == 0) && WriteAll(fd, content) &&
+               ::fsync(fd) == 0;
   int number = errno;
   if (::close(fd) != 0 && whole) {
     whole = false;

@@ -50,7 +50,13 @@ int main(int argc, char** argv) {
   const loadtool::ParseResult parsed = loadtool::ParseLoadOptions(argc, argv);
   if (!parsed.Options) {
     if (parsed.Error.empty()) {
+      // Help or the version, said or failed aloud: onto a full device it is
+      // lost, and that is an error.
       std::fputs(parsed.Message.c_str(), stdout);
+      if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::perror("banyan-load: standard output");
+        return 1;
+      }
       return 0;
     }
     std::string line = parsed.Error;
