@@ -74,6 +74,35 @@ TEST(ClosTest, EdgeColouringRoutesEveryPermutationWithMEqualToN) {
 
 // The check itself refuses a middle switch reached twice from one input
 // switch, or left twice to one output switch, and a connection with none.
+// The colouring takes a colour free at both switches where there is one,
+// and swaps a chain only where there is none: with m = 2n - 1 there always
+// is one (n - 1 busy at each end leave one of 2n - 1), so no step of any of
+// the 8! permutations of C(3,2,4) swaps, and a step that swaps none names
+// one colour free at both ends; with m = n some must swap.
+TEST(ClosTest, TheColouringSwapsAChainOnlyWhereNoColourIsFreeAtBothEnds) {
+  std::vector<std::uint32_t> permutation(8);
+  std::iota(permutation.begin(), permutation.end(), 0U);
+  std::uint64_t swapsStrict = 0;
+  std::uint64_t swapsRearrangeable = 0;
+  do {
+    for (const auto& [shape, swaps] : {std::pair{ClosShape{3, 2, 4}, &swapsStrict},
+                                       std::pair{ClosShape{2, 2, 4}, &swapsRearrangeable}}) {
+      std::vector<ColouringStep> steps;
+      RouteClos(shape, permutation, &steps);
+      for (const ColouringStep& step : steps) {
+        if (!step.Swapped.empty()) {
+          ++*swaps;
+          continue;
+        }
+        ASSERT_EQ(step.FreeAtInput, step.FreeAtOutput);
+        ASSERT_EQ(step.Middle, step.FreeAtInput);
+      }
+    }
+  } while (std::next_permutation(permutation.begin(), permutation.end()));
+  EXPECT_EQ(swapsStrict, 0U);
+  EXPECT_GT(swapsRearrangeable, 0U);
+}
+
 TEST(ClosTest, TheRoutingCheckRefusesALinkUsedTwice) {
   const ClosShape shape{2, 2, 2};
   const std::vector<std::uint32_t> identity = {0, 1, 2, 3};

@@ -11,6 +11,7 @@
 #include "core/fabrics/clos.h"
 #include "core/lab/clos_board.h"
 #include "core/lab/hand_board.h"
+#include "core/lab/lab_figures.h"
 #include "core/lab/lab_texts.h"
 #include "model/messages.h"
 
@@ -237,6 +238,27 @@ TEST(ClosBoardTest, ABlockedCallIsFreedByMovingCalls) {
   // A setting read back must route the calls drawn, each link once.
   EXPECT_FALSE(board.ReadSetting("0,0,0,0,0,0,0,0"));
   EXPECT_TRUE(board.ReadSetting(whole));
+}
+
+// F8 after a blocked call: the call is coloured with the others, said so,
+// and stands connected when the colouring ends.
+TEST(ClosBoardTest, ABlockedCallJoinsTheColouringAndSaysSo) {
+  ClosBoard board(ClosOf(2, 2, 3));  // C(2, 2, 4)
+  ASSERT_TRUE(board.ShowBlocking().has_value());
+  ASSERT_TRUE(board.Blocked().has_value());
+  const auto [input, output] = *board.Blocked();
+  const std::string first = board.StepAlgorithm();
+  EXPECT_EQ(first.rfind(
+                Fill(texts::kClosBlockedJoins, {std::to_string(input), std::to_string(output)}), 0),
+            0U)
+      << first;
+  std::string last = first;
+  for (int step = 0; step < 8 && last.find(texts::kClosColourDone) == std::string::npos; ++step) {
+    last = board.StepAlgorithm();
+  }
+  EXPECT_NE(last.find(texts::kClosColourDone), std::string::npos) << last;
+  EXPECT_TRUE(board.Connections().Connected(input));
+  EXPECT_EQ(board.Connections().OutputOf(input), output);
 }
 
 // Every element of a board is told apart by its name: the designed window's

@@ -31,9 +31,29 @@ class Colouring {
     return kFree;
   }
 
+  // The lowest colour free at both switches, or kFree.
+  std::uint32_t FirstCommon(std::uint32_t u, std::uint32_t v) const {
+    for (std::uint32_t c = 0; c < m_; ++c) {
+      if (atInput_[u * m_ + c] == kFree && atOutput_[v * m_ + c] == kFree) return c;
+    }
+    return kFree;
+  }
+
+  // A connection coloured as the textbook does: a colour free at both its
+  // switches where there is one; where not, a colour a free at its input
+  // switch and b free at its output switch, the a-b chain from the output
+  // switch swapped to free a there.
   void Colour(std::uint32_t input, ColouringStep* step) {
     const std::uint32_t u = input / n_;
     const std::uint32_t v = destination_[input] / n_;
+    if (const std::uint32_t common = FirstCommon(u, v); common != kFree) {
+      if (step != nullptr) {
+        *step = {input, destination_[input],     static_cast<int>(common), static_cast<int>(common),
+                 {},    static_cast<int>(common)};
+      }
+      Set(input, common);
+      return;
+    }
     const std::uint32_t a = FirstFree(atInput_, u);
     const std::uint32_t b = FirstFree(atOutput_, v);
     if (step != nullptr) {

@@ -149,10 +149,18 @@ std::string ClosBoard::Solve() {
 }
 
 std::string ClosBoard::StepAlgorithm() {
+  // A blocked call joins the calls coloured afresh: with every call routed
+  // anew it passes too, and that is said.
+  std::string joined;
+  if (blocked_) {
+    const auto [input, output] = *blocked_;
+    blocked_.reset();
+    drawn_[input] = output;
+    joined = Fill(texts::kClosBlockedJoins, {N(input), N(output)}) + " ";
+  }
   if (PacketsOf(drawn_) == 0) {
     return std::string(texts::kBoardNothingDrawn);
   }
-  blocked_.reset();
   // The calls as they stand, coloured afresh from none, a call a step.
   if (colouredFor_ != drawn_ || coloured_ >= colouring_.size()) {
     colouredFor_ = drawn_;
@@ -201,7 +209,7 @@ std::string ClosBoard::StepAlgorithm() {
             Fill(texts::kClosOutputSwitch, {N(step.Output / n + 1)}),
             MiddleName(static_cast<std::uint32_t>(step.FreeAtOutput)), how});
   if (coloured_ == colouring_.size()) said += " " + std::string(texts::kClosColourDone);
-  return said;
+  return joined + said;
 }
 
 std::string ClosBoard::Check() const {
