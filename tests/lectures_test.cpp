@@ -255,6 +255,28 @@ TEST(LecturesTest, AHotSpotIsMeasuredAgainstItsOwnTheory) {
   EXPECT_TRUE(TheoryLines(dropped).empty());
 }
 
+// A theory line is shown only where it applies to what runs: every lecture
+// that places a permutation by hand (no load) or runs a permutation each
+// cycle shows none, and PIM's lecture names its figure PIM's at full
+// queues, not an unbuffered crossbar's.
+TEST(LecturesTest, NoLectureShowsATheoryThatDoesNotApply) {
+  int placed = 0;
+  for (std::size_t i = 0; i < std::size(kLectures); ++i) {
+    const LabScenario opened = Lecture(i);
+    const bool random = opened.Settings.Load > 0 && !opened.Placed &&
+                        opened.Settings.Pattern.Kind != load::TrafficKind::Permutation;
+    if (random) continue;
+    ++placed;
+    LabSettings runs = opened.Settings;
+    if (opened.Placed) runs.Load = 0;
+    EXPECT_TRUE(TheoryLines(runs).empty()) << kLectures[i].Title;
+  }
+  EXPECT_GT(placed, 4) << "the lectures that place a permutation or run one";
+  const std::vector<TheoryLine> pim = TheoryLines(Lecture(Titled("PIM за одну")).Settings);
+  ASSERT_EQ(pim.size(), 1U);
+  EXPECT_EQ(pim[0].Figure, texts::kFigurePimOne);
+}
+
 // The scheduling papers' lectures: under diagonal traffic at 0.9 iSLIP
 // falls short where maximum-weight matching carries it all; bursts of 16
 // leave the throughput the load and make the delay several times that of

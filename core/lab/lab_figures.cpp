@@ -274,6 +274,10 @@ std::vector<TheoryLine> HotSpotLines(const LabSettings& settings) {
 }  // namespace
 
 std::vector<TheoryLine> TheoryLines(const LabSettings& settings) {
+  // Every formula here is of random traffic's: packets placed by hand (no
+  // load) and a permutation each cycle have none, and no line is better
+  // than one that does not apply.
+  if (settings.Load == 0 || settings.Pattern.Kind == load::TrafficKind::Permutation) return {};
   if (settings.Pattern.Kind == load::TrafficKind::Hotspot) return HotSpotLines(settings);
   // The formulas are uniform traffic's: under the scheduling papers'
   // traffics only the output queues' is known (they carry any admissible
@@ -314,7 +318,7 @@ std::vector<TheoryLine> TheoryLines(const LabSettings& settings) {
       // PIM of one iteration matches at most what an unbuffered crossbar
       // carries, 1 - (1 - p/N)^N; the others carry every admissible load.
       if (settings.Schedule == load::Scheduler::Pim && settings.Iterations == 1) {
-        return {{texts::kChartCrossbar, texts::kFigureCrossbarOwn, crossbar}};
+        return {{texts::kChartPimOne, texts::kFigurePimOne, crossbar}};
       }
       return {{texts::kChartOffered, texts::kFigureOutputQueued, load}};
   }

@@ -210,6 +210,7 @@ namespace banyan::lab::texts {
   X(kFigureCrossbarOwn, "  теория (без буфера): %1") \
   X(kFigureHeadOfLine, "  предел 2 − √2 при большом N: %1") \
   X(kFigureOutputQueued, "  теория (вся нагрузка): %1") \
+  X(kFigurePimOne, "  PIM за одну итерацию при полных очередях: %1") \
   X(kFigureHotSpotBound, "  предел горячей точки 1/(1 + F(N − 1)): %1") \
   X(kFigureHotSpotOutputs, "  теория (горячая точка): %1") \
   X(kChartHotSpotBound, "предел горячей точки") \
@@ -268,6 +269,7 @@ namespace banyan::lab::texts {
   X(kChartMeasured, "измерено") \
   X(kChartPatel, "Патель") \
   X(kChartCrossbar, "каждый с каждым") \
+  X(kChartPimOne, "PIM, одна итерация") \
   X(kChartCycleAxis, "цикл") \
   X(kChartTitle, "Пропускная способность с начала счёта") \
   X(kChartName, "График пропускной способности") \
