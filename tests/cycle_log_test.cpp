@@ -224,7 +224,7 @@ TEST(CycleLogTest, AVoqCycleTellsItsRequestsGrantsAndAccepts) {
   const std::vector<std::string> lines = StepByHand(session);
   // iSLIP's pointers at 0: outputs 1 and 2 both grant input 0, which takes 1.
   const std::vector<std::string> phases = {
-      "Вход 0: запрос на выходы 1, 2", "Вход 1: запрос на выходы 1", "Выход 1: разрешение входу 0",
+      "Вход 0: запрос на выходы 1, 2", "Вход 1: запрос на выход 1", "Выход 1: разрешение входу 0",
       "Выход 2: разрешение входу 0", "Вход 0: принято разрешение выхода 1"};
   ASSERT_GE(lines.size(), 2 + phases.size());
   const auto first = lines.begin() + 2;

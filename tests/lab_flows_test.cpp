@@ -201,19 +201,40 @@ TEST(LabStateTest, AVoqCycleStepsPhaseByPhaseIntoTheMatchingItShowed) {
     ASSERT_TRUE(coming.has_value());
     ASSERT_EQ(coming->Iterations.size(), static_cast<std::size_t>(iterations));
     const std::uint64_t cycle = lab.Session().Cycle();
-    for (int phase = 0; phase < 3 * iterations; ++phase) {
+    // Iterations after the last with anything asked show no phase.
+    int asking = 0;
+    for (const auto& iteration : coming->Iterations) {
+      if (std::none_of(iteration.Requests.begin(), iteration.Requests.end(),
+                       [](const auto& outputs) { return !outputs.empty(); })) {
+        break;
+      }
+      ++asking;
+    }
+    ASSERT_GE(asking, 1);
+    for (int phase = 0; phase < 3 * asking; ++phase) {
       const LabState::PhaseStep step = lab.StepPhase();
       EXPECT_EQ(step.Phase, phase);
       EXPECT_EQ(lab.Session().Cycle(), cycle) << "no cycle while phases are shown";
+      if (phase == 0) {
+        ASSERT_FALSE(step.Lines.empty());
+        EXPECT_EQ(step.Lines.front(), Fill(texts::kLogPhasesOf, {std::to_string(cycle + 1)}))
+            << "the phases stand under the cycle they are of";
+      }
     }
     const LabState::PhaseStep last = lab.StepPhase();
     EXPECT_FALSE(last.Phase.has_value());
     EXPECT_EQ(lab.Session().Cycle(), cycle + 1);
+    // The cycle's lines do not tell the phases again.
+    for (const std::string& line : last.Lines) {
+      EXPECT_EQ(line.find("запрос на выход"), std::string::npos) << line;
+    }
     const auto& fabric = dynamic_cast<const load::VoqCrossbar&>(lab.Session().Fabric());
     EXPECT_EQ(fabric.LastMatchings().front(), coming->Match) << "the matching the phases showed";
   }
   LabState lab;
   ASSERT_TRUE(lab.Choose(Control::Fabric, static_cast<double>(load::FabricKind::CrossbarVoq)));
+  lab.Choose(Control::Load, 0.9);
+  for (int i = 0; i < 5; ++i) lab.Step();
   ASSERT_TRUE(lab.StepPhase().Phase.has_value());
   lab.Reset();
   EXPECT_FALSE(lab.Phase().has_value()) << "a reset shows no phase";
@@ -221,6 +242,37 @@ TEST(LabStateTest, AVoqCycleStepsPhaseByPhaseIntoTheMatchingItShowed) {
   const LabState::PhaseStep banyan = lab.StepPhase();
   EXPECT_FALSE(banyan.Phase.has_value());
   EXPECT_EQ(lab.Session().Cycle(), 1U) << "a banyan's cycle is one step";
+}
+
+// A scheduler that finds its matching whole has no phases to show: F7 says
+// so with the pairs and their queues, and runs the cycle. An idle cycle of
+// several iterations tells no bare iteration numbers.
+TEST(LabStateTest, AWholeMatchingIsSaidAndAnIdleCycleSaysNothing) {
+  for (const load::Scheduler scheduler : {load::Scheduler::Mwm, load::Scheduler::Wavefront}) {
+    LabState lab;
+    ASSERT_TRUE(lab.Choose(Control::Fabric, static_cast<double>(load::FabricKind::CrossbarVoq)));
+    lab.Choose(Control::Scheduler, static_cast<double>(scheduler));
+    lab.Choose(Control::Buffer, 8);
+    lab.Choose(Control::Load, 0.9);
+    for (int i = 0; i < 10; ++i) lab.Step();
+    const std::uint64_t cycle = lab.Session().Cycle();
+    const LabState::PhaseStep step = lab.StepPhase();
+    EXPECT_FALSE(step.Phase.has_value());
+    EXPECT_EQ(lab.Session().Cycle(), cycle + 1);
+    const std::string said =
+        Fill(texts::kLogWholeMatching, {std::string(SchedulerLabel(scheduler)), ""});
+    const std::string start = said.substr(0, said.find(':'));
+    EXPECT_TRUE(std::any_of(step.Lines.begin(), step.Lines.end(), [&](const std::string& line) {
+      return line.rfind(start, 0) == 0;
+    })) << load::SchedulerName(scheduler);
+  }
+  LabState idle;
+  ASSERT_TRUE(idle.Choose(Control::Fabric, static_cast<double>(load::FabricKind::CrossbarVoq)));
+  idle.Choose(Control::Iterations, 2);
+  idle.Choose(Control::Load, 0);
+  for (const std::string& line : idle.StepByHand()) {
+    EXPECT_NE(line, Fill(texts::kLogIteration, {"1"}));
+  }
 }
 
 // What a step back must restore: every counter, the figures, the elements'

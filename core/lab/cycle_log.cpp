@@ -73,7 +73,7 @@ std::vector<std::string> DescribeCycle(const std::vector<CycleEvent>& events,
   return lines;
 }
 
-std::vector<std::string> CycleLogLines(const LabSession& session) {
+std::vector<std::string> CycleLogLines(const LabSession& session, bool phases) {
   if (!session.Recording()) return {};
   const LabSession::Arrivals& arrived = session.LastArrivals();
   std::vector<std::string> lines = {
@@ -85,15 +85,21 @@ std::vector<std::string> CycleLogLines(const LabSession& session) {
             std::to_string(arrived.Refused)})};
   // A scheduler's phases of the cycle's matching, iteration by iteration:
   // the requests, the grants and the grants accepted.
-  if (const auto* voq = dynamic_cast<const load::VoqCrossbar*>(&session.Fabric())) {
+  const auto* voq = dynamic_cast<const load::VoqCrossbar*>(&session.Fabric());
+  if (voq != nullptr && phases) {
     const auto& iterations = voq->Schedule().Iterations();
     for (std::size_t k = 0; k < iterations.size(); ++k) {
-      if (iterations.size() > 1)
-        lines.push_back(Fill(texts::kLogIteration, {std::to_string(k + 1)}));
+      std::vector<std::string> told;
       for (const SchedulingPhase phase :
            {SchedulingPhase::Requests, SchedulingPhase::Grants, SchedulingPhase::Accepts}) {
-        for (std::string& line : PhaseLines(iterations[k], phase)) lines.push_back(std::move(line));
+        for (std::string& line : PhaseLines(iterations[k], phase)) told.push_back(std::move(line));
       }
+      // An iteration with nothing asked says nothing, not its bare number.
+      if (told.empty()) continue;
+      if (iterations.size() > 1) {
+        lines.push_back(Fill(texts::kLogIteration, {std::to_string(k + 1)}));
+      }
+      for (std::string& line : told) lines.push_back(std::move(line));
     }
   }
   for (std::string& line : DescribeCycle(session.LastEvents(), session.Settings())) {
@@ -114,7 +120,9 @@ std::vector<std::string> PhaseLines(const load::VoqScheduler::Iteration& iterati
           if (!outputs.empty()) outputs += ", ";
           outputs += std::to_string(output);
         }
-        lines.push_back(Fill(texts::kLogRequest, {std::to_string(input), outputs}));
+        lines.push_back(
+            Fill(iteration.Requests[input].size() == 1 ? texts::kLogRequestOne : texts::kLogRequest,
+                 {std::to_string(input), outputs}));
       }
       break;
     case SchedulingPhase::Grants:

@@ -29,7 +29,9 @@ std::vector<std::string> DescribeCycle(const std::vector<CycleEvent>& events,
 // The log's lines for the cycle the session just ran, as the lab writes
 // them: an empty line; the cycle's number with the packets that arrived and
 // were turned away; then its events. None when events are not recorded.
-std::vector<std::string> CycleLogLines(const LabSession& session);
+// A scheduler's phases are left out where they were shown one at a time
+// before the cycle ran (`phases` false).
+std::vector<std::string> CycleLogLines(const LabSession& session, bool phases = true);
 // The log's line for a permutation placed: the outputs, input by input.
 std::string PlacementLogLine(const Permutation& permutation);
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/fabrics/voq_crossbar.h"
 #include "core/lab/cycle_log.h"
+#include "core/lab/lab_controls.h"
 #include "core/lab/lab_figures.h"
 #include "core/lab/lab_texts.h"
 
@@ -38,11 +40,11 @@ Placement PlaceChosen(LabSession& session, int choice) {
                ChosenPermutation(choice, session.Settings(), session.NextPermutationSeed()));
 }
 
-std::vector<std::string> StepByHand(LabSession& session) {
+std::vector<std::string> StepByHand(LabSession& session, bool phases) {
   const bool recording = session.Recording();
   session.RecordEvents(Ports(session.Settings()) <= kMaxLoggedPorts);
   session.Step();
-  std::vector<std::string> lines = CycleLogLines(session);
+  std::vector<std::string> lines = CycleLogLines(session, phases);
   session.RecordEvents(recording);
   return lines;
 }
@@ -123,11 +125,11 @@ std::vector<std::string> LabState::Step() {
   return lines;
 }
 
-std::vector<std::string> LabState::StepByHand() {
+std::vector<std::string> LabState::StepByHand(bool phases) {
   StopCatchingUp();
   // Logged whatever the run records, as lab::StepByHand runs it.
   Checkpoint();
-  std::vector<std::string> lines = lab::StepByHand(session_);
+  std::vector<std::string> lines = lab::StepByHand(session_, phases);
   Logged(lines.size());
   return lines;
 }
@@ -340,16 +342,56 @@ Placement LabState::Placed(Placement placement) {
 LabState::PhaseStep LabState::StepPhase() {
   owed_.reset();  // a phase shown is the user's act too
   const std::optional<LabSession::MatchingPreview> coming = session_.ComingMatching();
-  const int phases = coming ? 3 * static_cast<int>(coming->Iterations.size()) : 0;
+  // The iterations with anything asked: those after them say nothing.
+  std::size_t asking = 0;
+  if (coming) {
+    while (asking < coming->Iterations.size() &&
+           std::any_of(coming->Iterations[asking].Requests.begin(),
+                       coming->Iterations[asking].Requests.end(),
+                       [](const auto& outputs) { return !outputs.empty(); })) {
+      ++asking;
+    }
+  }
+  const int phases = 3 * static_cast<int>(asking);
   const int next = phase_ ? *phase_ + 1 : 0;
+  const bool logged = session_.Ports() <= kMaxLoggedPorts;
   if (next >= phases) {
+    // The phases shown stand in the log under the cycle's own heading, once.
+    const bool shown = phase_.has_value();
     phase_.reset();
-    return {StepByHand(), std::nullopt};
+    std::vector<std::string> before;
+    if (coming && coming->Iterations.empty() && logged) {
+      // A scheduler that iterates not finds its matching whole: said so,
+      // with each pair's queue, the weight maximum-weight matching adds.
+      const auto* voq = dynamic_cast<const load::VoqCrossbar*>(&session_.Fabric());
+      std::string pairs;
+      for (std::uint32_t input = 0; input < coming->Match.size(); ++input) {
+        const std::uint32_t output = coming->Match[input];
+        if (output == load::VoqScheduler::kNone) continue;
+        if (!pairs.empty()) pairs += ", ";
+        pairs +=
+            Fill(texts::kLogWholeMatchingPair, {std::to_string(input), std::to_string(output),
+                                                std::to_string(voq->QueueLength(input, output))});
+      }
+      before.push_back(
+          Fill(texts::kLogWholeMatching, {std::string(SchedulerLabel(session_.Settings().Schedule)),
+                                          pairs.empty() ? std::string(texts::kClosNone) : pairs}));
+    }
+    // Counted with the cycle's lines, for a step back to take them off.
+    unsteppedLines_ += before.size();
+    std::vector<std::string> lines = StepByHand(!shown);
+    // After the cycle's heading: the empty line and the cycle's number.
+    const auto heading = std::min<std::ptrdiff_t>(2, static_cast<std::ptrdiff_t>(lines.size()));
+    lines.insert(lines.begin() + heading, before.begin(), before.end());
+    return {lines, std::nullopt};
   }
   phase_ = next;
   const load::VoqScheduler::Iteration& iteration =
       coming->Iterations[static_cast<std::size_t>(next / 3)];
   PhaseStep step{{}, next};
+  if (next == 0) {
+    step.Lines.push_back(Fill(texts::kLogPhasesOf, {std::to_string(session_.Cycle() + 1)}));
+  }
   if (next % 3 == 0 && coming->Iterations.size() > 1) {
     step.Lines.push_back(Fill(texts::kLogIteration, {std::to_string(next / 3 + 1)}));
   }
@@ -357,7 +399,7 @@ LabState::PhaseStep LabState::StepPhase() {
     step.Lines.push_back(std::move(line));
   }
   // Told as the log tells a cycle: for the networks small enough to log.
-  if (session_.Ports() > kMaxLoggedPorts) step.Lines.clear();
+  if (!logged) step.Lines.clear();
   unsteppedLines_ += step.Lines.size();
   return step;
 }

@@ -38,7 +38,7 @@ Placement PlaceChosen(LabSession& session, int choice);
 
 // One cycle by hand: logged at any speed for a network small enough to log,
 // whatever the run records. Its log lines.
-std::vector<std::string> StepByHand(LabSession& session);
+std::vector<std::string> StepByHand(LabSession& session, bool phases = true);
 
 // The cycles of a scenario that open at once: about a million packet
 // places' worth (131,072 cycles at 8 ports, 16,384 at 64), a fraction of a
@@ -115,7 +115,9 @@ class LabState {
   }
   Placement PlaceTyped(std::string_view text);
   Placement PlaceChosen(int choice);
-  std::vector<std::string> StepByHand();
+  // `phases` false: the matching's phases were shown one at a time, and the
+  // log does not repeat them.
+  std::vector<std::string> StepByHand(bool phases = true);
   // A cycle of virtual output queues at the teacher's pace: each call shows
   // the next phase of the coming matching (requests, grants, accepts, each
   // iteration in turn) and, after the last, runs the cycle by hand. What it
