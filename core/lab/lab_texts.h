@@ -211,6 +211,7 @@ namespace banyan::lab::texts {
   X(kFigureHeadOfLine, "  предел 2 − √2 при большом N: %1") \
   X(kFigureOutputQueued, "  теория (вся нагрузка): %1") \
   X(kFigurePimOne, "  PIM за одну итерацию при полных очередях: %1") \
+  X(kFigureRefusalsBend, "  отказано %1 % предложенных: задержка — только принятых пакетов, и сравнение с теорией и с другими сетями этим искажено") \
   X(kFigureHotSpotBound, "  предел горячей точки 1/(1 + F(N − 1)): %1") \
   X(kFigureHotSpotOutputs, "  теория (горячая точка): %1") \
   X(kChartHotSpotBound, "предел горячей точки") \
