@@ -9,6 +9,7 @@
 #include "core/fabrics/options.h"
 #include "core/lab/lab_session.h"
 #include "core/lab/permutations.h"
+#include "model/run.h"
 
 namespace banyan::lab {
 
@@ -72,10 +73,8 @@ using Scenario = std::variant<ExerciseScenario, LabScenario, StudyScenario>;
 // The most cycles a lab's scenario runs; those beyond what opens at once
 // are run a slice at a time (LabState::CatchUp).
 inline constexpr std::uint64_t kMaxScenarioCycles = 1'000'000;
-// The exercise's two packets have left its three stages after seven cycles
-// at most; a cycle beyond only adds an empty line to the log, so a link
-// asks for no more than open at once.
-inline constexpr std::uint64_t kMaxExerciseCycles = 1'000;
+// The exercise's: see banyan::kMaxExerciseCycles.
+using banyan::kMaxExerciseCycles;
 
 struct ParsedScenario {
   std::optional<Scenario> Value;

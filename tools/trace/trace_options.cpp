@@ -1,7 +1,10 @@
 #include "tools/trace/trace_options.h"
 
 #include <charconv>
+#include <string>
 #include <string_view>
+
+#include "model/run.h"
 
 namespace banyan::trace {
 
@@ -13,8 +16,8 @@ const char* const kUsage =
     "  --a IN,OUT,INFO  packet A: network input 0-7 or '-' (none), then the output\n"
     "                   number and the information field as typed (default 1,1,11)\n"
     "  --b IN,OUT,INFO  packet B (default 2,5,8)\n"
-    "  --cycles N       run N packet cycles (default: until the network holds no\n"
-    "                   packet, at least one)\n"
+    "  --cycles N       run N packet cycles, 0 to 1000 (default: until the network\n"
+    "                   holds no packet, at least one)\n"
     "  --help           show this help\n"
     "  --version        show the version\n";
 
@@ -48,8 +51,9 @@ std::optional<std::uint64_t> ParseCount(std::string_view value, std::string& err
   std::uint64_t count = 0;
   const char* end = value.data() + value.size();
   const auto [stop, status] = std::from_chars(value.data(), end, count);
-  if (value.empty() || status != std::errc() || stop != end) {
-    error = "--cycles: expected a whole number 0 or more, got '" + std::string(value) + "'";
+  if (value.empty() || status != std::errc() || stop != end || count > kMaxExerciseCycles) {
+    error = "--cycles: expected a whole number from 0 to " + std::to_string(kMaxExerciseCycles) +
+            " (the packets have left after seven), got '" + std::string(value) + "'";
     return std::nullopt;
   }
   return count;
