@@ -237,31 +237,19 @@ ParseResult ParseLoadOptions(int argc, const char* const* argv) {
   std::string& error = result.Error;
   using load::Option;
 
-  // The names of the table's lists.
-  const auto fabric = load::FabricNamed(value(Option::Fabric));
-  if (!fabric) {
-    error = load::Expected(Option::Fabric, value(Option::Fabric));
+  // The names of the table's lists, each read by its table.
+  const auto readName = [&](Option option, auto find, auto& into) {
+    const auto found = find(value(option));
+    if (!found) error = load::Expected(option, value(option));
+    if (found) into = *found;
+    return found.has_value();
+  };
+  if (!readName(Option::Fabric, load::FabricNamed, study.Fabric) ||
+      !readName(Option::Wiring, load::WiringNamed, study.Wires) ||
+      !readName(Option::Priority, load::PriorityNamed, study.Priority) ||
+      !readName(Option::Scheduler, load::SchedulerNamed, study.Schedule)) {
     return result;
   }
-  study.Fabric = *fabric;
-  const auto wiring = load::WiringNamed(value(Option::Wiring));
-  if (!wiring) {
-    error = load::Expected(Option::Wiring, value(Option::Wiring));
-    return result;
-  }
-  study.Wires = *wiring;
-  const auto priority = load::PriorityNamed(value(Option::Priority));
-  if (!priority) {
-    error = load::Expected(Option::Priority, value(Option::Priority));
-    return result;
-  }
-  study.Priority = *priority;
-  const auto scheduler = load::SchedulerNamed(value(Option::Scheduler));
-  if (!scheduler) {
-    error = load::Expected(Option::Scheduler, value(Option::Scheduler));
-    return result;
-  }
-  study.Schedule = *scheduler;
   if (value(Option::Engine) != "fast" && value(Option::Engine) != "reference") {
     error = load::Expected(Option::Engine, value(Option::Engine));
     return result;
