@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -126,6 +127,80 @@ TEST(BenesTest, TheLoopingAlgorithmsStepsRemakeItsSetting) {
         }
       }
       EXPECT_EQ(replayed, setting) << ports << " ports, trial " << trial;
+    }
+  }
+}
+
+// Where a setting became impossible, against an exhaustive search on 8
+// ports: of all 2^20 settings, those that realise the permutation; a prefix
+// of a setting (stage by stage, element by element) can be completed iff
+// one of them agrees with it there. For 3 7 0 1 2 4 5 6 only 4 of the 16
+// first-stage patterns can be completed; and on random settings, and on the
+// algorithm's own with one element turned, the earliest element after which
+// none can is the search's.
+TEST(BenesTest, TheEarliestImpossibleElementIsTheExhaustiveSearchs) {
+  constexpr std::uint32_t kPorts = 8;
+  constexpr int kStages = 5;
+  constexpr std::uint32_t kElements = kStages * kPorts / 2;
+  const auto settingOf = [&](std::uint32_t bits) {
+    BenesSetting setting(kStages, std::vector<bool>(kPorts / 2, false));
+    for (std::uint32_t k = 0; k < kElements; ++k) setting[k / 4][k % 4] = ((bits >> k) & 1U) != 0;
+    return setting;
+  };
+  const auto realises = [&](const BenesSetting& setting, const std::vector<std::uint32_t>& wanted) {
+    for (std::uint32_t input = 0; input < kPorts; ++input) {
+      if (wanted[input] != kBenesUnused && BenesOutput(setting, input) != wanted[input])
+        return false;
+    }
+    return true;
+  };
+  std::mt19937 random(5);
+  for (const std::vector<std::uint32_t>& wanted :
+       {std::vector<std::uint32_t>{3, 7, 0, 1, 2, 4, 5, 6},
+        std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 6, 7},
+        std::vector<std::uint32_t>{7, kBenesUnused, 5, 4, kBenesUnused, 2, 1, 0}}) {
+    std::vector<std::uint32_t> right;
+    for (std::uint32_t bits = 0; bits < (1U << kElements); ++bits) {
+      if (realises(settingOf(bits), wanted)) right.push_back(bits);
+    }
+    ASSERT_FALSE(right.empty());
+    // The fewest elements fixed, by the search, that no right setting agrees with.
+    const auto searched = [&](std::uint32_t bits) -> std::optional<std::uint32_t> {
+      std::uint32_t agree = 0;  // the longest prefix some right setting shares
+      for (const std::uint32_t r : right) {
+        const std::uint32_t differ = bits ^ r;
+        agree = std::max(
+            agree, differ == 0 ? kElements : static_cast<std::uint32_t>(std::countr_zero(differ)));
+      }
+      if (agree == kElements) return std::nullopt;
+      return agree;  // element `agree` is the first no right setting shares
+    };
+    // The looping algorithm's own setting, and it with each element turned.
+    const BenesSetting routed = RouteBenes(wanted);
+    std::uint32_t own = 0;
+    for (std::uint32_t k = 0; k < kElements; ++k) own |= (routed[k / 4][k % 4] ? 1U : 0U) << k;
+    std::vector<std::uint32_t> cases = {own};
+    for (std::uint32_t k = 0; k < kElements; ++k) cases.push_back(own ^ (1U << k));
+    for (int k = 0; k < 3000; ++k) cases.push_back(random() & ((1U << kElements) - 1));
+    for (const std::uint32_t bits : cases) {
+      const BenesSetting setting = settingOf(bits);
+      const std::optional<std::uint32_t> expected = searched(bits);
+      const std::optional<BenesElement> got = FirstImpossible(setting, wanted);
+      ASSERT_EQ(got.has_value(), expected.has_value()) << bits;
+      if (got) {
+        EXPECT_EQ(static_cast<std::uint32_t>(got->Stage) * 4 + got->Element, *expected) << bits;
+      }
+      for (std::uint32_t fixed = 0; fixed <= kElements; fixed += 5) {
+        EXPECT_EQ(BenesCompletable(setting, fixed, wanted), !expected || fixed <= *expected)
+            << bits << " with " << fixed << " fixed";
+      }
+    }
+    if (wanted[0] == 3) {
+      int completable = 0;
+      for (std::uint32_t pattern = 0; pattern < 16; ++pattern) {
+        completable += BenesCompletable(settingOf(pattern), 4, wanted) ? 1 : 0;
+      }
+      EXPECT_EQ(completable, 4);
     }
   }
 }

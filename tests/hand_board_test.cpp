@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "core/fabrics/benes.h"
 #include "core/fabrics/clos.h"
 #include "core/lab/clos_board.h"
 #include "core/lab/hand_board.h"
@@ -259,6 +260,29 @@ TEST(ClosBoardTest, ABlockedCallJoinsTheColouringAndSaysSo) {
   EXPECT_NE(last.find(texts::kClosColourDone), std::string::npos) << last;
   EXPECT_TRUE(board.Connections().Connected(input));
   EXPECT_EQ(board.Connections().OutputOf(input), output);
+}
+
+// The check names where the setting became impossible beside where a packet
+// is first seen astray: the algorithm's setting for 3 7 0 1 2 4 5 6 with its
+// first element turned shows a packet astray only at КЭ13, but no setting
+// of the elements after an earlier one of the first stage completes it.
+TEST(HandBoardTest, TheCheckSaysWhereTheSettingBecameImpossible) {
+  ElementBoard board(Fabric(load::FabricKind::Benes, 3));
+  board.Draw({3, 7, 0, 1, 2, 4, 5, 6});
+  board.Solve();
+  std::string turned = board.SettingText();
+  turned[0] = turned[0] == '1' ? '0' : '1';
+  ASSERT_TRUE(board.ReadSetting(turned));
+  const std::string said = board.Check();
+  EXPECT_EQ(said.rfind("Не так: КЭ13", 0), 0U) << said;
+  const std::optional<load::BenesElement> impossible =
+      load::FirstImpossible(board.Setting(), board.Drawn());
+  ASSERT_TRUE(impossible.has_value());
+  EXPECT_EQ(impossible->Stage, 0) << "within the first stage, before where it shows";
+  EXPECT_NE(said.find(Fill(texts::kBoardImpossibleAfter,
+                           {"КЭ" + std::to_string(impossible->Element + 1) + "1"})),
+            std::string::npos)
+      << said;
 }
 
 // Every element of a board is told apart by its name: the designed window's

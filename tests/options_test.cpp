@@ -183,9 +183,9 @@ TEST(OptionsTest, EveryMessageQuotesItsValueWithoutControlCharacters) {
     const std::string lab = Lab({option, hostile}).Error;
     EXPECT_TRUE(clean(lab)) << option << ": " << lab;
   }
-  for (const char* text : {"view=lab&permutation=0,1,%1b[32mOK,3,4,5,6,7",
-                           "view=lab&board=0,1,%0d%1b[32mOK,3,4,5,6,7",
-                           "view=lab&fabric=%0d%1b[32mOK"}) {
+  for (const char* text :
+       {"view=lab&permutation=0,1,%1b[32mOK,3,4,5,6,7", "view=lab&board=0,1,%0d%1b[32mOK,3,4,5,6,7",
+        "view=lab&fabric=%0d%1b[32mOK"}) {
     const lab::ParsedScenario parsed = lab::ParseScenario(text);
     EXPECT_FALSE(parsed.Value.has_value()) << text;
     EXPECT_TRUE(clean(parsed.Problem)) << text << ": " << parsed.Problem;

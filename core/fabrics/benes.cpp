@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <numeric>
+#include <utility>
 
 namespace banyan::load {
 namespace {
@@ -155,6 +156,126 @@ BenesSetting RouteBenes(const std::vector<std::uint32_t>& destination,
 std::uint32_t BenesOutput(const BenesSetting& setting, std::uint32_t input) {
   const auto ports = static_cast<std::uint32_t>(setting.front().size() * 2);
   return Follow(setting, input, 0, 0, ports);
+}
+
+namespace {
+
+// A packet within a network of the recursion: the input port it enters by
+// and the output port it must leave by, both counted within it.
+struct Way {
+  std::uint32_t In = 0;
+  std::uint32_t Out = 0;
+};
+
+// Parities by union and find: each node's parity against its root.
+class Parities {
+ public:
+  explicit Parities(std::size_t nodes) : parent_(nodes), parity_(nodes, 0) {
+    for (std::size_t i = 0; i < nodes; ++i) parent_[i] = i;
+  }
+  // Node a's value XOR node b's must be `parity`: false where it cannot.
+  bool Join(std::size_t a, std::size_t b, std::uint8_t parity) {
+    const auto [ra, pa] = Find(a);
+    const auto [rb, pb] = Find(b);
+    if (ra == rb) return (pa ^ pb) == parity;
+    parent_[ra] = rb;
+    parity_[ra] = static_cast<std::uint8_t>(pa ^ pb ^ parity);
+    return true;
+  }
+  std::pair<std::size_t, std::uint8_t> Find(std::size_t node) {
+    std::uint8_t parity = 0;
+    std::size_t at = node;
+    while (parent_[at] != at) {
+      parity ^= parity_[at];
+      at = parent_[at];
+    }
+    return {at, parity};
+  }
+
+ private:
+  std::vector<std::size_t> parent_;
+  std::vector<std::uint8_t> parity_;
+};
+
+// The network of `ports` ports whose first stage is `first` and whose
+// elements start at `row`, as BenesNext wires it; `fixedAt(stage, row)`
+// says whether the element is fixed.
+template <typename Fixed>
+bool Completable(const BenesSetting& setting, const Fixed& fixedAt, std::uint32_t ports, int first,
+                 std::uint32_t row, const std::vector<Way>& ways) {
+  const auto at = [&](int stage, std::uint32_t element) {
+    return setting[static_cast<std::size_t>(stage)][element];
+  };
+  if (ports == 2) {
+    for (const Way& way : ways) {
+      if (fixedAt(first, row) && at(first, row) != (way.In != way.Out)) return false;
+    }
+    return true;
+  }
+  const std::uint32_t elements = ports / 2;
+  const int last = first + 2 * (std::countr_zero(ports) - 1);
+  // Nodes: the input elements' settings, the output elements', and 0 and 1.
+  const std::size_t ground = 2 * elements;
+  Parities parities(ground + 1);
+  for (const Way& way : ways) {
+    const std::uint8_t sides = static_cast<std::uint8_t>((way.In ^ way.Out) & 1U);
+    if (!parities.Join(way.In / 2, elements + way.Out / 2, sides)) return false;
+  }
+  bool firstFixed = true;
+  for (std::uint32_t e = 0; e < elements; ++e) {
+    if (fixedAt(first, row + e)) {
+      if (!parities.Join(e, ground, at(first, row + e) ? 1 : 0)) return false;
+    } else {
+      firstFixed = false;
+    }
+    if (fixedAt(last, row + e) && !parities.Join(elements + e, ground, at(last, row + e) ? 1 : 0)) {
+      return false;
+    }
+  }
+  // Nothing inside is fixed before the whole first stage is.
+  if (!firstFixed) return true;
+  std::vector<Way> halves[2];
+  for (const Way& way : ways) {
+    const std::uint32_t e = way.In / 2;
+    const std::uint32_t half = (way.In & 1U) ^ (at(first, row + e) ? 1U : 0U);
+    halves[half].push_back({e, way.Out / 2});
+  }
+  return Completable(setting, fixedAt, elements, first + 1, row, halves[0]) &&
+         Completable(setting, fixedAt, elements, first + 1, row + elements / 2, halves[1]);
+}
+
+}  // namespace
+
+bool BenesCompletable(const BenesSetting& setting, std::size_t fixed,
+                      const std::vector<std::uint32_t>& destination) {
+  const auto ports = static_cast<std::uint32_t>(destination.size());
+  const std::uint32_t perStage = ports / 2;
+  const auto fixedAt = [&](int stage, std::uint32_t element) {
+    return static_cast<std::size_t>(stage) * perStage + element < fixed;
+  };
+  std::vector<Way> ways;
+  for (std::uint32_t input = 0; input < ports; ++input) {
+    if (destination[input] != kBenesUnused) ways.push_back({input, destination[input]});
+  }
+  return Completable(setting, fixedAt, ports, 0, 0, ways);
+}
+
+std::optional<BenesElement> FirstImpossible(const BenesSetting& setting,
+                                            const std::vector<std::uint32_t>& destination) {
+  const auto ports = static_cast<std::uint32_t>(destination.size());
+  const std::size_t perStage = ports / 2;
+  const std::size_t elements = setting.size() * perStage;
+  if (BenesCompletable(setting, elements, destination)) return std::nullopt;
+  // Once impossible, always: the fewest elements fixed that make it so.
+  std::size_t possible = 0;  // completable with this many fixed
+  std::size_t impossible = elements;
+  while (impossible - possible > 1) {
+    const std::size_t middle = possible + (impossible - possible) / 2;
+    (BenesCompletable(setting, middle, destination) ? possible : impossible) = middle;
+  }
+  const std::size_t culprit = impossible - 1;
+  return BenesElement{static_cast<int>(culprit / perStage),
+                      static_cast<std::uint32_t>(culprit % perStage)};
 }
 
 }  // namespace banyan::load

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace banyan::load {
@@ -63,5 +65,26 @@ std::uint32_t BenesNext(std::uint32_t ports, int stage, std::uint32_t port);
 
 // 2 log2 N - 1 stages of N/2 elements: N log2 N - N/2 elements in all.
 int BenesStages(std::uint32_t ports);
+
+// Whether the first `fixed` elements of `setting` in reading order (stage by
+// stage, element by element) can be completed, the rest set at will, into a
+// setting that sends every packet of `destination` to its output. A half
+// network's elements are fixed only after its first stage is: each level is
+// a system of parities (an input element's setting against an output
+// element's, a packet an equation), consistent or not, and where its first
+// stage is fixed the packets of each half are known and the halves are asked
+// in turn. N log2 N a question.
+bool BenesCompletable(const BenesSetting& setting, std::size_t fixed,
+                      const std::vector<std::uint32_t>& destination);
+// The earliest element, in reading order, after which no setting of the
+// rest realises `destination`: where the setting became impossible, which
+// may stand before the element where a packet is first seen astray.
+// Nothing where the setting realises it.
+struct BenesElement {
+  int Stage = 0;
+  std::uint32_t Element = 0;
+};
+std::optional<BenesElement> FirstImpossible(const BenesSetting& setting,
+                                            const std::vector<std::uint32_t>& destination);
 
 }  // namespace banyan::load

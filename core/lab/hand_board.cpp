@@ -259,8 +259,20 @@ std::string ElementBoard::Check() const {
   }
   const auto fault = load::FirstFault(wiring_, setting_, drawn_);
   if (!fault) return std::string(texts::kBoardRight);
-  return Fill(texts::kBoardFault, {ElementName(fault->Stage, fault->Element), N(fault->Input),
-                                   N(drawn_[fault->Input])});
+  std::string said = Fill(texts::kBoardFault, {ElementName(fault->Stage, fault->Element),
+                                               N(fault->Input), N(drawn_[fault->Input])});
+  // Where a packet is first seen astray may stand after where the setting
+  // became impossible: a Beneš network's first elements can each be set
+  // either way, but not every pattern of them can be completed.
+  if (settings_.Fabric == load::FabricKind::Benes) {
+    if (const auto impossible = load::FirstImpossible(setting_, drawn_);
+        impossible &&
+        (impossible->Stage != fault->Stage || impossible->Element != fault->Element)) {
+      said += " " + Fill(texts::kBoardImpossibleAfter,
+                         {ElementName(impossible->Stage, impossible->Element)});
+    }
+  }
+  return said;
 }
 
 std::string ElementBoard::SettingText() const {

@@ -146,10 +146,9 @@ std::vector<std::string> FigureLines(const LabSession& session) {
   // they are many, the figures above are the accepted ones', and a
   // comparison with the theory or with another fabric is bent by them.
   if (c.Offered > 0 && static_cast<double>(c.Refused) >= 0.01 * static_cast<double>(c.Offered)) {
-    lines.push_back(Fill(texts::kFigureRefusalsBend,
-                         {Fixed(100.0 * static_cast<double>(c.Refused) /
-                                    static_cast<double>(c.Offered),
-                                1)}));
+    lines.push_back(
+        Fill(texts::kFigureRefusalsBend,
+             {Fixed(100.0 * static_cast<double>(c.Refused) / static_cast<double>(c.Offered), 1)}));
   }
   lines.emplace_back(outputQueues ? texts::kFigureQueueLength : texts::kFigureOccupancy);
   // An input of the crossbar with virtual output queues has a queue for

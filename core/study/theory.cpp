@@ -298,13 +298,14 @@ std::vector<TheoryRow> TheoryRows(std::uint64_t cycles, std::uint64_t warmup) {
     // Calls set up and cleared at random, each on the lowest middle switch
     // free at both its ends: 100,000 steps, about half of them set-ups.
     const ClosShape strict{7, 4, 8};
-    TheoryRow row{"C(7,4,8), m = 2n - 1: in 100000 random steps of calls set up and cleared, no call blocks",
-                  "Clos 1953, strictly non-blocking",
-                  "blocked: 0",
-                  {},
-                  0,
-                  TheoryRow::Figure::Count,
-                  0};
+    TheoryRow row{
+        "C(7,4,8), m = 2n - 1: in 100000 random steps of calls set up and cleared, no call blocks",
+        "Clos 1953, strictly non-blocking",
+        "blocked: 0",
+        {},
+        0,
+        TheoryRow::Figure::Count,
+        0};
     row.Count = [strict] { return static_cast<double>(BlockedCalls(strict, 1, 100'000)); };
     rows.push_back(row);
     ClosShape fewer = strict;
