@@ -215,10 +215,10 @@ bool Completable(const BenesSetting& setting, const Fixed& fixedAt, std::uint32_
   const std::uint32_t elements = ports / 2;
   const int last = first + 2 * (std::countr_zero(ports) - 1);
   // Nodes: the input elements' settings, the output elements', and 0 and 1.
-  const std::size_t ground = 2 * elements;
+  const std::size_t ground = std::size_t{2} * elements;
   Parities parities(ground + 1);
   for (const Way& way : ways) {
-    const std::uint8_t sides = static_cast<std::uint8_t>((way.In ^ way.Out) & 1U);
+    const auto sides = static_cast<std::uint8_t>((way.In ^ way.Out) & 1U);
     if (!parities.Join(way.In / 2, elements + way.Out / 2, sides)) return false;
   }
   bool firstFixed = true;

@@ -414,8 +414,8 @@ std::optional<std::vector<ClosStep>> FindBlockingSequence(const ClosShape& shape
 }
 
 std::optional<ClosBlockedState> BoundBlockedState(const ClosShape& shape) {
-  const std::uint32_t n = static_cast<std::uint32_t>(shape.PerSwitch);
-  const std::uint32_t m = static_cast<std::uint32_t>(shape.Middle);
+  const auto n = static_cast<std::uint32_t>(shape.PerSwitch);
+  const auto m = static_cast<std::uint32_t>(shape.Middle);
   if (shape.StrictlyNonBlocking() || shape.Switches < 2 || n < 2 || m < n) return std::nullopt;
   // Input switch 0's inputs 1..n-1 take middle switches 0..n-2 to output
   // switch 1; input switch 1's inputs take the rest, n-1..m-1 (no more than

@@ -81,7 +81,7 @@ std::string ClosBoard::Act(const Target& target) {
 
 std::string ClosBoard::BlockedText(std::uint32_t input, std::uint32_t output) const {
   // No middle switch is free at both ends: which each end holds.
-  const std::uint32_t n = static_cast<std::uint32_t>(Shape().PerSwitch);
+  const auto n = static_cast<std::uint32_t>(Shape().PerSwitch);
   const auto busy = [&](bool atInput) {
     std::string names;
     for (std::uint32_t other = 0; other < drawn_.size(); ++other) {

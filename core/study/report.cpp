@@ -32,7 +32,7 @@ std::string Number(double value, int decimals) {
 // a load finer than that (1e-7) in as many digits as it takes, so that no
 // load is written as another, or as none.
 std::string LoadNumber(double load) {
-  const std::string six = Number(load, 6);
+  std::string six = Number(load, 6);
   if (const auto read = ReadDecimal(six); read && std::abs(*read - load) <= 1e-12) return six;
   return ShortestDecimal(load);
 }
