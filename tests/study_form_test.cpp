@@ -131,11 +131,11 @@ TEST(StudyFormTest, ClosesWhatTheFabricDoesNotTakeAndKeepsWhatItDoesNotShow) {
     const char* fabric;
     bool radix, wiring, buffer, stages, clos, priority;
   } fabrics[] = {{"banyan", true, true, true, true, false, true},
-                 {"crossbar", true, false, false, true, false, true},
-                 {"crossbar-input", true, false, true, true, false, true},
-                 {"crossbar-output", true, false, false, true, false, false},
+                 {"crossbar", false, false, false, true, false, true},
+                 {"crossbar-input", false, false, true, true, false, true},
+                 {"crossbar-output", false, false, false, true, false, false},
                  {"batcher-banyan", true, false, true, true, false, true},
-                 {"crossbar-voq", true, false, true, true, false, false},
+                 {"crossbar-voq", false, false, true, true, false, false},
                  {"benes", false, false, true, true, false, true},
                  {"clos", false, false, true, false, true, true}};
   for (const auto& f : fabrics) {

@@ -212,7 +212,10 @@ Form ReadStudyForm(std::string_view text) {
   }
   form.Fields.push_back(fabrics);
 
+  // The elements' size, where there are elements, as the lab's control;
+  // a crossbar's --radix, which counts its ports as k^n, is kept as typed.
   FormField radix = field(load::Option::Radix, texts::kRadixLabel);
+  radix.Enabled = load::HasElements(fabric);
   for (const int k : load::kRadices) radix.Items.push_back({std::to_string(k), RadixLabel(k)});
   form.Fields.push_back(radix);
 
