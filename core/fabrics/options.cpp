@@ -10,7 +10,7 @@ constexpr unsigned kEveryFace = kLoadFace | kLabFace | kScenarioFace | kFormFace
 
 }  // namespace
 
-const std::array<OptionRow, kOptionCount> kOptions = {{
+constexpr std::array<OptionRow, kOptionCount> kOptions = {{
     {.Id = Option::Fabric,
      .Flag = "--fabric",
      .Key = "fabric",
@@ -261,12 +261,12 @@ const std::array<OptionRow, kOptionCount> kOptions = {{
 namespace {
 
 // Every option has its row, in the order of the enum, with a flag.
-const bool kRowsInOrder = [] {
+static_assert([] {
   for (std::size_t i = 0; i < kOptions.size(); ++i) {
     if (static_cast<std::size_t>(kOptions[i].Id) != i || kOptions[i].Flag.empty()) return false;
   }
   return true;
-}();
+}());
 
 // "a, b or c", or with another separator "a|b|c".
 std::string Listed(const std::vector<std::string>& items, std::string_view last,
@@ -368,7 +368,6 @@ std::string FabricsTaking(Option option, std::string_view last) {
 }
 
 Refusal Refuse(const Asked& asked) {
-  if (!kRowsInOrder) return {Option::Fabric, "the table of options is out of order", "?"};
   const FabricRules& rules = RulesOf(asked.Fabric);
   const std::string name(rules.Name);
   // An option the fabric does not take, whatever its value, in the order
