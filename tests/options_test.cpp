@@ -165,6 +165,9 @@ TEST(OptionsTest, WhatOneFaceTakesEveryFaceTakesTheSame) {
   EXPECT_EQ(lab::Applied(std::get<lab::LabScenario>(*byShape.Value).Settings),
             lab::Applied(std::get<lab::LabScenario>(*byParts.Value).Settings));
   EXPECT_FALSE(lab::ParseScenario("view=lab&fabric=clos&stages=3&clos=5,4,4").Value);
+  // What the lab draws, the same rule on its command line and in a link.
+  EXPECT_FALSE(lab::ParseScenario("view=lab&fabric=clos&clos=8,4,4").Value);
+  EXPECT_NE(Lab({"--fabric", "clos", "--clos", "8,4,4"}).Error, "");
 }
 
 // A value quoted by a message is shown by one rule on every face: control

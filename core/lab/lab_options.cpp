@@ -260,8 +260,7 @@ ParsedLabOptions ParseLabOptions(const std::vector<std::string>& args, const Rea
     if (std::string refusal = load::ClosShapeRefusal(*shape); !refusal.empty()) {
       return fail(std::move(refusal));
     }
-    if (shape->Ports() > kMaxPorts || shape->Ports() < 4 || shape->Switches < 2 ||
-        shape->Middle > MostMiddles(shape->PerSwitch)) {
+    if (!LabDrawsClos(*shape)) {
       return fail("--clos: the lab draws 4 to " + std::to_string(kMaxPorts) +
                   " ports, r >= 2 and n <= m <= 2n - 1" + Got(load::ClosShapeText(*shape)));
     }

@@ -32,6 +32,12 @@ struct LabSettings : load::StudySettings {
 inline constexpr int MostMiddles(int perSwitch) {
   return 2 * perSwitch - 1;
 }
+// Whether the lab draws a Clos network of this shape: 4 to 64 ports, at
+// least two switches a side, and n <= m <= 2n - 1.
+inline bool LabDrawsClos(const load::ClosShape& shape) {
+  return shape.Ports() >= 4 && shape.Ports() <= kMaxPorts && shape.Switches >= 2 &&
+         shape.Middle >= shape.PerSwitch && shape.Middle <= MostMiddles(shape.PerSwitch);
+}
 
 // The fabric's ports, k^n; and the most stages of k x k elements the lab
 // draws.

@@ -228,8 +228,9 @@ ParsedScenario Lab(Reader& pairs) {
                                   "сеть на " + std::to_string(Ports(s)) +
                                       " входов, как у ключа «stages», или ключ «stages» убрать")};
     }
-    if (shape->Ports() > kMaxPorts || shape->Switches < 2 || shape->Ports() < 4) {
-      return {std::nullopt, Unfit("clos", *shapeText, "от 4 до 64 входов и r не меньше 2")};
+    if (!LabDrawsClos(*shape)) {
+      return {std::nullopt,
+              Unfit("clos", *shapeText, "от 4 до 64 входов, r не меньше 2 и n ≤ m ≤ 2n − 1")};
     }
     s.Stages = std::countr_zero(shape->Ports());
     s.Radix = 2;
